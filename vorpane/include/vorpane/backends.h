@@ -1,0 +1,33 @@
+// The engine's back ends by kind, for Game's constructor and for tests and benchmarks that
+// build a core directly. Each returns a new core, owned by the caller, not yet started.
+#pragma once
+
+#include "vorpane/audio.h"
+#include "vorpane/config.h"
+#include "vorpane/export.h"
+#include "vorpane/input.h"
+#include "vorpane/video.h"
+
+namespace Vorpane {
+namespace Backends {
+
+/// SDL2 window with an OpenGL 2.1 compatibility context, immediate-mode drawing.
+VORPANE_API Video::Base::Core* NewOpenGLVideo();
+/// Draws nothing; sprites are empty; ReadScreenPixels gives a black frame of the settings' size.
+VORPANE_API Video::Base::Core* NewNullVideo();
+/// SDL2_mixer: 44.1 kHz stereo, 32 channels; silent when no device opens.
+VORPANE_API Audio::Base::Core* NewMixerAudio();
+/// Plays nothing.
+VORPANE_API Audio::Base::Core* NewNullAudio();
+/// SDL2 events: keyboard, mouse, joysticks.
+VORPANE_API Input::Base::Core* NewSDLInput();
+/// No input; Running stays true.
+VORPANE_API Input::Base::Core* NewNullInput();
+/// A text file (setting "file", default "pelldrift.ini", relative to the current folder),
+/// written atomically on every SetSection and at Quit.
+VORPANE_API Config::Base::Core* NewIniConfig();
+/// Sections kept in memory only.
+VORPANE_API Config::Base::Core* NewMemoryConfig();
+
+} // namespace Backends
+} // namespace Vorpane

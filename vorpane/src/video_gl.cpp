@@ -1,0 +1,5 @@
+#include "vorpane/backends.h"
+namespace Vorpane { namespace Backends {
+Video::Base::Core* NewOpenGLVideo() { return nullptr; }
+Video::Base::Core* NewNullVideo() { return nullptr; }
+}}
