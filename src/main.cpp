@@ -1,1 +1,6 @@
-int main(int, char**) { return 0; }
+// The program's entry.
+#include "launcher.h"
+
+int main(int, char**) {
+    return Launcher_Main();
+}

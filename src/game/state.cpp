@@ -1,1 +1,32 @@
-// placeholder
+// The one home of the game core's globals; see state.h for what each means.
+#include "game/state.h"
+
+// The engine object is built while the library loads: its constructor makes no SDL call.
+Vorpane::Game game("opengl", "default", "default", "ini", "default");
+std::string game_datadir = "./";
+const char* const game_tagline = "Ride the grid, light the dark";
+
+ConfigSection config;
+ConfigSection controls[4];
+std::map<std::string, Vorpane::Video::Base::Sprite*> sprites;
+std::map<std::string, Vorpane::Audio::Base::Sound*> sounds;
+
+std::vector<objects::base*> obj;
+objects::base* players[4] = {nullptr, nullptr, nullptr, nullptr};
+rulesets::base* ruleset = nullptr;
+b2World* world = nullptr;
+b2Body* gbody = nullptr;
+int8_t lives = 0;
+int8_t bombs = 0;
+int32_t total_score = 0;
+int32_t game_counter = 0;
+bool in_game = false;
+bool paused = false;
+bool in_main = true;
+
+int16_t grid_w = 1360;
+int16_t grid_h = 1020;
+int16_t grid_s = 16;
+int16_t grid_x = 42;
+int16_t grid_y = 42;
+Vorpane::Video::Base::Color grid_color = 0;

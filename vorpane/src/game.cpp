@@ -6,8 +6,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <thread>
-#include <vector>
 
 #include "vorpane/backends.h"
 
@@ -87,7 +87,7 @@ struct Game::Owned {
     std::unique_ptr<Audio::Base::Core> audio;
     std::unique_ptr<Input::Base::Core> input;
     std::unique_ptr<Config::Base::Core> config;
-    std::vector<std::unique_ptr<Utility>> utilities;
+    std::map<std::string, std::unique_ptr<Utility>> utilities; // by kind: loading a kind again replaces it
     bool sdl = false;
     bool sdl_started = false;
 };
@@ -128,7 +128,7 @@ void Game::Loop() {
     if (inputCore) inputCore->Loop();
     if (audioCore) audioCore->Loop();
     if (configCore) configCore->Loop();
-    for (auto& utility : owned->utilities) utility->Loop(*this);
+    for (auto& utility : owned->utilities) utility.second->Loop(*this);
 }
 
 void Game::Quit() {
@@ -145,7 +145,7 @@ void Game::Quit() {
 bool Game::LoadUtility(std::string kind, std::string name) {
     (void)name; // one frame limiter serves every name
     if (kind != "framerate") return false;
-    owned->utilities.emplace_back(new FrameLimiter);
+    owned->utilities[kind].reset(new FrameLimiter);
     return true;
 }
 

@@ -1,0 +1,52 @@
+// The game core's exported global state, shared with the launcher and the plug-ins.
+// Every global is defined once, in state.cpp.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "game/export.h"
+#include "vorpane/vorpane.h"
+
+class b2World;
+class b2Body;
+namespace objects {
+class base;
+}
+namespace rulesets {
+class base;
+}
+
+/// A section of settings as the engine's store keeps it.
+typedef std::map<std::string, Vorpane::Config::Base::ConfigKey> ConfigSection;
+
+extern VEXA_API Vorpane::Game game;   // the engine: cores, frame, start and stop
+extern VEXA_API std::string game_datadir; // the installation folder, without a trailing '/'
+extern VEXA_API const char* const game_tagline; // the window title and the main menu's line
+
+extern VEXA_API ConfigSection config;      // section "pelldrift": the game settings
+extern VEXA_API ConfigSection controls[4]; // key bindings per player; only [0] is loaded and stored
+extern VEXA_API std::map<std::string, Vorpane::Video::Base::Sprite*> sprites; // shared named sprites
+extern VEXA_API std::map<std::string, Vorpane::Audio::Base::Sound*> sounds;   // shared named sounds
+
+extern VEXA_API std::vector<objects::base*> obj; // every live field object; owned by the list
+extern VEXA_API objects::base* players[4];       // player slots; null when empty
+extern VEXA_API rulesets::base* ruleset;         // the current game mode, kept until the next game starts
+extern VEXA_API b2World* world;                  // the physics world of the running game
+extern VEXA_API b2Body* gbody;                   // static body carrying the arena's wall edges
+extern VEXA_API int8_t lives;                    // lives left
+extern VEXA_API int8_t bombs;                    // bombs left
+extern VEXA_API int32_t total_score;             // score of the game
+extern VEXA_API int32_t game_counter;            // frames of the game; 0: the next Game_Loop starts one
+extern VEXA_API bool in_game;                    // a game is running
+extern VEXA_API bool paused;                     // the running game is paused
+extern VEXA_API bool in_main;                    // the program keeps running
+
+extern VEXA_API int16_t grid_w;     // x of the arena's right edge, px
+extern VEXA_API int16_t grid_h;     // y of the arena's bottom edge, px
+extern VEXA_API int16_t grid_s;     // node spacing, px; never changed
+extern VEXA_API int16_t grid_x;     // nodes across
+extern VEXA_API int16_t grid_y;     // nodes down
+extern VEXA_API Vorpane::Video::Base::Color grid_color; // grid line colour; 0: no mode chose one

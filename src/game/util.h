@@ -1,0 +1,33 @@
+// Small shared utilities of the game core: clock, number texts, asset paths, random numbers.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "game/export.h"
+
+/// Wall-clock seconds since 1970, with microsecond resolution.
+VEXA_API double microtime();
+/// The C runtime's time in whole seconds since 1970.
+VEXA_API int time();
+/// value in radix 2 to 16 with the digits "0123456789abcdef"; empty for any other radix.
+VEXA_API std::string itoa(int value, int radix);
+/// value as a default output stream writes it (six significant digits, general format).
+VEXA_API std::string ftoa(double value);
+/// The path of an image under the installation's gfx folder; with quality true inside the folder
+/// for the video setting "quality" ("low/", "med/", "high/", or "glow/" with the glow pass on).
+VEXA_API std::string Game_GFXDir(std::string name, bool quality);
+
+/// The largest value game_rand returns; formulas divide by it for a number in [0, 1].
+constexpr int GAME_RAND_MAX = 32767;
+/// The process-wide random generator that all game code draws from: 0 to 32767, the classic
+/// linear congruential sequence, so seeded runs repeat exactly.
+VEXA_API int game_rand();
+/// Seeds game_rand as srand seeds rand.
+VEXA_API void game_srand(unsigned int seed);
+
+/// A double as a 16-bit value: truncated toward zero, the low 16 bits kept as signed; NaN and
+/// infinities give 0.
+VEXA_API int16_t to_short(double value);
+/// A setting (a double) as an int: truncated toward zero and held to the int range; NaN gives 0.
+VEXA_API int to_int(double value);

@@ -1,0 +1,256 @@
+// Start-up and shut-down of the launcher: folders, logs, the three settings sections with their
+// defaults and upgrades, the engine with the scaled video layer.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "launcher.h"
+#include "scaled.h"
+
+namespace {
+
+ConfigSection& Video_Settings() {
+    return game.videoCore->settings;
+}
+
+// Creates every missing folder of path; an existing one is fine.
+void Make_Folders(const std::string& path) {
+    for (size_t i = 1; i <= path.size(); ++i) {
+        if (i == path.size() || path[i] == '/') {
+            std::string part = path.substr(0, i);
+            if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return;
+        }
+    }
+}
+
+const SettingRow video_defaults[] = {
+    {SettingWhen::Zero, "init", 0, "width", 800, nullptr},
+    {SettingWhen::Zero, "init", 0, "height", 600, nullptr},
+    {SettingWhen::Zero, "init", 0, "fullscreen", 0, nullptr},
+    {SettingWhen::Zero, "init", 0, "quality", 2, nullptr},
+    {SettingWhen::Zero, "init", 0, "init", 1, nullptr},
+};
+
+const SettingRow game_upgrades[] = {
+    {SettingWhen::Below, "ver", 3, "grid_mode", 1, nullptr},
+    {SettingWhen::Below, "ver", 4, "musicvol", 50, nullptr},
+    {SettingWhen::Below, "ver", 4, "soundvol", 50, nullptr},
+    {SettingWhen::Below, "ver", 5, "splash", 2, nullptr},
+    {SettingWhen::Below, "ver", 6, "glow", 1, nullptr},
+    {SettingWhen::Always, "ver", 0, "ver", 6, nullptr},
+};
+
+const SettingRow controls_upgrades[] = {
+    {SettingWhen::Below, "ver", 1, "move.0", 0, "keyboard.w"},
+    {SettingWhen::Below, "ver", 1, "move.1", 0, "keyboard.s"},
+    {SettingWhen::Below, "ver", 1, "move.2", 0, "keyboard.a"},
+    {SettingWhen::Below, "ver", 1, "move.3", 0, "keyboard.d"},
+    {SettingWhen::Below, "ver", 1, "aim_mode", 0, nullptr},
+    {SettingWhen::Below, "ver", 1, "fire", 0, "mouse.b1"},
+    {SettingWhen::Below, "ver", 1, "fire.0", 0, "keyboard.up"},
+    {SettingWhen::Below, "ver", 1, "fire.1", 0, "keyboard.down"},
+    {SettingWhen::Below, "ver", 1, "fire.2", 0, "keyboard.left"},
+    {SettingWhen::Below, "ver", 1, "fire.3", 0, "keyboard.right"},
+    {SettingWhen::Below, "ver", 1, "ver", 1, nullptr},
+    {SettingWhen::ExactlyAndEmpty, "ver", 1, "bomb", 0, "keyboard.space"},
+    {SettingWhen::Below, "ver", 2, "menu.0", 0, "keyboard.up"},
+    {SettingWhen::Below, "ver", 2, "menu.1", 0, "keyboard.down"},
+    {SettingWhen::Below, "ver", 2, "menu.2", 0, "keyboard.left"},
+    {SettingWhen::Below, "ver", 2, "menu.3", 0, "keyboard.right"},
+    {SettingWhen::Below, "ver", 2, "menu.s", 0, "keyboard.return"},
+    {SettingWhen::Below, "ver", 2, "menu.b", 0, "keyboard.escape"},
+    {SettingWhen::Below, "ver", 2, "menu.p", 0, "keyboard.escape"},
+    {SettingWhen::Below, "ver", 2, "ver", 2, nullptr},
+};
+
+} // namespace
+
+std::string Install_Folder() {
+    std::vector<char> buffer(256);
+    for (;;) {
+        ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
+        if (n < 0) return ".";
+        if (static_cast<size_t>(n) < buffer.size()) {
+            std::string path(buffer.data(), static_cast<size_t>(n));
+            size_t slash = path.rfind('/');
+            if (slash == std::string::npos) return ".";
+            return slash == 0 ? "/" : path.substr(0, slash);
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+std::string User_Folder() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    std::string base;
+    if (xdg && *xdg == '/') {
+        base = xdg;
+    } else {
+        const char* home = std::getenv("HOME");
+        if (!home || !*home) return std::string();
+        base = std::string(home) + "/.local/share";
+    }
+    return base + "/Brasswick/Pell Drift";
+}
+
+void Updater_Promote() {
+    std::string folder = Install_Folder();
+    std::string pending = folder + "/patchling.tmp";
+    std::string target = folder + "/patchling";
+    if (std::rename(pending.c_str(), target.c_str()) != 0) {
+        std::fprintf(stderr, "unable to rename: %s\n", std::strerror(errno));
+        return;
+    }
+    // The download does not carry the run bit, and an updater that cannot start is lost for good.
+    if (chmod(target.c_str(), 0755) != 0)
+        std::fprintf(stderr, "unable to make the updater executable: %s\n", std::strerror(errno));
+}
+
+void UserFolder_Enter() {
+    std::string folder = User_Folder();
+    if (!folder.empty()) Make_Folders(folder);
+    game_datadir = Install_Folder();
+    if (!folder.empty() && chdir(folder.c_str()) != 0) {
+        // Not fatal: the logs and the settings then land in the folder the program started in.
+    }
+}
+
+void Logs_Redirect() {
+    if (!std::freopen("stdout.log", "w", stdout)) {
+        FILE* f = std::fopen("stdout.log", "w");
+        if (f) stdout = f;
+    }
+    if (!std::freopen("stderr.log", "w", stderr)) {
+        FILE* f = std::fopen("stderr.log", "w");
+        if (f) stderr = f;
+    }
+    static char out_buffer[512];
+    std::setvbuf(stdout, out_buffer, _IOLBF, sizeof out_buffer);
+    std::setvbuf(stderr, nullptr, _IONBF, 0);
+}
+
+void Settings_Apply(ConfigSection& section, const SettingRow* rows, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        const SettingRow& row = rows[i];
+        double v = section[row.test].ToNumber();
+        bool apply = false;
+        switch (row.when) {
+        case SettingWhen::Always: apply = true; break;
+        case SettingWhen::Zero: apply = v == 0; break;
+        case SettingWhen::Below: apply = v < row.threshold; break;
+        case SettingWhen::ExactlyAndEmpty: apply = v == row.threshold && section[row.key].ToString().empty(); break;
+        }
+        if (!apply) continue;
+        if (row.text)
+            section[row.key].AssignString(row.text);
+        else
+            section[row.key].AssignNumber(row.number);
+    }
+}
+
+void Settings_Video_Defaults(ConfigSection& video) {
+    Settings_Apply(video, video_defaults, sizeof video_defaults / sizeof video_defaults[0]);
+}
+
+void Settings_Game_Upgrade(ConfigSection& game_settings) {
+    Settings_Apply(game_settings, game_upgrades, sizeof game_upgrades / sizeof game_upgrades[0]);
+}
+
+void Settings_Controls_Upgrade(ConfigSection& bindings) {
+    Settings_Apply(bindings, controls_upgrades, sizeof controls_upgrades / sizeof controls_upgrades[0]);
+}
+
+bool Settings_Video_Sanitise(ConfigSection& video) {
+    double w = video["width"].ToNumber();
+    double h = video["height"].ToNumber();
+    bool good = std::isfinite(w) && std::isfinite(h) && std::trunc(w) > 0 && std::trunc(h) > 0 &&
+                std::trunc(w) <= 65535 && std::trunc(h) <= 65535;
+    // The arena is the drawing-space width plus a border of one grid spacing on each side, and
+    // it must fit a 16-bit coordinate.
+    if (good) good = std::trunc(w) * 1020.0 / std::trunc(h) + 2.0 * grid_s <= 32767.0;
+    if (good) return false;
+    std::fprintf(stderr, "unusable window size %s by %s in the settings: using 800 by 600\n",
+                 video["width"].ToString().c_str(), video["height"].ToString().c_str());
+    video["width"].AssignNumber(800);
+    video["height"].AssignNumber(600);
+    return true;
+}
+
+void Launcher_Start() {
+    Launcher_Prepare();
+    Launcher_Open();
+}
+
+void Launcher_Prepare() {
+    Updater_Promote();
+    UserFolder_Enter();
+    Logs_Redirect();
+    game_srand(static_cast<unsigned int>(microtime()));
+}
+
+void Launcher_Open() {
+    game.configCore->Init();
+    Video_Settings() = game.configCore->GetSection("pelldrift_video");
+    Video_Settings()["title"].AssignString(game_tagline);
+    Video_Settings()["fps"].AssignNumber(60);
+    Settings_Video_Defaults(Video_Settings());
+    Settings_Video_Sanitise(Video_Settings());
+    game.configCore->Quit();
+
+    if (!game.LoadUtility("framerate", "vell"))
+        Error_Report("../src/main", "int main(int, char**)", 60, "No framerate manager, cannot ensure a stable FPS");
+    game.Init();
+
+    // From here on every drawing call of every deliverable goes through the layer, and its copy of
+    // the settings is the live video section. It lives until the process ends.
+    game.videoCore = new Vorpane::Video::Scaled::Core(game.videoCore);
+
+    game.audioCore->settings["musicdir"].AssignString(game_datadir + "/audio/music/");
+    game.audioCore->settings["sounddir"].AssignString(game_datadir + "/audio/");
+
+    config = game.configCore->GetSection("pelldrift");
+    Settings_Game_Upgrade(config);
+    game.audioCore->SetMusicVolume(to_int(config["musicvol"].ToNumber()));
+    game.audioCore->SetSoundVolume(to_int(config["soundvol"].ToNumber()));
+
+    Plugin_Read_Dir();
+    Stars_Init();
+
+    controls[0] = game.configCore->GetSection("controls.p1");
+    Settings_Controls_Upgrade(controls[0]);
+
+    game.videoCore->SetBlendMode(2);
+    Effects_Init();
+    Intro_Play();
+
+    double w = Video_Settings()["width"].ToNumber();
+    double h = Video_Settings()["height"].ToNumber();
+    grid_w = to_short(w * 1020.0 / h);
+}
+
+void Launcher_Stop() {
+    Effects_Quit();
+    Stars_Quit();
+    Video_Settings().erase("fps");
+    Video_Settings().erase("title");
+    game.audioCore->settings.erase("musicdir");
+    game.audioCore->settings.erase("sounddir");
+    game.configCore->SetSection("pelldrift", config);
+    game.configCore->SetSection("pelldrift_video", Video_Settings());
+    game.configCore->SetSection("controls.p1", controls[0]);
+    game.Quit();
+}
+
+int Launcher_Main() {
+    Launcher_Start();
+    while (Launcher_Frame()) {
+    }
+    Launcher_Stop();
+    return 0;
+}

@@ -1,0 +1,312 @@
+// The launcher's settings tables, its start-up and shut-down against a recording engine, and the
+// main loop's pause handling.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "launcher.h"
+#include "scaled.h"
+#include "support/recording.h"
+#include "support/reports.h"
+
+using testkit::Call;
+using testkit::TestEngine;
+
+namespace {
+
+ConfigSection Section(std::initializer_list<std::pair<const char*, double>> numbers,
+                      std::initializer_list<std::pair<const char*, const char*>> texts = {}) {
+    ConfigSection s;
+    for (auto& n : numbers) s[n.first].AssignNumber(n.second);
+    for (auto& t : texts) s[t.first].AssignString(t.second);
+    return s;
+}
+
+const std::pair<const char*, const char*> default_bindings[] = {
+    {"move.0", "keyboard.w"},    {"move.1", "keyboard.s"},      {"move.2", "keyboard.a"},
+    {"move.3", "keyboard.d"},    {"fire", "mouse.b1"},          {"fire.0", "keyboard.up"},
+    {"fire.1", "keyboard.down"}, {"fire.2", "keyboard.left"},   {"fire.3", "keyboard.right"},
+    {"bomb", "keyboard.space"},  {"menu.0", "keyboard.up"},     {"menu.1", "keyboard.down"},
+    {"menu.2", "keyboard.left"}, {"menu.3", "keyboard.right"},  {"menu.s", "keyboard.return"},
+    {"menu.b", "keyboard.escape"}, {"menu.p", "keyboard.escape"},
+};
+
+// Undoes what a start-up leaves in the core's globals, so tests do not see each other.
+struct CleanGlobals {
+    ~CleanGlobals() {
+        config.clear();
+        controls[0].clear();
+        sprites.clear();
+        in_game = false;
+        paused = false;
+        in_main = true;
+    }
+};
+
+} // namespace
+
+TEST(Settings, VideoFirstRunAndKept) {
+    ConfigSection fresh;
+    Settings_Video_Defaults(fresh);
+    EXPECT_EQ(fresh["init"].ToNumber(), 1);
+    EXPECT_EQ(fresh["width"].ToNumber(), 800);
+    EXPECT_EQ(fresh["height"].ToNumber(), 600);
+    EXPECT_EQ(fresh["fullscreen"].ToNumber(), 0);
+    EXPECT_EQ(fresh["quality"].ToNumber(), 2);
+
+    ConfigSection kept = Section({{"init", 1}, {"width", 1280}, {"height", 720}, {"quality", 0}, {"fullscreen", 1}});
+    Settings_Video_Defaults(kept);
+    EXPECT_EQ(kept["width"].ToNumber(), 1280);
+    EXPECT_EQ(kept["quality"].ToNumber(), 0);
+    EXPECT_EQ(kept["fullscreen"].ToNumber(), 1);
+
+    ConfigSection reset = Section({{"init", 0}, {"width", 1280}, {"height", 720}, {"quality", 0}, {"fullscreen", 1}});
+    Settings_Video_Defaults(reset);
+    EXPECT_EQ(reset["width"].ToNumber(), 800);
+    EXPECT_EQ(reset["fullscreen"].ToNumber(), 0);
+    EXPECT_EQ(reset["quality"].ToNumber(), 2);
+}
+
+TEST(Settings, UnusableWindowSizesAreReset) {
+    struct Case {
+        double w, h;
+        bool reset;
+    } cases[] = {
+        {800, 600, false},  {1280, 720, false}, {0, 600, true},        {800, 0, true},     {-800, 600, true},
+        {800, -1, true},    {NAN, 600, true},   {800, INFINITY, true}, {30000, 600, true}, {0.5, 600, true},
+        {9000, 300, false}, {9700, 300, true},  {1e12, 1e12, true},
+    };
+    for (const Case& c : cases) {
+        ConfigSection v = Section({{"width", c.w}, {"height", c.h}});
+        testing::internal::CaptureStderr();
+        bool reset = Settings_Video_Sanitise(v);
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(reset, c.reset) << c.w << " x " << c.h;
+        if (c.reset) {
+            EXPECT_EQ(v["width"].ToNumber(), 800);
+            EXPECT_EQ(v["height"].ToNumber(), 600);
+            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        } else {
+            EXPECT_EQ(v["width"].ToNumber(), c.w);
+            EXPECT_TRUE(err.empty());
+        }
+    }
+    // A text where a number belongs reads as 0: reset as well.
+    ConfigSection text = Section({}, {{"width", "wide"}, {"height", "600"}});
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(Settings_Video_Sanitise(text));
+    testing::internal::GetCapturedStderr();
+}
+
+TEST(Settings, GameUpgradeTable) {
+    struct Case {
+        double ver;
+        bool grid, volumes, splash, glow;
+    } cases[] = {
+        {0, true, true, true, true},    {2, true, true, true, true},    {3, false, true, true, true},
+        {4, false, false, true, true},  {5, false, false, false, true}, {6, false, false, false, false},
+        {7, false, false, false, false}, {4.5, false, false, true, true},
+    };
+    for (const Case& c : cases) {
+        ConfigSection s = Section({{"ver", c.ver}, {"grid_mode", 9}, {"musicvol", 9}, {"soundvol", 9}, {"splash", 9},
+                                   {"glow", 9}});
+        Settings_Game_Upgrade(s);
+        EXPECT_EQ(s["ver"].ToNumber(), 6) << c.ver;
+        EXPECT_EQ(s["grid_mode"].ToNumber(), c.grid ? 1 : 9) << c.ver;
+        EXPECT_EQ(s["musicvol"].ToNumber(), c.volumes ? 50 : 9) << c.ver;
+        EXPECT_EQ(s["soundvol"].ToNumber(), c.volumes ? 50 : 9) << c.ver;
+        EXPECT_EQ(s["splash"].ToNumber(), c.splash ? 2 : 9) << c.ver;
+        EXPECT_EQ(s["glow"].ToNumber(), c.glow ? 1 : 9) << c.ver;
+    }
+    ConfigSection first;
+    Settings_Game_Upgrade(first);
+    EXPECT_EQ(first["ruleset"].GetKind(), Vorpane::Config::Base::ConfigKey::Unset);
+    EXPECT_EQ(first["lastname"].ToString(), "");
+}
+
+TEST(Settings, ControlsFirstRunGetsEveryDefault) {
+    ConfigSection c;
+    Settings_Controls_Upgrade(c);
+    EXPECT_EQ(c["ver"].ToNumber(), 2);
+    EXPECT_EQ(c["aim_mode"].ToNumber(), 0);
+    EXPECT_EQ(c["aim_mode"].GetKind(), Vorpane::Config::Base::ConfigKey::Number);
+    for (auto& b : default_bindings) EXPECT_EQ(c[b.first].ToString(), b.second) << b.first;
+}
+
+TEST(Settings, ControlsUpgradeTable) {
+    // ver 1 with an empty bomb gets the space bar and the menu keys; with a bomb it keeps it;
+    // ver 2 with an empty bomb stays without one.
+    struct Case {
+        double ver;
+        const char* bomb;
+        const char* bomb_after;
+        bool menu_keys;
+    } cases[] = {
+        {1, "", "keyboard.space", true},
+        {1, "keyboard.b", "keyboard.b", true},
+        {2, "", "", false},
+        {3, "", "", false},
+    };
+    for (const Case& k : cases) {
+        ConfigSection c = Section({{"ver", k.ver}}, {{"bomb", k.bomb}, {"move.0", "keyboard.i"}});
+        Settings_Controls_Upgrade(c);
+        EXPECT_EQ(c["bomb"].ToString(), k.bomb_after) << k.ver;
+        EXPECT_EQ(c["move.0"].ToString(), "keyboard.i") << k.ver;
+        EXPECT_EQ(c["ver"].ToNumber(), std::max(2.0, k.ver)) << k.ver;
+        EXPECT_EQ(c["menu.s"].ToString(), k.menu_keys ? "keyboard.return" : "") << k.ver;
+    }
+}
+
+TEST(Startup, FirstRunThroughTheRecordingEngine) {
+    CleanGlobals clean;
+    TestEngine engine;
+    Launcher_Open();
+    auto* layer = dynamic_cast<Vorpane::Video::Scaled::Core*>(game.videoCore);
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->Wrapped(), &engine.video);
+    EXPECT_EQ(engine.video.Count("Init"), 1u);
+
+    ConfigSection& video = game.videoCore->settings;
+    EXPECT_EQ(video["title"].ToString(), game_tagline);
+    EXPECT_EQ(video["fps"].ToNumber(), 60);
+    EXPECT_EQ(video["width"].ToNumber(), 800);
+    EXPECT_EQ(grid_w, 1360);
+    EXPECT_EQ(engine.audio.settings["musicdir"].ToString(), game_datadir + "/audio/music/");
+    EXPECT_EQ(engine.audio.settings["sounddir"].ToString(), game_datadir + "/audio/");
+    EXPECT_EQ(engine.audio.Named("SetMusicVolume").at(0).args[0], 50);
+    EXPECT_EQ(engine.audio.Named("SetSoundVolume").at(0).args[0], 50);
+    EXPECT_EQ(engine.video.Named("SetBlendMode").back().args[0], 2);
+    EXPECT_EQ(config["ver"].ToNumber(), 6);
+    EXPECT_EQ(controls[0]["menu.p"].ToString(), "keyboard.escape");
+
+    Launcher_Stop();
+    auto stored_video = engine.store->GetSection("pelldrift_video");
+    EXPECT_EQ(stored_video.count("title"), 0u);
+    EXPECT_EQ(stored_video.count("fps"), 0u);
+    EXPECT_EQ(stored_video["init"].ToNumber(), 1);
+    EXPECT_EQ(stored_video["quality"].ToNumber(), 2);
+    EXPECT_EQ(engine.audio.settings.count("musicdir"), 0u);
+    EXPECT_EQ(engine.audio.settings.count("sounddir"), 0u);
+    EXPECT_EQ(engine.store->GetSection("pelldrift")["glow"].ToNumber(), 1);
+    EXPECT_EQ(engine.store->GetSection("controls.p1")["ver"].ToNumber(), 2);
+    // The layer handed its settings back when the engine stopped the video core.
+    EXPECT_EQ(engine.video.settings.count("title"), 0u);
+    EXPECT_EQ(engine.video.Count("Quit"), 1u);
+    delete layer;
+}
+
+TEST(Startup, StoredSectionsAreUpgradedAndVolumesTruncated) {
+    CleanGlobals clean;
+    TestEngine engine;
+    engine.store->SetSection("pelldrift_video", Section({{"init", 1}, {"width", 1280}, {"height", 720}, {"quality", 1}}));
+    engine.store->SetSection("pelldrift", Section({{"ver", 4}, {"musicvol", 37.9}, {"soundvol", 80}, {"grid_mode", 0}}));
+    Launcher_Open();
+    EXPECT_EQ(grid_w, 1813);
+    EXPECT_EQ(engine.audio.Named("SetMusicVolume").at(0).args[0], 37);
+    EXPECT_EQ(engine.audio.Named("SetSoundVolume").at(0).args[0], 80);
+    EXPECT_EQ(config["grid_mode"].ToNumber(), 0);
+    EXPECT_EQ(config["splash"].ToNumber(), 2);
+    EXPECT_EQ(config["ver"].ToNumber(), 6);
+    Launcher_Stop();
+    delete game.videoCore; // the layer; EngineSwap puts the recording core back
+}
+
+namespace {
+
+// A started launcher on the recording engine, in a running game at 800 by 600.
+struct LoopFixture : testing::Test {
+    void SetUp() override {
+        Launcher_Open();
+        layer = game.videoCore;
+        engine.video.canned_screen = true;
+        engine.video.screen.assign(800 * 600 * 3, 0x40);
+        config["musicvol"].AssignNumber(55);
+        in_game = true;
+        engine.video.Reset();
+        engine.audio.calls.clear();
+    }
+    void TearDown() override {
+        game.videoCore = layer;
+        Launcher_Stop();
+        delete layer;
+    }
+    CleanGlobals clean;
+    TestEngine engine;
+    Vorpane::Video::Base::Core* layer = nullptr;
+};
+
+} // namespace
+
+TEST_F(LoopFixture, PauseDimsTheMusicAndTakesAVeiledSnapshot) {
+    engine.input.Press("keyboard.escape", engine.input.frame + 1);
+    ASSERT_TRUE(Launcher_Frame()); // the press arrives with this frame's engine Loop
+    EXPECT_FALSE(paused);
+    ASSERT_TRUE(Launcher_Frame());
+    EXPECT_TRUE(paused);
+    EXPECT_EQ(engine.audio.Named("SetMusicVolume").at(0).args[0], 27);
+
+    // The veil, then the frame is shown, then read back and loaded W x H.
+    std::vector<std::string> order;
+    for (const Call& c : engine.video.calls) order.push_back(c.op);
+    auto at = [&](const std::string& op) { return std::find(order.begin(), order.end(), op) - order.begin(); };
+    auto rect = engine.video.Named("DrawRect");
+    ASSERT_EQ(rect.size(), 1u);
+    EXPECT_EQ(rect[0].args, (std::vector<double>{0, 0, 800, 600, 0x00000060, 0}));
+    auto shown = std::find(order.begin() + at("DrawRect"), order.end(), "Loop") - order.begin();
+    EXPECT_LT(shown, at("ReadScreenPixels"));
+    auto load = engine.video.Named("Sprite::LoadPixels");
+    ASSERT_EQ(load.size(), 1u);
+    EXPECT_EQ(load[0].args, (std::vector<double>{800, 600, 3}));
+    ASSERT_TRUE(sprites.count("pause"));
+    // The pausing press was consumed by an extra input Loop before the pause menu ran.
+    EXPECT_FALSE(game.inputCore->GetButtonPress("keyboard.escape"));
+}
+
+TEST_F(LoopFixture, ResumeRestoresTheMusicAndASecondPauseReplacesTheSnapshot) {
+    int f = engine.input.frame;
+    engine.input.Press("keyboard.escape", f + 1);
+    engine.input.Press("keyboard.escape", f + 4);
+    engine.input.Press("keyboard.escape", f + 8);
+    for (int i = 0; i < 3; ++i) Launcher_Frame();
+    ASSERT_TRUE(paused);
+    while (paused) Launcher_Frame();
+    EXPECT_EQ(engine.audio.Named("SetMusicVolume").back().args[0], 55);
+    while (!paused) Launcher_Frame();
+    // The first snapshot was freed through the layer, so its engine sprite is released too.
+    EXPECT_EQ(engine.video.Count("FreeSprite"), 1u);
+    EXPECT_EQ(engine.video.live_sprites, 1);
+}
+
+TEST_F(LoopFixture, NoPixelsMeansNoSnapshotPicture) {
+    engine.video.canned_screen = false;
+    engine.input.Press("keyboard.escape", engine.input.frame + 1);
+    Launcher_Frame();
+    Launcher_Frame();
+    ASSERT_TRUE(paused);
+    EXPECT_EQ(engine.video.Count("Sprite::LoadPixels"), 0u);
+    EXPECT_TRUE(sprites.count("pause"));
+}
+
+TEST_F(LoopFixture, PauseKeyDoesNothingOutsideAGame) {
+    in_game = false;
+    engine.input.Press("keyboard.escape", engine.input.frame + 1);
+    for (int i = 0; i < 3; ++i) Launcher_Frame();
+    EXPECT_FALSE(paused);
+    EXPECT_EQ(engine.video.Count("DrawRect"), 0u);
+}
+
+TEST_F(LoopFixture, FrameOrderAndEnding) {
+    Launcher_Frame();
+    std::vector<std::string> ops;
+    for (const Call& c : engine.video.calls) ops.push_back(c.op);
+    EXPECT_EQ(ops, (std::vector<std::string>{"Clear", "SetBlendMode", "Loop"}));
+    in_main = false;
+    engine.video.Reset();
+    EXPECT_FALSE(Launcher_Frame());
+    EXPECT_TRUE(engine.video.calls.empty()); // Exit ends the loop before the next frame begins
+    in_main = true;
+    engine.input.StopAt(engine.input.frame + 1);
+    EXPECT_FALSE(Launcher_Frame()); // the window closed during this frame's engine Loop
+    EXPECT_EQ(engine.video.Count("Loop"), 1u);
+}
