@@ -1,0 +1,40 @@
+// Starting the real programs and driving their windows as a person would, for end-to-end tests.
+#pragma once
+
+#include <sys/types.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace testkit {
+
+class Program {
+public:
+    /// Starts path with args, the current environment plus `env` (an empty value removes a
+    /// variable), in folder cwd (empty: the current one). Standard output and error go to the
+    /// given files when not empty.
+    Program(const std::string& path, const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
+            const std::string& cwd = std::string(), const std::string& out = std::string());
+    /// Kills the program if it still runs.
+    ~Program();
+    bool Started() const { return pid > 0; }
+    /// Waits up to seconds for the end; true with the exit code when it ended by itself.
+    bool Wait(double seconds, int* exit_code);
+    void Kill();
+    pid_t Pid() const { return pid; }
+
+private:
+    pid_t pid = -1;
+};
+
+/// Runs a shell command and returns its standard output.
+std::string Shell(const std::string& command);
+/// The first window whose name contains `name` (xdotool search), polling up to seconds; 0 if none.
+unsigned long FindWindow(const std::string& name, double seconds);
+/// Asks a window to close as a window manager's close button does (WM_DELETE_WINDOW).
+bool CloseWindow(unsigned long window);
+/// Width and height of a window, or {0, 0}.
+std::pair<int, int> WindowSize(unsigned long window);
+
+} // namespace testkit
