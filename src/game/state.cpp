@@ -30,3 +30,33 @@ int16_t grid_s = 16;
 int16_t grid_x = 42;
 int16_t grid_y = 42;
 Vorpane::Video::Base::Color grid_color = 0;
+Matrix<short>* grid = nullptr;
+
+int16_t camera_x = 0;
+int16_t camera_y = 0;
+int16_t camera_rxmin = 0;
+int16_t camera_rxmax = 0;
+int16_t camera_rymin = 0;
+int16_t camera_rymax = 0;
+bool camera_fixed = false;
+
+std::map<std::string, ObjectKindEntry*> obj_plugins;
+std::map<std::string, RulesetEntry*> rs_plugins;
+std::map<std::string, GamePluginEntry*> game_plugins;
+
+std::list<ContactRecord*> contacts;
+ContactListener contactlistener;
+
+uint8_t preload_state = 0;
+std::map<std::string, ObjectKindEntry*>::iterator preload_it;
+uint16_t preload_i = 0;
+
+std::list<splash> splash_list;
+
+Vorpane::Audio::Base::Sound* objects::base::death_sound = nullptr;
+int32_t objects::base::spawn_count = 0;
+
+namespace rulesets {
+RandSpawnCallback cb;
+int8_t death_timer = 0;
+} // namespace rulesets

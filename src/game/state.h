@@ -8,16 +8,12 @@
 #include <vector>
 
 #include "game/export.h"
+#include "game/grid.h"
+#include "game/object.h"
+#include "game/plugin.h"
+#include "game/splash.h"
+#include "rulesets/base.h"
 #include "vorpane/vorpane.h"
-
-class b2World;
-class b2Body;
-namespace objects {
-class base;
-}
-namespace rulesets {
-class base;
-}
 
 /// A section of settings as the engine's store keeps it.
 typedef std::map<std::string, Vorpane::Config::Base::ConfigKey> ConfigSection;
@@ -50,3 +46,18 @@ extern VEXA_API int16_t grid_s;     // node spacing, px; never changed
 extern VEXA_API int16_t grid_x;     // nodes across
 extern VEXA_API int16_t grid_y;     // nodes down
 extern VEXA_API Vorpane::Video::Base::Color grid_color; // grid line colour; 0: no mode chose one
+
+extern VEXA_API int16_t camera_x;     // arena point at the centre of the view
+extern VEXA_API int16_t camera_y;
+extern VEXA_API int16_t camera_rxmin; // view rectangle; an arena point is drawn at (x - rxmin, y - rymin)
+extern VEXA_API int16_t camera_rxmax;
+extern VEXA_API int16_t camera_rymin;
+extern VEXA_API int16_t camera_rymax;
+extern VEXA_API bool camera_fixed;    // the camera stays at the arena centre
+
+extern VEXA_API std::list<ContactRecord*> contacts; // queued during the physics step, in event order
+extern VEXA_API ContactListener contactlistener;    // installed in every new world
+
+extern VEXA_API uint8_t preload_state; // 0 not started, 1 running, 2 done
+extern VEXA_API std::map<std::string, ObjectKindEntry*>::iterator preload_it; // the kind being preloaded
+extern VEXA_API uint16_t preload_i;    // the step to pass to that kind's preload

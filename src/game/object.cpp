@@ -1,0 +1,5 @@
+#include "game/object.h"
+
+void Object_Preload() {}
+
+void ContactListener::BeginContact(b2Contact*) {}

@@ -1,0 +1,3 @@
+#include "game/plugin.h"
+
+void Plugin_Read_Dir() {}

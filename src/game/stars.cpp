@@ -1,0 +1,5 @@
+#include "game/stars.h"
+
+void Stars_Init() {}
+void Stars_Draw() {}
+void Stars_Quit() {}

@@ -1,0 +1,5 @@
+#include "rulesets/base.h"
+
+namespace rulesets {
+bool RandSpawnCallback::ReportFixture(b2Fixture*) { return true; }
+}
