@@ -1,0 +1,297 @@
+// The mixer audio core on SDL's dummy device (which plays in real time) and the null core.
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "vorpane/backends.h"
+
+namespace {
+
+using Vorpane::Audio::Base::Core;
+using Vorpane::Audio::Base::Sound;
+
+std::string TestData() {
+    const char* dir = std::getenv("PELLDRIFT_TEST_DATA");
+    return dir ? dir : "";
+}
+
+void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// Polls until the condition holds or the time is up; the dummy device mixes on its own thread.
+template <typename F>
+bool WaitFor(F condition, int ms) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+        if (condition()) return true;
+        Sleep(10);
+    }
+    return condition();
+}
+
+int Lines(const std::string& text) {
+    int lines = 0;
+    for (char c : text)
+        if (c == '\n') ++lines;
+    return lines;
+}
+
+class MixerAudio : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(TestData().empty()) << "PELLDRIFT_TEST_DATA is not set";
+        core.reset(Vorpane::Backends::NewMixerAudio());
+        core->settings["sounddir"].AssignString(TestData() + "/audio/");
+        core->settings["musicdir"].AssignString(TestData() + "/audio/music/");
+        ASSERT_TRUE(core->Init());
+    }
+    void TearDown() override {
+        if (core) core->Quit();
+    }
+
+    std::unique_ptr<Core> core;
+};
+
+TEST_F(MixerAudio, PlayIsPlayingAndStop) {
+    Sound* beep = core->LoadSound("beep.wav");
+    ASSERT_NE(beep, nullptr);
+    EXPECT_EQ(beep, core->LoadSound("beep.wav"));
+    EXPECT_EQ(beep->IsPlaying(), 0);
+    beep->Stop(); // never played: harmless
+
+    beep->Play(1);
+    EXPECT_NE(beep->IsPlaying(), 0);
+    EXPECT_TRUE(WaitFor([&] { return beep->IsPlaying() == 0; }, 3000)) << "a single play never ended";
+
+    Sound* loop = core->LoadSound("beep.wav");
+    loop->Play(-1);
+    Sleep(500); // more than twice the sound's length
+    EXPECT_NE(loop->IsPlaying(), 0);
+    loop->Stop();
+    EXPECT_EQ(loop->IsPlaying(), 0);
+    EXPECT_EQ(Mix_Playing(-1), 0);
+}
+
+TEST_F(MixerAudio, PlayCountRepeatsAndZeroPlaysNothing) {
+    Sound* beep = core->LoadSound("beep.wav");
+    beep->Play(0);
+    EXPECT_EQ(beep->IsPlaying(), 0);
+    EXPECT_EQ(Mix_Playing(-1), 0);
+
+    beep->Play(3); // 0.6 s in all
+    Sleep(400);
+    EXPECT_NE(beep->IsPlaying(), 0);
+    EXPECT_TRUE(WaitFor([&] { return beep->IsPlaying() == 0; }, 3000)) << "three plays never ended";
+}
+
+TEST_F(MixerAudio, StoppingASoundLeavesTheChannelsNewOwnerAlone) {
+    Sound* beep = core->LoadSound("beep.wav");
+    Sound* longer = core->LoadSound("long.wav");
+    beep->Play(1);
+    ASSERT_TRUE(WaitFor([&] { return Mix_Playing(-1) == 0; }, 3000));
+
+    // The freed channel is the first one free, so the long sound takes over the beep's channel.
+    longer->Play(1);
+    ASSERT_NE(longer->IsPlaying(), 0);
+    EXPECT_EQ(beep->IsPlaying(), 0);
+    beep->Stop();
+    EXPECT_NE(longer->IsPlaying(), 0);
+    EXPECT_EQ(Mix_Playing(-1), 1);
+    longer->Stop();
+    EXPECT_EQ(Mix_Playing(-1), 0);
+}
+
+TEST_F(MixerAudio, PlaysBeyondTheChannelsAreDropped) {
+    Sound* longer = core->LoadSound("long.wav");
+    Sound* beep = core->LoadSound("beep.wav");
+    for (int i = 0; i < 32; ++i) longer->Play(1);
+    EXPECT_EQ(Mix_Playing(-1), 32);
+    beep->Play(1);
+    EXPECT_EQ(beep->IsPlaying(), 0);
+    longer->Play(1); // dropped too: the sound keeps the channel it had
+    EXPECT_NE(longer->IsPlaying(), 0);
+
+    core->StopSounds(0);
+    EXPECT_EQ(Mix_Playing(-1), 0);
+    EXPECT_EQ(longer->IsPlaying(), 0);
+    beep->Play(1);
+    EXPECT_NE(beep->IsPlaying(), 0);
+}
+
+TEST_F(MixerAudio, StopSoundsFadesEveryChannel) {
+    Sound* longer = core->LoadSound("long.wav");
+    longer->Play(1);
+    longer->Play(1);
+    core->StopSounds(100);
+    EXPECT_TRUE(WaitFor([] { return Mix_Playing(-1) == 0; }, 1500)) << "a 100 ms fade still plays";
+}
+
+TEST_F(MixerAudio, PlayMusicOfThePlayingTrackChangesNothing) {
+    core->PlayMusic("tune.ogg");
+    ASSERT_TRUE(Mix_PlayingMusic());
+    ASSERT_TRUE(WaitFor([] { return Mix_GetMusicPosition(nullptr) > 0.3; }, 2000));
+    double before = Mix_GetMusicPosition(nullptr);
+    for (int i = 0; i < 10; ++i) core->PlayMusic("tune.ogg"); // as every frame does
+    EXPECT_GE(Mix_GetMusicPosition(nullptr), before);
+
+    core->PlayMusic("other.ogg");
+    EXPECT_TRUE(Mix_PlayingMusic());
+    EXPECT_LT(Mix_GetMusicPosition(nullptr), before);
+}
+
+TEST_F(MixerAudio, MusicLoopsAndRestartsAfterAStop) {
+    core->PlayMusic("tune.ogg");
+    core->StopMusic(0);
+    EXPECT_FALSE(Mix_PlayingMusic());
+    core->PlayMusic("tune.ogg");
+    EXPECT_TRUE(Mix_PlayingMusic());
+
+    Sleep(2300); // past the 2 s track's end
+    EXPECT_TRUE(Mix_PlayingMusic()) << "music does not loop";
+
+    core->StopMusic(100);
+    EXPECT_TRUE(WaitFor([] { return !Mix_PlayingMusic(); }, 1500)) << "a 100 ms fade still plays";
+    core->PlayMusic("tune.ogg");
+    EXPECT_TRUE(Mix_PlayingMusic());
+}
+
+TEST_F(MixerAudio, ANewTrackDoesNotWaitForAFadeOut) {
+    core->PlayMusic("tune.ogg");
+    core->StopMusic(6000);
+    ASSERT_EQ(Mix_FadingMusic(), MIX_FADING_OUT);
+    auto start = std::chrono::steady_clock::now();
+    core->PlayMusic("other.ogg");
+    auto waited = std::chrono::steady_clock::now() - start;
+    // Waiting for the fade would take six seconds; anything near that is a frozen game.
+    EXPECT_LT(waited, std::chrono::seconds(3));
+    EXPECT_TRUE(Mix_PlayingMusic());
+    EXPECT_NE(Mix_FadingMusic(), MIX_FADING_OUT);
+}
+
+TEST_F(MixerAudio, VolumesAreClampedStoredAndScaled) {
+    struct Case {
+        int set;
+        int stored;
+        int mixer;
+    };
+    const Case cases[] = {{-5, 0, 0}, {0, 0, 0}, {37, 37, 47}, {100, 100, 128}, {250, 100, 128}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.set);
+        core->SetSoundVolume(c.set);
+        core->SetMusicVolume(c.set);
+        EXPECT_EQ(core->settings["soundvol"].GetKind(), Vorpane::Config::Base::ConfigKey::Number);
+        EXPECT_EQ(core->settings["soundvol"].ToNumber(), c.stored);
+        EXPECT_EQ(core->settings["musicvol"].ToNumber(), c.stored);
+        EXPECT_EQ(Mix_Volume(-1, -1), c.mixer);
+        EXPECT_EQ(Mix_VolumeMusic(-1), c.mixer);
+    }
+}
+
+TEST_F(MixerAudio, StoredVolumesApplyAtInit) {
+    core->Quit();
+    core->settings["soundvol"].AssignNumber(37.9);
+    core->settings["musicvol"].AssignNumber(1e300);
+    ASSERT_TRUE(core->Init());
+    EXPECT_EQ(Mix_Volume(-1, -1), 47);
+    EXPECT_EQ(core->settings["soundvol"].ToNumber(), 37);
+    EXPECT_EQ(Mix_VolumeMusic(-1), 128);
+    EXPECT_EQ(core->settings["musicvol"].ToNumber(), 100);
+}
+
+TEST_F(MixerAudio, MissingFilesAreSilentAndReportedOnce) {
+    testing::internal::CaptureStderr();
+    Sound* missing = core->LoadSound("no-such-sound.wav");
+    Sound* again = core->LoadSound("no-such-sound.wav");
+    missing->Play(1);
+    for (int i = 0; i < 5; ++i) core->PlayMusic("no-such-track.ogg");
+    std::string said = testing::internal::GetCapturedStderr();
+
+    ASSERT_NE(missing, nullptr);
+    EXPECT_EQ(missing, again);
+    EXPECT_EQ(missing->IsPlaying(), 0);
+    missing->Stop();
+    EXPECT_EQ(Lines(said), 2) << said;
+    EXPECT_NE(said.find("no-such-sound.wav"), std::string::npos) << said;
+    EXPECT_NE(said.find("no-such-track.ogg"), std::string::npos) << said;
+    EXPECT_FALSE(Mix_PlayingMusic());
+}
+
+TEST_F(MixerAudio, SoundsOutliveARestartOfTheDevice) {
+    Sound* beep = core->LoadSound("beep.wav");
+    core->PlayMusic("tune.ogg");
+    core->Quit();
+    beep->Play(1);
+    EXPECT_EQ(beep->IsPlaying(), 0);
+    beep->Stop();
+    core->PlayMusic("tune.ogg");
+    core->SetSoundVolume(37);
+    EXPECT_EQ(core->settings["soundvol"].ToNumber(), 37);
+
+    ASSERT_TRUE(core->Init());
+    EXPECT_EQ(Mix_Volume(-1, -1), 47);
+    EXPECT_EQ(beep, core->LoadSound("beep.wav"));
+    beep->Play(1);
+    EXPECT_NE(beep->IsPlaying(), 0);
+    core->PlayMusic("tune.ogg");
+    EXPECT_TRUE(Mix_PlayingMusic());
+}
+
+TEST(MixerAudioNoDevice, AnUnknownDriverLeavesASilentWorkingCore) {
+    std::string saved = std::getenv("SDL_AUDIODRIVER") ? std::getenv("SDL_AUDIODRIVER") : "dummy";
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    std::unique_ptr<Core> core(Vorpane::Backends::NewMixerAudio());
+    core->settings["sounddir"].AssignString(TestData() + "/audio/");
+    core->settings["musicdir"].AssignString(TestData() + "/audio/music/");
+
+    testing::internal::CaptureStderr();
+    bool started = core->Init();
+    Sound* beep = core->LoadSound("beep.wav");
+    beep->Play(-1);
+    core->PlayMusic("tune.ogg");
+    core->SetMusicVolume(250);
+    core->StopMusic(500);
+    core->StopSounds(0);
+    std::string said = testing::internal::GetCapturedStderr();
+
+    EXPECT_FALSE(started);
+    EXPECT_EQ(Lines(said), 1) << said;
+    ASSERT_NE(beep, nullptr);
+    EXPECT_EQ(beep->IsPlaying(), 0);
+    beep->Stop();
+    EXPECT_EQ(core->settings["musicvol"].ToNumber(), 100);
+    core->Quit();
+
+    // Once a device is there, the same core and its sounds come alive.
+    setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    ASSERT_TRUE(core->Init());
+    beep->Play(1);
+    EXPECT_NE(beep->IsPlaying(), 0);
+    EXPECT_EQ(Mix_VolumeMusic(-1), 128);
+    core->Quit();
+}
+
+TEST(NullAudio, PlaysNothingAndKeepsTheVolumes) {
+    std::unique_ptr<Core> core(Vorpane::Backends::NewNullAudio());
+    ASSERT_TRUE(core->Init());
+    Sound* sound = core->LoadSound("anything.wav");
+    ASSERT_NE(sound, nullptr);
+    EXPECT_EQ(sound, core->LoadSound("anything.wav"));
+    sound->Play(-1);
+    EXPECT_EQ(sound->IsPlaying(), 0);
+    sound->Stop();
+    core->PlayMusic("tune.ogg");
+    core->StopMusic(0);
+    core->StopSounds(0);
+    core->SetSoundVolume(-5);
+    core->SetMusicVolume(250);
+    EXPECT_EQ(core->settings["soundvol"].ToNumber(), 0);
+    EXPECT_EQ(core->settings["musicvol"].ToNumber(), 100);
+    core->Quit();
+}
+
+} // namespace
