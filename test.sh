@@ -14,7 +14,7 @@ cmake --build "$build" -j"$jobs"
 export PELLDRIFT_NO_DIALOGS=1 LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy
 display=()
 if [ -z "${DISPLAY:-}" ]; then
-  display=(xvfb-run -a -s '-screen 0 1600x1200x24 -nolisten tcp')
+  display=(xvfb-run -a -s '-screen 0 1600x1200x24 -nolisten tcp -noreset')
 fi
 
 "${display[@]}" ctest --test-dir "$build" --output-on-failure -j"$jobs" "$@"
