@@ -1,5 +1,268 @@
+// The starfield: window-sized textures of single-pixel stars whose brightness follows gradient
+// noise, drawn every frame with a slow twinkle and, past the first third, a touch of parallax.
 #include "game/stars.h"
 
-void Stars_Init() {}
-void Stars_Draw() {}
-void Stars_Quit() {}
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <iostream>
+#include <memory>
+#include <vector>
+
+#include "game/stars_local.h"
+#include "game/state.h"
+#include "game/util.h"
+
+namespace {
+
+std::vector<StarTexture> star_textures;
+uint32_t star_frame = 0;
+
+// A gradient component in [-1, 1).
+float RandomComponent() {
+    return static_cast<float>((game_rand() % 2048) - 1024) / 1024.0f;
+}
+
+// Where a coordinate falls on the lattice: the cell on either side and the offsets from each.
+struct LatticeAxis {
+    int b0, b1;
+    float r0, r1;
+};
+
+LatticeAxis Locate(float value) {
+    float t = value + 4096.0f;
+    // A non-finite point has no cell; it reads as the lattice origin rather than as garbage.
+    if (!std::isfinite(t)) t = 4096.0f;
+    float whole = std::trunc(t);
+    // The cell is the whole part modulo the lattice, as the low bits of a two's-complement int
+    // would give it; taken from the float so that a far-away point cannot overflow an int.
+    float cell = std::fmod(whole, static_cast<float>(Perlin::B));
+    if (cell < 0) cell += static_cast<float>(Perlin::B);
+    LatticeAxis a;
+    a.b0 = static_cast<int>(cell);
+    a.b1 = (a.b0 + 1) & (Perlin::B - 1);
+    a.r0 = t - whole;
+    a.r1 = a.r0 - 1.0f;
+    return a;
+}
+
+float SCurve(float t) {
+    return t * t * (3.0f - 2.0f * t);
+}
+
+float Lerp(float s, float u, float w) {
+    return u + s * (w - u);
+}
+
+} // namespace
+
+Perlin::Perlin(int octaves_, float frequency_, float amplitude_, int seed_)
+    : octaves(octaves_), frequency(frequency_), amplitude(amplitude_), seed(seed_), needsInit(true) {}
+
+void Perlin::init() {
+    // The draws come in this exact order; the stars that follow depend on where it leaves the
+    // generator.
+    for (int i = 0; i < B; ++i) {
+        perm[i] = i;
+        grad1[i] = RandomComponent();
+        for (int k = 0; k < 2; ++k) grad2[i][k] = RandomComponent();
+        normalize2(grad2[i]);
+        for (int k = 0; k < 3; ++k) grad3[i][k] = RandomComponent();
+        normalize3(grad3[i]);
+    }
+    for (int i = B - 1; i > 0; --i) {
+        int j = game_rand() % B;
+        std::swap(perm[i], perm[j]);
+    }
+    // The second half repeats the first, so that perm[i + b] needs no wrap.
+    for (int i = 0; i < B + 2; ++i) {
+        perm[B + i] = perm[i];
+        grad1[B + i] = grad1[i];
+        for (int k = 0; k < 2; ++k) grad2[B + i][k] = grad2[i][k];
+        for (int k = 0; k < 3; ++k) grad3[B + i][k] = grad3[i][k];
+    }
+}
+
+void Perlin::normalize2(float* v) {
+    float length = std::sqrt(v[0] * v[0] + v[1] * v[1]);
+    if (length == 0) return;
+    v[0] /= length;
+    v[1] /= length;
+}
+
+void Perlin::normalize3(float* v) {
+    float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    if (length == 0) return;
+    v[0] /= length;
+    v[1] /= length;
+    v[2] /= length;
+}
+
+float Perlin::noise1(float x) {
+    if (needsInit) {
+        needsInit = false;
+        game_srand(static_cast<unsigned int>(seed));
+        init();
+    }
+    LatticeAxis ax = Locate(x);
+    float sx = SCurve(ax.r0);
+    float u = ax.r0 * grad1[perm[ax.b0]];
+    float w = ax.r1 * grad1[perm[ax.b1]];
+    return Lerp(sx, u, w);
+}
+
+float Perlin::noise2(float* v) {
+    if (needsInit) {
+        needsInit = false;
+        game_srand(static_cast<unsigned int>(seed));
+        init();
+    }
+    LatticeAxis ax = Locate(v[0]);
+    LatticeAxis ay = Locate(v[1]);
+    int i = perm[ax.b0];
+    int j = perm[ax.b1];
+    int b00 = perm[i + ay.b0];
+    int b10 = perm[j + ay.b0];
+    int b01 = perm[i + ay.b1];
+    int b11 = perm[j + ay.b1];
+    float sx = SCurve(ax.r0);
+    float sy = SCurve(ay.r0);
+    auto at = [this](int g, float p, float q) { return grad2[g][0] * p + grad2[g][1] * q; };
+    float a = Lerp(sx, at(b00, ax.r0, ay.r0), at(b10, ax.r1, ay.r0));
+    float b = Lerp(sx, at(b01, ax.r0, ay.r1), at(b11, ax.r1, ay.r1));
+    return Lerp(sy, a, b);
+}
+
+float Perlin::noise3(float* v) {
+    if (needsInit) {
+        needsInit = false;
+        game_srand(static_cast<unsigned int>(seed));
+        init();
+    }
+    LatticeAxis ax = Locate(v[0]);
+    LatticeAxis ay = Locate(v[1]);
+    LatticeAxis az = Locate(v[2]);
+    int i = perm[ax.b0];
+    int j = perm[ax.b1];
+    int b00 = perm[i + ay.b0];
+    int b10 = perm[j + ay.b0];
+    int b01 = perm[i + ay.b1];
+    int b11 = perm[j + ay.b1];
+    float sx = SCurve(ax.r0);
+    float sy = SCurve(ay.r0);
+    float sz = SCurve(az.r0);
+    auto at = [this](int g, float p, float q, float r) {
+        return grad3[g][0] * p + grad3[g][1] * q + grad3[g][2] * r;
+    };
+    float a = Lerp(sx, at(b00 + az.b0, ax.r0, ay.r0, az.r0), at(b10 + az.b0, ax.r1, ay.r0, az.r0));
+    float b = Lerp(sx, at(b01 + az.b0, ax.r0, ay.r1, az.r0), at(b11 + az.b0, ax.r1, ay.r1, az.r0));
+    float near_face = Lerp(sy, a, b);
+    a = Lerp(sx, at(b00 + az.b1, ax.r0, ay.r0, az.r1), at(b10 + az.b1, ax.r1, ay.r0, az.r1));
+    b = Lerp(sx, at(b01 + az.b1, ax.r0, ay.r1, az.r1), at(b11 + az.b1, ax.r1, ay.r1, az.r1));
+    float far_face = Lerp(sy, a, b);
+    return Lerp(sz, near_face, far_face);
+}
+
+float Perlin::perlin_noise_2D(float* v) {
+    v[0] *= frequency;
+    v[1] *= frequency;
+    float amp = amplitude;
+    float sum = 0;
+    for (int i = 0; i < octaves; ++i) {
+        sum += noise2(v) * amp;
+        v[0] *= 2;
+        v[1] *= 2;
+        amp *= 0.5f;
+    }
+    return sum;
+}
+
+const std::vector<StarTexture>& Stars_Textures() {
+    return star_textures;
+}
+
+uint32_t Stars_Frame() {
+    return star_frame;
+}
+
+void Stars_Init() {
+    Stars_Quit();
+
+    Vorpane::Config::Base::Section& settings = game.videoCore->settings;
+    double w = settings["width"].ToNumber();
+    double h = settings["height"].ToNumber();
+    STAR_COUNT = to_int(w * h * 0.001);
+
+    int wi = to_int(w);
+    int hi = to_int(h);
+    // A window without pixels has nowhere to put a star.
+    if (TEX_COUNT > 0 && wi > 0 && hi > 0) {
+        // trunc(w * h) is never less than wi * hi, so the upload reads inside the buffer, and the
+        // largest star index, trunc(w * h - 1), still lands inside it.
+        size_t n = static_cast<size_t>(std::trunc(w * h));
+        std::vector<unsigned char> buffer(n * 4, 255);
+        for (size_t p = 0; p < n; ++p) buffer[p * 4 + 3] = 0;
+        std::vector<size_t> lit;
+        int per_texture = STAR_COUNT / TEX_COUNT;
+
+        for (int t = 0; t < TEX_COUNT; ++t) {
+            std::unique_ptr<Perlin> noise(new Perlin(16, 8.0f, 0.5f, game_rand()));
+            for (int k = 0; k < per_texture; ++k) {
+                // In double: the pixel count times a draw overflows 32 bits on any real window.
+                double index = std::trunc((w * h - 1) * game_rand() / GAME_RAND_MAX);
+                size_t p = static_cast<size_t>(index);
+                size_t cx = p % static_cast<size_t>(wi);
+                size_t cy = (p - cx) / static_cast<size_t>(wi);
+                float point[2] = {static_cast<float>(cx / w), static_cast<float>(cy / h)};
+                float value = noise->perlin_noise_2D(point);
+                buffer[p * 4 + 3] = static_cast<unsigned char>(to_short((value + 0.5) * 64 + 64) & 0xff);
+                lit.push_back(p);
+            }
+
+            Vorpane::Video::Base::Sprite* sprite = game.videoCore->NewSprite();
+            float rate = static_cast<float>(game_rand() % 500 + 250);
+            sprite->LoadPixels(buffer.data(), wi, hi, 4);
+            star_textures.push_back({sprite, rate});
+
+            // The next texture starts from an empty sky again.
+            for (size_t p : lit) buffer[p * 4 + 3] = 0;
+            lit.clear();
+        }
+    }
+
+    std::cout << star_textures.size() << std::endl;
+}
+
+void Stars_Draw() {
+    float tf = static_cast<float>(star_frame) / 10000.0f;
+
+    if (!star_textures.empty()) {
+        Vorpane::Config::Base::Section& settings = game.videoCore->settings;
+        double s = std::min(settings["height"].ToNumber() / 1020.0, settings["width"].ToNumber() / 1360.0);
+        // Parallax of a tenth of the camera's offset from the arena centre.
+        int dx = (camera_x - static_cast<int16_t>(grid_w / 2)) / 10;
+        int dy = (camera_y - static_cast<int16_t>(grid_h / 2)) / 10;
+        // With fewer than three textures there is no third to keep still but the first texture.
+        int third = std::max(1, TEX_COUNT / 3);
+
+        for (size_t i = 0; i < star_textures.size(); ++i) {
+            StarTexture& tex = star_textures[i];
+            float f = tf * tex.rate;
+            int alpha = to_short((std::sin(f + std::cos(f)) + 1.41421356) * 90.1561146) & 0xff;
+            tex.sprite->SetColor(0xffffff00u | static_cast<uint32_t>(alpha));
+
+            double m = static_cast<double>(i) / third;
+            m = m > 1 ? 1 : std::trunc(m);
+            // 1 / s undoes the scaled layer: one texture pixel per window pixel.
+            tex.sprite->Draw(to_int(dx * m), to_int(dy * m), 0.0f, static_cast<float>(1.0 / s));
+        }
+    }
+
+    ++star_frame;
+}
+
+void Stars_Quit() {
+    for (StarTexture& tex : star_textures) game.videoCore->FreeSprite(tex.sprite);
+    // The storage stays for the next Stars_Init.
+    star_textures.clear();
+}

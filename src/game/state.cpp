@@ -40,6 +40,9 @@ int16_t camera_rymin = 0;
 int16_t camera_rymax = 0;
 bool camera_fixed = false;
 
+int STAR_COUNT = 0;
+int TEX_COUNT = 6;
+
 std::map<std::string, ObjectKindEntry*> obj_plugins;
 std::map<std::string, RulesetEntry*> rs_plugins;
 std::map<std::string, GamePluginEntry*> game_plugins;

@@ -55,6 +55,9 @@ extern VEXA_API int16_t camera_rymin;
 extern VEXA_API int16_t camera_rymax;
 extern VEXA_API bool camera_fixed;    // the camera stays at the arena centre
 
+extern VEXA_API int STAR_COUNT; // stars of the whole field, set by Stars_Init; 0 until then
+extern VEXA_API int TEX_COUNT;  // star textures; the layer rule of Stars_Draw wants at least 3
+
 extern VEXA_API std::list<ContactRecord*> contacts; // queued during the physics step, in event order
 extern VEXA_API ContactListener contactlistener;    // installed in every new world
 

@@ -214,10 +214,21 @@ TEST(Startup, StoredSectionsAreUpgradedAndVolumesTruncated) {
 
 namespace {
 
+// A mode that keeps the game running and does nothing else.
+class IdleMode : public rulesets::base {
+public:
+    void init() override {}
+    void main() override {}
+};
+
+rulesets::base* Idle_Create() { return new IdleMode; }
+
 // A started launcher on the recording engine, in a running game at 800 by 600.
 struct LoopFixture : testing::Test {
     void SetUp() override {
+        rs_plugins["idle"] = new RulesetEntry{"idle", "Idle", "", Idle_Create};
         Launcher_Open();
+        config["ruleset"].AssignString("idle");
         layer = game.videoCore;
         engine.video.canned_screen = true;
         engine.video.screen.assign(800 * 600 * 3, 0x40);
@@ -227,6 +238,9 @@ struct LoopFixture : testing::Test {
         engine.audio.calls.clear();
     }
     void TearDown() override {
+        if (in_game) Game_Over();
+        delete rs_plugins["idle"];
+        rs_plugins.erase("idle");
         game.videoCore = layer;
         Launcher_Stop();
         delete layer;
@@ -270,12 +284,15 @@ TEST_F(LoopFixture, ResumeRestoresTheMusicAndASecondPauseReplacesTheSnapshot) {
     engine.input.Press("keyboard.escape", f + 8);
     for (int i = 0; i < 3; ++i) Launcher_Frame();
     ASSERT_TRUE(paused);
+    auto* first = static_cast<testkit::RecordingSprite*>(
+        static_cast<Vorpane::Video::Scaled::Sprite*>(sprites["pause"])->Wrapped());
     while (paused) Launcher_Frame();
     EXPECT_EQ(engine.audio.Named("SetMusicVolume").back().args[0], 55);
     while (!paused) Launcher_Frame();
     // The first snapshot was freed through the layer, so its engine sprite is released too.
-    EXPECT_EQ(engine.video.Count("FreeSprite"), 1u);
-    EXPECT_EQ(engine.video.live_sprites, 1);
+    EXPECT_TRUE(first->freed);
+    auto* second = static_cast<Vorpane::Video::Scaled::Sprite*>(sprites["pause"])->Wrapped();
+    EXPECT_FALSE(static_cast<testkit::RecordingSprite*>(second)->freed);
 }
 
 TEST_F(LoopFixture, NoPixelsMeansNoSnapshotPicture) {
@@ -300,7 +317,11 @@ TEST_F(LoopFixture, FrameOrderAndEnding) {
     Launcher_Frame();
     std::vector<std::string> ops;
     for (const Call& c : engine.video.calls) ops.push_back(c.op);
-    EXPECT_EQ(ops, (std::vector<std::string>{"Clear", "SetBlendMode", "Loop"}));
+    // The launcher clears and sets line art before the frame's drawing and shows it last.
+    ASSERT_GE(ops.size(), 3u);
+    EXPECT_EQ(ops[0], "Clear");
+    EXPECT_EQ(ops[1], "SetBlendMode");
+    EXPECT_EQ(ops.back(), "Loop");
     in_main = false;
     engine.video.Reset();
     EXPECT_FALSE(Launcher_Frame());
