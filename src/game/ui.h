@@ -17,3 +17,14 @@ constexpr Vorpane::Video::Base::Color ui_blue = 0x0055FFC0;
 constexpr Vorpane::Video::Base::Color ui_lightblue = 0x55AAFFC0;
 constexpr Vorpane::Video::Base::Color ui_cyan = 0x00AAFFC0;
 constexpr Vorpane::Video::Base::Color ui_bluegreen = 0x00FF55C0;
+
+/// Draws text in the built-in vector font: the first glyph box w by h with its top-left corner at
+/// (x, y), in design units; glyphs advance by w + w/4, a line end goes down by h + h/4. The line
+/// width is in window pixels (the low 16 bits reach the video core). Lower case draws as capitals;
+/// a character the font lacks is reported once per run and drawn as `~`. One DrawLines per call.
+VEXA_API void ui_linetext(std::string text, short x, short y, short w, short h, int width,
+                          Vorpane::Video::Base::Color color);
+/// ui_linetext with a line width of 2 to 5 chosen from the glyph size against the window scale
+/// (three quarters of that, truncated, on a window below 0.7 of 1360 by 1020).
+VEXA_API void ui_linetext_bold(std::string text, short x, short y, short w, short h,
+                               Vorpane::Video::Base::Color color);

@@ -1,5 +1,6 @@
 // The game's own pictures, sounds and music, below the installation folder.
 #include "assets.h"
+#include "hud.h"
 
 namespace assetgen {
 
@@ -25,6 +26,9 @@ Sprite Cursor() {
 
 }  // namespace
 
-void MakeGameData(Writer& out) { PutSprite(out, Cursor()); }
+void MakeGameData(Writer& out) {
+  PutSprite(out, Cursor());
+  PutHudAtlas(out);
+}
 
 }  // namespace assetgen
