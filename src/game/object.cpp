@@ -1,5 +1,575 @@
+// The field objects' physics binding, their default behaviour, the contact queue and the registry
+// that creates, deletes, orders and preloads the kinds.
 #include "game/object.h"
 
-void Object_Preload() {}
+#include <algorithm>
+#include <cmath>
+#include <iostream>
 
-void ContactListener::BeginContact(b2Contact*) {}
+#include "game/error.h"
+#include "game/grid.h"
+#include "game/splash.h"
+#include "game/state.h"
+#include "game/util.h"
+#include "rulesets/base.h"
+
+namespace {
+
+const char* const object_source = "../src/game/object";
+
+// The line each function names in its reports: fixed, so a report reads the same in every build.
+constexpr int line_init_circle = 118;
+constexpr int line_init_polygon = 141;
+constexpr int line_update_circle = 167;
+constexpr int line_update_polygon = 181;
+constexpr int line_position = 214;
+constexpr int line_object_add = 472;
+constexpr int line_object_delete = 534;
+constexpr int line_object_init = 566;
+
+constexpr double px_per_metre = 40.0;
+constexpr double metres_per_px = 0.025;
+constexpr double deg_per_rad = 57.29577951308232;
+constexpr double rad_per_deg = 0.017453292519943295;
+
+bool is_finite(double v) { return std::isfinite(v); }
+
+// Forgets o in every player slot, so that nothing keeps a pointer to a deleted player.
+void clear_player_slots(const objects::base* o) {
+    for (objects::base*& slot : players) {
+        if (slot == o) slot = nullptr;
+    }
+}
+
+// Whether the world may take a new body now: a change inside the step aborts the program, and
+// a body at a non-number would poison the broad phase.
+bool can_make_body(const char* function, int line, double x, double y) {
+    if (!world) {
+        Error_Report(object_source, function, line, "No physics world: no body made");
+        return false;
+    }
+    if (world->IsLocked()) {
+        Error_Report(object_source, function, line, "The physics world is stepping: no body made");
+        return false;
+    }
+    if (!is_finite(x) || !is_finite(y)) {
+        Error_Report(object_source, function, line,
+                     "Position (" + ftoa(x) + ", " + ftoa(y) + ") is not a number: no body made");
+        return false;
+    }
+    return true;
+}
+
+// Whether the body may get a new fixture now.
+bool can_change_body(const char* function, int line, const b2Body* body) {
+    if (!body) {
+        Error_Report(object_source, function, line, "No body to update: it was never made");
+        return false;
+    }
+    if (body->GetWorld()->IsLocked()) {
+        Error_Report(object_source, function, line, "The physics world is stepping: the body is left as it was");
+        return false;
+    }
+    return true;
+}
+
+double usable_radius(const char* function, int line, double radius) {
+    if (is_finite(radius) && radius >= 0) return radius;
+    Error_Report(object_source, function, line, "Radius " + ftoa(radius) + " is unusable: a circle of radius 0 instead");
+    return 0;
+}
+
+void report_polygon(const char* function, int line, size_t count, double reach) {
+    Error_Report(object_source, function, line,
+                 "Unusable polygon of " + std::to_string(count) + " vertices: a circle of radius " + ftoa(reach) +
+                     " instead");
+}
+
+// A fresh body at (x, y) px in place of any earlier one, without a fixture yet.
+void make_body(objects::Physics& p, double x, double y) {
+    if (p.body) world->DestroyBody(p.body);
+    b2BodyDef def;
+    def.type = b2_dynamicBody;
+    def.position.Set(static_cast<float>(x / px_per_metre), static_cast<float>(y / px_per_metre));
+    def.angle = 0;
+    def.linearVelocity.SetZero();
+    def.linearDamping = p.damped ? 4.0f : 0.0f;
+    def.angularDamping = 0;
+    def.allowSleep = true;
+    def.awake = true;
+    def.fixedRotation = false;
+    def.bullet = p.isBullet;
+    def.enabled = true;
+    // The contact queue reads the object back from here; a bare Physics carries none.
+    def.userData.pointer = reinterpret_cast<uintptr_t>(dynamic_cast<objects::base*>(&p));
+    p.body = world->CreateBody(&def);
+}
+
+// Scales a vertex list from pixels to metres, as the shape will get it.
+std::vector<b2Vec2> to_metres(const std::vector<b2Vec2>& vertices) {
+    std::vector<b2Vec2> out;
+    out.reserve(vertices.size());
+    for (const b2Vec2& v : vertices) {
+        out.emplace_back(static_cast<float>(v.x * metres_per_px), static_cast<float>(v.y * metres_per_px));
+    }
+    return out;
+}
+
+// The largest distance of a vertex from the body origin, in px; what a fallback circle covers.
+double reach_of(const std::vector<b2Vec2>& vertices) {
+    double reach = 0;
+    for (const b2Vec2& v : vertices) {
+        double d = std::sqrt(static_cast<double>(v.x) * v.x + static_cast<double>(v.y) * v.y);
+        if (is_finite(d)) reach = std::max(reach, d);
+    }
+    return reach;
+}
+
+// Whether b2PolygonShape::Set and the mass computation accept these points (metres) without
+// tripping one of the library's assertions. The checks retrace the library's own steps in the same
+// single precision: welding of close points, the gift-wrapping hull, edge lengths, the area, and
+// the rotational inertia that the body keeps about its centre of mass. The margins only ever
+// refuse more, never less.
+bool polygon_is_sound(const std::vector<b2Vec2>& points, float density) {
+    const int count = static_cast<int>(points.size());
+    if (count < 3 || count > b2_maxPolygonVertices) return false;
+    for (const b2Vec2& p : points) {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+    }
+
+    b2Vec2 ps[b2_maxPolygonVertices];
+    int n = 0;
+    const float weld = (0.5f * b2_linearSlop) * (0.5f * b2_linearSlop);
+    for (const b2Vec2& v : points) {
+        bool unique = true;
+        for (int j = 0; j < n; ++j) {
+            if (b2DistanceSquared(v, ps[j]) < weld) {
+                unique = false;
+                break;
+            }
+        }
+        if (unique) ps[n++] = v;
+    }
+    if (n < 3) return false;
+
+    int i0 = 0;
+    float x0 = ps[0].x;
+    for (int i = 1; i < n; ++i) {
+        float x = ps[i].x;
+        if (x > x0 || (x == x0 && ps[i].y < ps[i0].y)) {
+            i0 = i;
+            x0 = x;
+        }
+    }
+    int hull[b2_maxPolygonVertices];
+    int m = 0;
+    int ih = i0;
+    for (;;) {
+        if (m >= n) return false; // the wrap does not close: refuse rather than loop
+        hull[m] = ih;
+        int ie = 0;
+        for (int j = 1; j < n; ++j) {
+            if (ie == ih) {
+                ie = j;
+                continue;
+            }
+            b2Vec2 r = ps[ie] - ps[hull[m]];
+            b2Vec2 v = ps[j] - ps[hull[m]];
+            float c = b2Cross(r, v);
+            if (c < 0.0f) ie = j;
+            if (c == 0.0f && v.LengthSquared() > r.LengthSquared()) ie = j;
+        }
+        ++m;
+        ih = ie;
+        if (ie == i0) break;
+    }
+    if (m < 3) return false;
+
+    b2Vec2 vs[b2_maxPolygonVertices];
+    for (int i = 0; i < m; ++i) vs[i] = ps[hull[i]];
+    for (int i = 0; i < m; ++i) {
+        b2Vec2 edge = vs[i + 1 < m ? i + 1 : 0] - vs[i];
+        if (!(edge.LengthSquared() > 4.0f * b2_epsilon * b2_epsilon)) return false;
+    }
+
+    // Area, centroid and inertia about the first vertex, as the library forms its triangles.
+    const b2Vec2 s = vs[0];
+    double area = 0, cx = 0, cy = 0, inertia = 0;
+    for (int i = 0; i < m; ++i) {
+        b2Vec2 e1 = vs[i] - s;
+        b2Vec2 e2 = (i + 1 < m ? vs[i + 1] : vs[0]) - s;
+        float d = b2Cross(e1, e2);
+        double triangle = 0.5 * d;
+        area += triangle;
+        cx += triangle * (static_cast<double>(e1.x) + e2.x) / 3.0;
+        cy += triangle * (static_cast<double>(e1.y) + e2.y) / 3.0;
+        double ix = static_cast<double>(e1.x) * e1.x + static_cast<double>(e2.x) * e1.x + static_cast<double>(e2.x) * e2.x;
+        double iy = static_cast<double>(e1.y) * e1.y + static_cast<double>(e2.y) * e1.y + static_cast<double>(e2.y) * e2.y;
+        inertia += 0.25 / 3.0 * d * (ix + iy);
+    }
+    if (!(area > 2.0 * b2_epsilon)) return false;
+
+    if (density > 0.0f) {
+        cx /= area;
+        cy /= area;
+        // The body subtracts mass * |centre|^2 from the inertia about its origin and asserts
+        // that something positive is left; far from the origin single precision cancels it out.
+        double mass = density * area;
+        double about_centre = density * inertia - mass * (cx * cx + cy * cy);
+        double ox = cx + s.x, oy = cy + s.y;
+        double scale = std::fabs(density * inertia) + mass * (ox * ox + oy * oy) + mass * (cx * cx + cy * cy);
+        if (!(about_centre > 1e-4 * scale)) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+namespace objects {
+
+Physics::Physics()
+    : lastX(0), lastY(0), lastAngle(0), radiusValue(1.0), massValue(0), body(nullptr), radius(radiusValue),
+      mass(massValue), damped(false), isBullet(false), x(0), y(0), vx(0), vy(0), angularVelocity(0), ax(0), ay(0),
+      fx(0), fy(0), angle(0), categoryBits(category_enemy), maskBits(category_all) {}
+
+Physics::~Physics() {
+    // Without the world it was made in, the body went with that world.
+    if (!body || !world || body->GetWorld() != world) return;
+    if (world->IsLocked()) {
+        // Cannot leave the step's world changed: let the body outlive the object, but no longer
+        // lead to it, so no contact ever names a deleted object.
+        body->GetUserData().pointer = 0;
+    } else {
+        world->DestroyBody(body);
+    }
+    body = nullptr;
+}
+
+void Physics::makeFixture(const b2Shape& shape, double density, double restitution) {
+    b2FixtureDef def;
+    def.shape = &shape;
+    def.friction = 0;
+    def.restitution = static_cast<float>(restitution / 40);
+    def.density = static_cast<float>(density / 40);
+    def.isSensor = false;
+    def.filter.categoryBits = categoryBits;
+    def.filter.maskBits = maskBits;
+    def.filter.groupIndex = 0;
+    body->CreateFixture(&def);
+}
+
+void Physics::initPhysics(double x, double y, double radius, double density, double restitution) {
+    const char* function = "void objects::Physics::initPhysics(double, double, double, double, double)";
+    if (!can_make_body(function, line_init_circle, x, y)) return;
+    b2CircleShape circle;
+    radius = usable_radius(function, line_init_circle, radius);
+    circle.m_radius = static_cast<float>(radius / px_per_metre);
+    radiusValue = radius;
+    make_body(*this, x, y);
+    makeFixture(circle, density, restitution);
+    massValue = body->GetMass();
+    ax = ay = 0;
+    preProcess();
+}
+
+void Physics::initPhysics(double x, double y, std::vector<b2Vec2> vertices, double density, double restitution) {
+    const char* function = "void objects::Physics::initPhysics(double, double, std::vector<b2Vec2>, double, double)";
+    if (!can_make_body(function, line_init_polygon, x, y)) return;
+    std::vector<b2Vec2> points = to_metres(vertices);
+    if (!polygon_is_sound(points, static_cast<float>(density / 40))) {
+        double reach = reach_of(vertices);
+        report_polygon(function, line_init_polygon, vertices.size(), reach);
+        initPhysics(x, y, reach, density, restitution);
+        return;
+    }
+    b2PolygonShape polygon;
+    polygon.Set(points.data(), static_cast<int32>(points.size()));
+    radiusValue = polygon.m_radius;
+    make_body(*this, x, y);
+    makeFixture(polygon, density, restitution);
+    massValue = body->GetMass();
+    ax = ay = 0;
+    preProcess();
+}
+
+void Physics::updatePhysics(double radius, double density, double restitution) {
+    const char* function = "void objects::Physics::updatePhysics(double, double, double)";
+    if (!can_change_body(function, line_update_circle, body)) return;
+    b2CircleShape circle;
+    radius = usable_radius(function, line_update_circle, radius);
+    circle.m_radius = static_cast<float>(radius / px_per_metre);
+    radiusValue = radius;
+    if (b2Fixture* head = body->GetFixtureList()) body->DestroyFixture(head);
+    makeFixture(circle, density, restitution);
+    ax = ay = 0;
+    preProcess();
+}
+
+void Physics::updatePhysics(std::vector<b2Vec2> vertices, double density, double restitution) {
+    const char* function = "void objects::Physics::updatePhysics(std::vector<b2Vec2>, double, double)";
+    if (!can_change_body(function, line_update_polygon, body)) return;
+    std::vector<b2Vec2> points = to_metres(vertices);
+    if (!polygon_is_sound(points, static_cast<float>(density / 40))) {
+        double reach = reach_of(vertices);
+        report_polygon(function, line_update_polygon, vertices.size(), reach);
+        updatePhysics(reach, density, restitution);
+        return;
+    }
+    b2PolygonShape polygon;
+    polygon.Set(points.data(), static_cast<int32>(points.size()));
+    radiusValue = polygon.m_radius;
+    if (b2Fixture* head = body->GetFixtureList()) body->DestroyFixture(head);
+    makeFixture(polygon, density, restitution);
+    ax = ay = 0;
+    preProcess();
+}
+
+void Physics::setSensor(bool sensor) {
+    if (!body) return;
+    for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) f->SetSensor(sensor);
+}
+
+void Physics::refilter() {
+    if (!body) return;
+    b2Filter filter;
+    filter.categoryBits = categoryBits;
+    filter.maskBits = maskBits;
+    filter.groupIndex = 0;
+    for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) f->SetFilterData(filter);
+}
+
+void Physics::SetPosition(double x, double y) {
+    this->x = x;
+    this->y = y;
+    if (!body) return;
+    if (!is_finite(x) || !is_finite(y)) return; // a body at a non-number would poison the broad phase
+    if (body->GetWorld()->IsLocked()) {
+        Error_Report(object_source, "void objects::Physics::SetPosition(double, double)", line_position,
+                     "The physics world is stepping: the body is left as it was");
+        return;
+    }
+    body->SetTransform(b2Vec2(static_cast<float>(x * metres_per_px), static_cast<float>(y * metres_per_px)),
+                       body->GetAngle());
+}
+
+void Physics::SetPosition(b2Vec2 p) { SetPosition(static_cast<double>(p.x), static_cast<double>(p.y)); }
+
+void Physics::preProcess() {
+    if (!body) return;
+    const b2Vec2& p = body->GetPosition();
+    x = lastX = static_cast<double>(p.x) * px_per_metre;
+    y = lastY = static_cast<double>(p.y) * px_per_metre;
+    const b2Vec2& v = body->GetLinearVelocity();
+    vx = static_cast<double>(v.x) * px_per_metre;
+    vy = static_cast<double>(v.y) * px_per_metre;
+    angularVelocity = static_cast<double>(body->GetAngularVelocity()) * deg_per_rad;
+    angle = lastAngle = static_cast<double>(body->GetAngle()) * deg_per_rad;
+    fx = fy = 0;
+}
+
+void Physics::postProcess() {
+    if (!body) return;
+    if (body->GetWorld()->IsLocked()) return;
+    // NaN compares unequal, so a NaN counts as a change; but a body is never sent to a
+    // non-number (nor given one as velocity or force): the library would carry it into every
+    // later step.
+    if (x != lastX || y != lastY || angle != lastAngle) {
+        if (is_finite(x) && is_finite(y) && is_finite(angle)) {
+            body->SetTransform(b2Vec2(static_cast<float>(x * metres_per_px), static_cast<float>(y * metres_per_px)),
+                               static_cast<float>(angle * rad_per_deg));
+        }
+    }
+    if (body->GetType() != b2_staticBody) {
+        if (is_finite(angularVelocity)) body->SetAngularVelocity(static_cast<float>(angularVelocity * rad_per_deg));
+        if (is_finite(vx) && is_finite(vy)) {
+            body->SetLinearVelocity(b2Vec2(static_cast<float>(vx / px_per_metre), static_cast<float>(vy / px_per_metre)));
+        }
+    }
+    if (ax != 0) fx += ax * mass;
+    if (ay != 0) fy += ay * mass;
+    if ((fx != 0 || fy != 0) && is_finite(fx) && is_finite(fy) && body->GetType() == b2_dynamicBody) {
+        body->ApplyForceToCenter(b2Vec2(static_cast<float>(fx), static_cast<float>(fy)), true);
+    }
+}
+
+base::base() : spawnId(0), score(0), color(0xffffffff), killed(false), dead(false), counted(false), age(0) {
+    categoryBits = category_enemy;
+    maskBits = category_all;
+    if (!death_sound && game.audioCore) death_sound = game.audioCore->LoadSound("tollen29.wav");
+}
+
+base::~base() {
+    if (name != "Splash") {
+        if (killed) {
+            if (ruleset) ruleset->onObjectDelete(this);
+            bool dying = ruleset && ruleset->dying;
+            if (!dying && (categoryBits & category_enemy) && death_sound) death_sound->Play(1);
+        }
+        double quality = game.videoCore ? game.videoCore->settings["quality"].ToNumber() : 0;
+        int n = std::min(std::max(to_int(quality * 12 + 8), 0), 0xffff);
+        Splash_Create(static_cast<unsigned short>(n), x, y, color);
+    }
+    // The body goes with ~Physics.
+}
+
+void base::drawFX() {
+    // Written so that a non-number speed leaves no trail.
+    if (!(std::fabs(vx) > 50 || std::fabs(vy) > 50)) return;
+
+    double s = std::sqrt(vx * vx + vy * vy);
+    double m = mass;
+    Grid_Move(to_short(x), to_short(y), to_short(std::fabs(0.1 * vx * m + 0.5 * vy * m)),
+              to_short(std::fabs(0.5 * vx * m + 0.1 * vy * m)), to_short(-s * m), true);
+
+    const int level = to_int(config["splash"].ToNumber());
+    const bool spark = (categoryBits & (category_player | category_bullet)) != 0;
+    // At the lowest particle setting only the player and bullets leave a trail.
+    if (level == 0 && !spark) return;
+
+    Vorpane::Video::Base::Color c = color;
+    if (spark) {
+        uint32_t g = static_cast<uint32_t>(game_rand() % 256);
+        uint32_t h = static_cast<uint32_t>(game_rand() % 256);
+        c = 0xff000000u | (g << 16) | (std::min(g, h) << 8) | 0xffu;
+    }
+    double v = static_cast<double>(game_rand()) / GAME_RAND_MAX * 8 - 4;
+    double u = static_cast<double>(game_rand()) / GAME_RAND_MAX * 8 - 4;
+    splash* p = Splash_Create(x + u, y + v, c);
+    if (!p) return;
+    p->tailX = vx / 100;
+    p->tailY = vy / 100;
+    p->vx = -vx / 100;
+    p->vy = -vy / 100;
+    p->life = s > 300 ? 15 : 30;
+    if (level < 2) p->life /= 2;
+}
+
+void base::onCollision(short category, base* other) {
+    if (dead || !(category & category_bullet) || !(categoryBits & category_enemy)) return;
+    if (other && (other->categoryBits & category_enemy)) {
+        // The destructor credits the score again: a kill by an enemy's bullet is worth nothing.
+        std::cout << name << spawnId << " collided with enemy bullet, subtract " << score;
+        total_score -= score;
+    }
+    killed = true;
+    dead = true;
+    if (other) other->dead = true;
+}
+
+} // namespace objects
+
+void ContactListener::BeginContact(b2Contact* contact) {
+    // Inside the step the world is locked: only queue, react after the step.
+    b2Fixture* fa = contact->GetFixtureA();
+    b2Fixture* fb = contact->GetFixtureB();
+    auto* a = reinterpret_cast<objects::base*>(fa->GetBody()->GetUserData().pointer);
+    auto* b = reinterpret_cast<objects::base*>(fb->GetBody()->GetUserData().pointer);
+    if (a) contacts.push_back(new ContactRecord{a, static_cast<int16_t>(fb->GetFilterData().categoryBits), b});
+    if (b) contacts.push_back(new ContactRecord{b, static_cast<int16_t>(fa->GetFilterData().categoryBits), a});
+}
+
+objects::base* Object_Add(std::string id, float x, float y) {
+    if (x == 0 && y == 0) {
+        x = static_cast<float>(static_cast<double>(game_rand()) / GAME_RAND_MAX * grid_w);
+        y = static_cast<float>(static_cast<double>(game_rand()) / GAME_RAND_MAX * grid_h);
+    }
+    auto it = obj_plugins.find(id);
+    if (it == obj_plugins.end() || !it->second || !it->second->create) return nullptr;
+    objects::base* o = it->second->create(x, y);
+    if (!o) return nullptr;
+    if (ruleset) ruleset->onObjectCreate(o);
+    obj.push_back(o);
+    return o;
+}
+
+int Object_Add(objects::base* o) {
+    if (!o) {
+        Error_Report(object_source, "int Object_Add(objects::base*)", line_object_add, "A null object is not added");
+        return -1;
+    }
+    obj.push_back(o);
+    return static_cast<int>(obj.size()) - 1;
+}
+
+// Every deletion takes the entry out of the list before the destructor runs: a destructor may
+// append objects (splitters split, turrets leave bullets), and nothing may keep an index or a
+// reference into `obj` across it.
+static void delete_entry(size_t i) {
+    objects::base* o = obj[i];
+    obj.erase(obj.begin() + static_cast<std::ptrdiff_t>(i));
+    if (!o) return;
+    clear_player_slots(o);
+    delete o;
+}
+
+int Object_Delete() {
+    int count = 0;
+    for (size_t i = 0; i < obj.size();) {
+        if (obj[i] && obj[i]->dead) {
+            delete_entry(i);
+            ++count;
+        } else {
+            ++i;
+        }
+    }
+    return count;
+}
+
+void Object_Delete(objects::base* o) {
+    auto it = std::find(obj.begin(), obj.end(), o);
+    if (it == obj.end()) return;
+    delete_entry(static_cast<size_t>(it - obj.begin()));
+}
+
+void Object_Delete(unsigned short i) {
+    if (i >= obj.size()) {
+        Error_Report(object_source, "void Object_Delete(short unsigned int)", line_object_delete,
+                     "Index " + std::to_string(i) + " is past the end of the " + std::to_string(obj.size()) +
+                         " objects");
+        return;
+    }
+    delete_entry(i);
+}
+
+bool Object_Compare(objects::base* a, objects::base* b) {
+    if (a->name == "Player") return false;
+    if (b->name == "Player") return true;
+    // A plain < on a NaN breaks the sort's ordering; NaNs go after every number, among themselves
+    // equal.
+    const bool a_nan = std::isnan(a->y);
+    const bool b_nan = std::isnan(b->y);
+    if (a_nan || b_nan) return !a_nan && b_nan;
+    return a->y < b->y;
+}
+
+void Object_Init() {
+    if (!world) {
+        Error_Report(object_source, "void Object_Init()", line_object_init,
+                     "No physics world to install the contact listener in");
+        return;
+    }
+    world->SetContactListener(&contactlistener);
+}
+
+void Object_Reset_Preload() { preload_state = 0; }
+
+void Object_Preload() {
+    if (preload_state == 2) return;
+    if (preload_state == 0) {
+        preload_state = 1;
+        preload_it = obj_plugins.begin();
+        preload_i = 0;
+        if (preload_it == obj_plugins.end()) {
+            preload_state = 2;
+            return;
+        }
+    }
+    ObjectKindEntry* entry = preload_it->second;
+    if (entry && entry->preload && !entry->preload(preload_i)) {
+        ++preload_i;
+        return;
+    }
+    ++preload_it;
+    preload_i = 0;
+    if (preload_it == obj_plugins.end()) preload_state = 2;
+}
