@@ -1,0 +1,138 @@
+// Splash particles: creation, the per-frame step, and their streaks drawn with OpenGL.
+#include "game/splash.h"
+
+#include <SDL_opengl.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "game/splash_local.h"
+#include "game/state.h"
+#include "game/util.h"
+
+namespace {
+
+// Rectangle texturing (the glow's textures) would otherwise tint the lines.
+constexpr GLenum kTextureRectangle = 0x84F5;
+constexpr double kTwoPi = 6.283185307179586;
+
+double Unit(int r) { return static_cast<double>(r) / GAME_RAND_MAX; }
+
+// Reused from frame to frame so that drawing allocates nothing once the list has peaked.
+SplashGeometry frame_geometry;
+
+void Render(const SplashGeometry& g) {
+    glDisable(kTextureRectangle);
+    glDisable(GL_TEXTURE_2D);
+    glLineWidth(2.0f);
+    for (const SplashGeometry::Batch& b : g.batches) {
+        glColor4ub(static_cast<GLubyte>(b.color >> 24), static_cast<GLubyte>(b.color >> 16),
+                   static_cast<GLubyte>(b.color >> 8), static_cast<GLubyte>(b.color));
+        glBegin(GL_LINES);
+        for (size_t v = b.first; v < b.first + b.count; ++v) glVertex2d(g.xy[2 * v], g.xy[2 * v + 1]);
+        glEnd();
+    }
+}
+
+// One end of a streak in window pixels: the arena coordinate rounded, shifted by the camera as a
+// 16-bit difference, then scaled.
+double WindowCoord(double arena, int16_t origin, float scale) {
+    const int16_t shifted = to_short(std::round(arena) - origin);
+    return static_cast<double>(scale * shifted);
+}
+
+} // namespace
+
+splash::splash(float px, float py) : dead(false), color(0) {
+    // The order of the draws is part of the game's seeded behaviour.
+    const int a = game_rand();
+    const int b = game_rand();
+    const int c = game_rand();
+    const int d = game_rand();
+
+    life = static_cast<uint32_t>(Unit(d) * 60 + 180);
+    const double setting = config["splash"].ToNumber();
+    if (setting == 0)
+        life = static_cast<uint32_t>(life * 0.25);
+    else if (setting == 1)
+        life = static_cast<uint32_t>(life * 0.5);
+
+    x = px;
+    y = py;
+
+    const float angle = static_cast<float>(Unit(c) * kTwoPi);
+    const float length = static_cast<float>(Unit(a) * 8 + 6);
+    const float speed = static_cast<float>(Unit(b) * 5 + 1);
+    const float ca = std::cos(angle), sa = std::sin(angle);
+    tailX = length * ca;
+    tailY = length * sa;
+    vx = speed * ca;
+    vy = speed * sa;
+    age = 0;
+}
+
+void splash::update() {
+    ++age;
+    if (age >= life) dead = true;
+    x += vx;
+    y += vy;
+    // A particle of no life is spent from the start; the fade would divide by its life.
+    const double r = life == 0 ? 255.0 : std::trunc(std::round(age * (255.0 / life)));
+    const uint32_t alpha = r > 254 ? 0u : static_cast<uint32_t>(255 - r);
+    color = (color & 0xFFFFFF00u) | alpha;
+}
+
+bool splash::operator<(splash other) const {
+    return color < other.color;
+}
+
+splash* Splash_Create(double x, double y, Vorpane::Video::Base::Color color) {
+    splash_list.emplace_back(static_cast<float>(x), static_cast<float>(y));
+    splash_list.back().color = color;
+    return &splash_list.back();
+}
+
+void Splash_Create(unsigned short count, double x, double y, Vorpane::Video::Base::Color color) {
+    for (unsigned short n = 0; n < count; ++n) Splash_Create(x, y, color);
+}
+
+void Splash_Advance() {
+    for (auto it = splash_list.begin(); it != splash_list.end();) {
+        it->update();
+        if (it->dead)
+            it = splash_list.erase(it);
+        else
+            ++it;
+    }
+    // The same order as operator< without copying two particles per comparison; list::sort is
+    // stable and relinks nodes, so pointers to particles stay valid.
+    splash_list.sort([](const splash& l, const splash& r) { return l.color < r.color; });
+}
+
+void Splash_Build(const std::list<splash>& particles, float scale, int16_t rxmin, int16_t rymin,
+                  SplashGeometry& out) {
+    out.xy.clear();
+    out.batches.clear();
+    size_t vertex = 0;
+    for (const splash& p : particles) {
+        if (out.batches.empty() || out.batches.back().color != p.color)
+            out.batches.push_back({p.color, vertex, 0});
+        const double hx = p.tailX * 0.5, hy = p.tailY * 0.5;
+        out.xy.push_back(WindowCoord(p.x - hx, rxmin, scale));
+        out.xy.push_back(WindowCoord(p.y - hy, rymin, scale));
+        out.xy.push_back(WindowCoord(p.x + hx, rxmin, scale));
+        out.xy.push_back(WindowCoord(p.y + hy, rymin, scale));
+        out.batches.back().count += 2;
+        vertex += 2;
+    }
+}
+
+void Splash_Draw() {
+    Splash_Advance();
+    if (splash_list.empty() || !game.videoCore) return;
+    Vorpane::Config::Base::Section& video = game.videoCore->settings;
+    const float scale =
+        static_cast<float>(std::min(video["width"].ToNumber() / 1360.0, video["height"].ToNumber() / 1020.0));
+    Splash_Build(splash_list, scale, camera_rxmin, camera_rymin, frame_geometry);
+    Render(frame_geometry);
+}

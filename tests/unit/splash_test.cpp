@@ -1,0 +1,284 @@
+// Splash particles: the random make-up of a particle, fading and retiring, the colour order, and
+// the streak geometry handed to OpenGL.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <list>
+#include <vector>
+
+#include "game/splash.h"
+#include "game/splash_local.h"
+#include "game/state.h"
+#include "game/ui.h"
+#include "game/util.h"
+
+namespace {
+
+class SplashTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        splash_list.clear();
+        config.erase("splash");
+    }
+    void TearDown() override {
+        splash_list.clear();
+        config.erase("splash");
+    }
+
+    static uint32_t Alpha(const splash& p) { return p.color & 0xff; }
+
+    // A still particle that lives long enough for every test that steps it.
+    static splash* Still(double x, Vorpane::Video::Base::Color color, uint32_t life = 1000) {
+        splash* p = Splash_Create(x, 0, color);
+        p->vx = p->vy = 0;
+        p->life = life;
+        return p;
+    }
+};
+
+TEST_F(SplashTest, ParticleTakesItsFourDrawsInOrder) {
+    config["splash"].AssignNumber(2);
+    for (unsigned seed : {1u, 42u, 31337u, 900001u}) {
+        SCOPED_TRACE(seed);
+        game_srand(seed);
+        const double a = game_rand() / 32767.0, b = game_rand() / 32767.0, c = game_rand() / 32767.0,
+                     d = game_rand() / 32767.0;
+        game_srand(seed);
+        splash p(12.5f, -3.25f);
+        EXPECT_FALSE(p.dead);
+        EXPECT_EQ(p.age, 0u);
+        EXPECT_EQ(p.x, 12.5);
+        EXPECT_EQ(p.y, -3.25);
+        EXPECT_EQ(p.life, static_cast<uint32_t>(d * 60 + 180));
+        EXPECT_NEAR(std::hypot(p.tailX, p.tailY), a * 8 + 6, 1e-4);
+        EXPECT_NEAR(std::hypot(p.vx, p.vy), b * 5 + 1, 1e-4);
+        // The streak lies along the flight.
+        double heading = std::atan2(p.vy, p.vx);
+        if (heading < 0) heading += 6.283185307179586;
+        EXPECT_NEAR(heading, c * 6.283185307179586, 1e-4);
+        EXPECT_NEAR(std::atan2(p.tailY, p.tailX), std::atan2(p.vy, p.vx), 1e-5);
+        const int after = game_rand();
+        game_srand(seed);
+        for (int n = 0; n < 4; ++n) game_rand();
+        EXPECT_EQ(after, game_rand()) << "a particle draws exactly four numbers";
+    }
+}
+
+TEST_F(SplashTest, LifeRangeFollowsTheSplashSetting) {
+    struct Case {
+        const char* what;
+        bool stored;
+        double setting;
+        uint32_t lo, hi;
+    };
+    const Case cases[] = {
+        {"never stored", false, 0, 45, 60}, {"0", true, 0, 45, 60},       {"1", true, 1, 90, 120},
+        {"2", true, 2, 180, 240},           {"7", true, 7, 180, 240},     {"0.5", true, 0.5, 180, 240},
+        {"-1", true, -1, 180, 240},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        config.erase("splash");
+        if (c.stored) config["splash"].AssignNumber(c.setting);
+        game_srand(7);
+        uint32_t lo = ~0u, hi = 0;
+        for (int n = 0; n < 3000; ++n) {
+            splash p(0, 0);
+            lo = std::min(lo, p.life);
+            hi = std::max(hi, p.life);
+        }
+        EXPECT_GE(lo, c.lo);
+        EXPECT_LE(hi, c.hi);
+        // Both ends of the range are actually reached.
+        EXPECT_LE(lo, c.lo + 1);
+        EXPECT_GE(hi, c.hi - 1);
+    }
+}
+
+TEST_F(SplashTest, ParticleFadesLinearlyAndMovesStraight) {
+    splash* p = Still(100, ui_cyan, 200);
+    p->vx = 1.5;
+    p->vy = -0.25;
+    struct Step {
+        uint32_t updates;
+        uint32_t alpha;
+    };
+    // 255 - round(k * 1.275)
+    const Step steps[] = {{1, 254}, {2, 252}, {40, 204}, {120, 102}, {199, 1}};
+    uint32_t done = 0;
+    for (const Step& s : steps) {
+        while (done < s.updates) {
+            p->update();
+            ++done;
+        }
+        SCOPED_TRACE(s.updates);
+        EXPECT_EQ(Alpha(*p), s.alpha);
+        EXPECT_EQ(p->color & 0xffffff00u, ui_cyan & 0xffffff00u);
+        EXPECT_FALSE(p->dead);
+        EXPECT_DOUBLE_EQ(p->x, 100 + 1.5 * s.updates);
+        EXPECT_DOUBLE_EQ(p->y, -0.25 * s.updates);
+    }
+    p->update();
+    EXPECT_TRUE(p->dead);
+    EXPECT_EQ(Alpha(*p), 0u);
+}
+
+TEST_F(SplashTest, AdvanceErasesAParticleInTheFrameItReachesItsLife) {
+    Still(1, ui_white, 200);
+    for (int frame = 1; frame < 200; ++frame) {
+        Splash_Advance();
+        ASSERT_EQ(splash_list.size(), 1u) << "frame " << frame;
+    }
+    EXPECT_EQ(splash_list.front().age, 199u);
+    Splash_Advance();
+    EXPECT_TRUE(splash_list.empty());
+}
+
+TEST_F(SplashTest, ParticleOfNoLifeIsDeadAtOnce) {
+    splash* p = Still(5, ui_green, 0);
+    splash q = *p;
+    q.update();
+    EXPECT_TRUE(q.dead);
+    EXPECT_EQ(Alpha(q), 0u);
+    EXPECT_EQ(q.color & 0xffffff00u, ui_green & 0xffffff00u);
+    Splash_Advance();
+    EXPECT_TRUE(splash_list.empty());
+}
+
+TEST_F(SplashTest, CreateAppendsCountParticlesOfTheColour) {
+    Splash_Create(0, 10, 10, ui_pink);
+    EXPECT_TRUE(splash_list.empty());
+    Splash_Create(5, 10.0, 20.0, ui_pink);
+    Splash_Create(1, 30.0, 40.0, ui_white);
+    ASSERT_EQ(splash_list.size(), 6u);
+    int n = 0;
+    for (const splash& p : splash_list) {
+        EXPECT_EQ(p.color, n < 5 ? ui_pink : ui_white);
+        EXPECT_EQ(p.x, n < 5 ? 10.0 : 30.0);
+        EXPECT_EQ(p.y, n < 5 ? 20.0 : 40.0);
+        ++n;
+    }
+    splash* last = Splash_Create(7.0, 8.0, ui_yellow);
+    EXPECT_EQ(last, &splash_list.back());
+    EXPECT_EQ(last->color, ui_yellow);
+}
+
+TEST_F(SplashTest, SortIsAscendingByColourAndStableWithinAColour) {
+    // x tags each particle with its place of creation.
+    const Vorpane::Video::Base::Color order[] = {ui_redpink, ui_cyan, ui_redpink, ui_white, ui_cyan,
+                                                 ui_blue,    ui_cyan, ui_redpink, ui_blue};
+    double tag = 0;
+    for (auto c : order) Still(tag++, c);
+    Splash_Advance(); // same age and life everywhere: one alpha, so the RGB decides
+    std::vector<std::pair<uint32_t, double>> got;
+    for (const splash& p : splash_list) got.push_back({p.color >> 8, p.x});
+    const std::vector<std::pair<uint32_t, double>> want = {
+        {ui_blue >> 8, 5},     {ui_blue >> 8, 8},     {ui_cyan >> 8, 1},     {ui_cyan >> 8, 4},
+        {ui_cyan >> 8, 6},     {ui_redpink >> 8, 0},  {ui_redpink >> 8, 2},  {ui_redpink >> 8, 7},
+        {ui_white >> 8, 3},
+    };
+    EXPECT_EQ(got, want);
+
+    // The alpha is part of the colour: an older particle of the same hue sorts before a younger.
+    splash_list.clear();
+    Still(0, ui_cyan, 100);
+    Splash_Advance();
+    Splash_Advance();
+    Still(1, ui_cyan, 100);
+    Splash_Advance();
+    ASSERT_EQ(splash_list.size(), 2u);
+    EXPECT_EQ(splash_list.front().x, 0);
+    EXPECT_LT(Alpha(splash_list.front()), Alpha(splash_list.back()));
+
+    splash a(0, 0), b(0, 0);
+    a.color = 0x7fffffff;
+    b.color = 0x80000000; // unsigned: the high bit is not a sign
+    EXPECT_TRUE(a < b);
+    EXPECT_FALSE(b < a);
+    EXPECT_FALSE(a < a);
+}
+
+TEST_F(SplashTest, PointerSurvivesOtherParticlesComingAndGoing) {
+    Splash_Create(20, 0.0, 0.0, ui_white);
+    splash* kept = Still(-1, ui_blue);
+    kept->tailX = 123.0;
+    for (int n = 0; n < 50; ++n) Still(n, ui_redpink, n % 2 ? 1 : 1000); // half die at once
+    Splash_Create(10, 0.0, 0.0, ui_cyan);
+    for (int frame = 0; frame < 5; ++frame) Splash_Advance();
+    Splash_Create(10, 0.0, 0.0, ui_green);
+    EXPECT_EQ(kept->tailX, 123.0);
+    EXPECT_EQ(kept->x, -1.0);
+    EXPECT_EQ(kept->age, 5u);
+    bool found = false;
+    for (splash& p : splash_list) found |= &p == kept;
+    EXPECT_TRUE(found);
+    EXPECT_EQ(splash_list.size(), 20u + 1 + 25 + 10 + 10);
+}
+
+TEST_F(SplashTest, GeometryIsScaledShiftedAndBatchedByColour) {
+    std::list<splash> ps;
+    auto add = [&](double x, double y, double tx, double ty, Vorpane::Video::Base::Color c) {
+        ps.emplace_back(0.0f, 0.0f);
+        splash& p = ps.back();
+        p.x = x;
+        p.y = y;
+        p.tailX = tx;
+        p.tailY = ty;
+        p.color = c;
+    };
+    add(200, 100, 10, 0, 0x112233ffu);     // ends 195 and 205
+    add(200.5, 100, 0, -7, 0x112233ffu);   // halves round away from zero: 201; ends 103.5 -> 104, 96.5 -> 97
+    add(-10, -20, 1, 1, 0x445566ffu);      // negative halves too: -10.5 -> -11, -9.5 -> -10
+    add(40000, 0, 0, 0, 0x445566ffu);      // 40000 - 100 wraps at 16 bits
+    add(300, 300, 4, 4, 0x112233ffu);      // a colour seen before starts a new batch
+    SplashGeometry g;
+    Splash_Build(ps, 0.5f, 100, 50, g);
+
+    const std::vector<double> want = {
+        0.5 * (195 - 100),   0.5 * (100 - 50),    0.5 * (205 - 100), 0.5 * (100 - 50),
+        0.5 * (201 - 100),   0.5 * (104 - 50),    0.5 * (201 - 100), 0.5 * (97 - 50),
+        0.5 * (-11 - 100),   0.5 * (-21 - 50),    0.5 * (-10 - 100), 0.5 * (-20 - 50),
+        0.5 * (39900 - 65536), 0.5 * (0 - 50),    0.5 * (39900 - 65536), 0.5 * (0 - 50),
+        0.5 * (298 - 100),   0.5 * (298 - 50),    0.5 * (302 - 100), 0.5 * (302 - 50),
+    };
+    ASSERT_EQ(g.xy.size(), want.size());
+    for (size_t n = 0; n < want.size(); ++n) EXPECT_DOUBLE_EQ(g.xy[n], want[n]) << "value " << n;
+
+    ASSERT_EQ(g.batches.size(), 3u);
+    EXPECT_EQ(g.batches[0].color, 0x112233ffu);
+    EXPECT_EQ(g.batches[0].first, 0u);
+    EXPECT_EQ(g.batches[0].count, 4u);
+    EXPECT_EQ(g.batches[1].color, 0x445566ffu);
+    EXPECT_EQ(g.batches[1].first, 4u);
+    EXPECT_EQ(g.batches[1].count, 4u);
+    EXPECT_EQ(g.batches[2].first, 8u);
+    EXPECT_EQ(g.batches[2].count, 2u);
+
+    // A rebuild replaces what was there.
+    ps.erase(std::next(ps.begin()), ps.end());
+    Splash_Build(ps, 1.0f, 0, 0, g);
+    EXPECT_EQ(g.xy, (std::vector<double>{195, 100, 205, 100}));
+    ASSERT_EQ(g.batches.size(), 1u);
+    ps.clear();
+    Splash_Build(ps, 1.0f, 0, 0, g);
+    EXPECT_TRUE(g.xy.empty());
+    EXPECT_TRUE(g.batches.empty());
+}
+
+TEST_F(SplashTest, GeometryKeepsTheFractionOfTheScale) {
+    std::list<splash> ps;
+    ps.emplace_back(0.0f, 0.0f);
+    ps.back().x = 101;
+    ps.back().y = 33;
+    ps.back().tailX = ps.back().tailY = 0;
+    SplashGeometry g;
+    const float s = std::min(1024.0f / 1360, 768.0f / 1020);
+    Splash_Build(ps, s, 0, 0, g);
+    ASSERT_EQ(g.xy.size(), 4u);
+    EXPECT_DOUBLE_EQ(g.xy[0], static_cast<double>(s * 101)); // not truncated to whole pixels
+    EXPECT_DOUBLE_EQ(g.xy[1], static_cast<double>(s * 33));
+}
+
+} // namespace
