@@ -52,3 +52,10 @@ VEXA_API bool Grid_Accessible(short x, short y);
 /// Pushes the four corners of the point's cell; nothing while "grid_mode" is 0.
 VEXA_API void Grid_Move(short x, short y, short dx, short dy, short dz, bool flag);
 VEXA_API void Grid_Move(short x, short y, short dx, short dy, short dz);
+
+/// This frame's grid: the animated one while "grid_mode" reads exactly 1, else the simple one.
+VEXA_API void Grid_Draw();
+/// One animation step, then the animated drawing (OpenGL, window pixels), whatever the setting.
+VEXA_API void Grid_Draw_Complex();
+/// The positions last computed as straight lines through the video core, in design units.
+VEXA_API void Grid_Draw_Simple();

@@ -1,0 +1,359 @@
+// The grid as a picture: the ringing animation of the nodes and the two ways of drawing them.
+#include <SDL.h>
+#include <SDL_opengl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+
+#include "game/grid.h"
+#include "game/grid_local.h"
+#include "game/state.h"
+#include "game/util.h"
+
+namespace {
+
+constexpr unsigned kValues = 12;
+// The phase counts frames of one oscillation; a node fed by a steady push nearby never comes to
+// rest, so the count stops here instead of wrapping into a negative phase, whose exp(-0.01 n)
+// would grow without bound. At this age the envelope is long since zero.
+constexpr int kPhaseMax = 32767;
+constexpr short kMovingMask = 0x7f;
+constexpr short kKindMask = GRID_FIXED | GRID_VOID;
+constexpr GLenum kTextureRectangle = 0x84F5;
+constexpr uint16_t kThinWidth = 1;
+constexpr uint16_t kWallWidth = 3;
+
+// The low 16 bits of an integer as a signed value: the arithmetic the node values are kept in.
+short Wrap16(int v) {
+    v &= 0xffff;
+    return static_cast<short>(v >= 0x8000 ? v - 0x10000 : v);
+}
+
+// The grid's extent that is safe to index: the node counts as the grid globals give them, held
+// to what the matrix really holds.
+struct Extent {
+    int nx = 0, ny = 0;
+    ptrdiff_t across = 0; // elements from node (i, j) to (i + 1, j)
+    ptrdiff_t down = 0;   // elements from node (i, j) to (i, j + 1)
+
+    short* At(int i, int j) const { return grid->data + i * across + j * down; }
+};
+
+Extent GridExtent() {
+    Extent e;
+    if (!grid || grid->sizeZ < kValues) return e;
+    e.nx = std::min<int>(grid_x, static_cast<int>(std::min<uint32_t>(grid->sizeX, 32767)));
+    e.ny = std::min<int>(grid_y, static_cast<int>(std::min<uint32_t>(grid->sizeY, 32767)));
+    e.nx = std::max(e.nx, 0);
+    e.ny = std::max(e.ny, 0);
+    e.down = grid->sizeZ;
+    e.across = static_cast<ptrdiff_t>(grid->sizeY) * grid->sizeZ;
+    return e;
+}
+
+// exp(-0.01 n) and cos(0.15 n) of the first frames of an oscillation, when most nodes ring:
+// the same values the functions give, computed once. A bomb starts every node at the same phase.
+constexpr int kSwingTable = 2048;
+struct SwingTerms {
+    double e[kSwingTable + 1];
+    double c[kSwingTable + 1];
+};
+
+const SwingTerms& Terms() {
+    static const SwingTerms terms = [] {
+        SwingTerms t;
+        for (int n = 0; n <= kSwingTable; ++n) {
+            t.e[n] = std::exp(-0.01 * n);
+            t.c[n] = std::cos(0.15 * n);
+        }
+        return t;
+    }();
+    return terms;
+}
+
+double Envelope(int n) { return n <= kSwingTable ? Terms().e[n] : std::exp(-0.01 * n); }
+double Wave(int n) { return n <= kSwingTable ? Terms().c[n] : std::cos(0.15 * n); }
+
+void Rest(short* n) {
+    n[amp_x] = n[amp_y] = n[amp_z] = 0;
+    n[phase] = 0;
+    n[flags] = static_cast<short>(n[flags] & kMovingMask);
+}
+
+// One free node: take a fifth of the neighbours' displacement, then swing halfway toward the
+// decaying cosine of the captured amplitude.
+void Swing(short* n, ptrdiff_t across, ptrdiff_t down) {
+    // (i - 1, j) and (i, j - 1) already hold this step's values: the update runs in place.
+    for (unsigned a = off_x; a <= off_z; ++a) {
+        const int sum = n[a + across] + n[a + down] + n[a - across] + n[a - down];
+        n[a] = Wrap16(n[a] + sum / 5);
+    }
+    n[flags] = static_cast<short>(n[flags] | GRID_MOVING);
+
+    const bool still = n[off_x] == 0 && n[off_y] == 0 && n[off_z] == 0;
+    // With nothing displaced and nothing left to swing (or about to be captured from zero) every
+    // product below is zero and the node comes to rest, so exp and cos can be skipped.
+    if (still && (n[phase] == 0 || (n[amp_x] == 0 && n[amp_y] == 0 && n[amp_z] == 0))) {
+        Rest(n);
+        return;
+    }
+
+    if (n[phase] == 0) {
+        n[amp_x] = Wrap16(2 * n[off_x]);
+        n[amp_y] = Wrap16(2 * n[off_y]);
+        n[amp_z] = Wrap16(2 * n[off_z]);
+    }
+    const int step = std::clamp(n[phase] + 1, 1, kPhaseMax);
+    n[phase] = static_cast<short>(step);
+
+    const double e = Envelope(step);
+    const double c = Wave(step);
+    for (unsigned a = 0; a < 3; ++a) {
+        const double target = n[off_x + a] + std::round(n[amp_x + a] * e * c);
+        n[off_x + a] = static_cast<short>(to_short(target) / 2);
+    }
+
+    if (n[off_x] == 0 && n[off_y] == 0 && n[off_z] == 0) {
+        // It rests only if the next frame would leave it at zero as well.
+        const double e1 = Envelope(step + 1);
+        const double c1 = Wave(step + 1);
+        bool quiet = true;
+        for (unsigned a = 0; a < 3 && quiet; ++a) quiet = std::round(n[amp_x + a] * e1 * c1) * 0.5 == 0.0;
+        if (quiet) Rest(n);
+    }
+}
+
+// A node's drawn coordinate relative to the view corner, in window pixels.
+short Project(short pos, short corner, float scale) {
+    const float p = static_cast<float>(Wrap16(pos - corner)) * scale;
+    return to_short(p);
+}
+
+void AddPoint(GridLines& out, const short* n, float scale) {
+    out.xs.push_back(Project(n[pos_x], camera_rxmin, scale));
+    out.ys.push_back(Project(n[pos_y], camera_rymin, scale));
+}
+
+// Drops the middle one of a strip's last three points when it lies on the straight, axis-aligned
+// line between the other two: GL lights the same pixels either way, and a resting grid then costs
+// two vertices a line instead of one a node.
+void MergeStraight(GridLines& out, size_t start) {
+    const size_t z = out.xs.size();
+    if (z < start + 3) return;
+    const short* x = &out.xs[z - 3];
+    const short* y = &out.ys[z - 3];
+    auto between = [](short a, short b, short c) { return (a <= b && b <= c) || (a >= b && b >= c); };
+    const bool vertical = x[0] == x[1] && x[1] == x[2] && between(y[0], y[1], y[2]);
+    const bool horizontal = y[0] == y[1] && y[1] == y[2] && between(x[0], x[1], x[2]);
+    if (!vertical && !horizontal) return;
+    out.xs[z - 2] = out.xs[z - 1];
+    out.ys[z - 2] = out.ys[z - 1];
+    out.xs.pop_back();
+    out.ys.pop_back();
+}
+
+void AddBatch(GridLines& out, GridLines::Kind kind, uint16_t width, size_t first) {
+    const uint32_t count = static_cast<uint32_t>(out.xs.size() - first);
+    if (count == 0) return;
+    // Consecutive segment lists of one width draw the same picture as one list.
+    if (kind == GridLines::Segments && !out.batches.empty()) {
+        GridLines::Batch& last = out.batches.back();
+        if (last.kind == GridLines::Segments && last.width == width && last.first + last.count == first) {
+            last.count += count;
+            return;
+        }
+    }
+    out.batches.push_back({kind, width, static_cast<uint32_t>(first), count});
+}
+
+bool Free(const short* n) { return (n[flags] & kKindMask) == 0; }
+bool Wall(const short* n) { return (n[flags] & kKindMask) == GRID_FIXED; }
+
+// One column or row of the animated drawing: node k of the line is first + k * stride, for
+// k = 0 ... len - 1; the walk starts at 1.
+void AnimatedLine(GridLines& out, const short* first, ptrdiff_t stride, int len, float scale) {
+    auto node = [&](int k) { return first + k * stride; };
+    // Thin strips over the free runs, reaching one node into the wall or border on each side.
+    for (int k = 1; k < len;) {
+        if (!Free(node(k))) {
+            ++k;
+            continue;
+        }
+        int b = k;
+        while (b + 1 < len && Free(node(b + 1))) ++b;
+        const size_t start = out.xs.size();
+        for (int m = k - 1; m <= std::min(b + 1, len - 1); ++m) {
+            AddPoint(out, node(m), scale);
+            MergeStraight(out, start);
+        }
+        AddBatch(out, GridLines::Strip, kThinWidth, start);
+        k = b + 1;
+    }
+    // Thick segments over wall runs of two nodes or more.
+    const size_t start = out.xs.size();
+    for (int k = 1; k < len;) {
+        if (!Wall(node(k))) {
+            ++k;
+            continue;
+        }
+        int b = k;
+        while (b + 1 < len && Wall(node(b + 1))) ++b;
+        if (b > k) {
+            AddPoint(out, node(k), scale);
+            AddPoint(out, node(b), scale);
+        }
+        k = b + 1;
+    }
+    AddBatch(out, GridLines::Segments, kWallWidth, start);
+}
+
+// Whether the current context knows rectangle textures; asked once per context, since
+// disabling an unknown target would leave an error for the next caller of glGetError.
+bool HasRectangleTextures() {
+    static SDL_GLContext asked = nullptr;
+    static bool known = false;
+    SDL_GLContext now = SDL_GL_GetCurrentContext();
+    if (now != asked) {
+        asked = now;
+        int major = 0, minor = 0;
+        const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+        if (!version || std::sscanf(version, "%d.%d", &major, &minor) != 2) major = minor = 0;
+        known = major > 3 || (major == 3 && minor >= 1) || SDL_GL_ExtensionSupported("GL_ARB_texture_rectangle") ||
+                SDL_GL_ExtensionSupported("GL_EXT_texture_rectangle") ||
+                SDL_GL_ExtensionSupported("GL_NV_texture_rectangle");
+    }
+    return known;
+}
+
+void Submit(const GridLines& lines) {
+    if (lines.batches.empty()) return;
+    // The enables, the line width and the colour go back as they were: a sprite's texture left
+    // bound and enabled must neither tint the lines nor be switched off for the next caller.
+    glPushAttrib(GL_ENABLE_BIT | GL_LINE_BIT | GL_CURRENT_BIT);
+    glDisable(GL_TEXTURE_2D);
+    if (HasRectangleTextures()) glDisable(kTextureRectangle);
+    const Vorpane::Video::Base::Color c = lines.color;
+    glColor4ub(static_cast<GLubyte>(c >> 24), static_cast<GLubyte>(c >> 16), static_cast<GLubyte>(c >> 8),
+               static_cast<GLubyte>(c));
+    uint16_t width = 0;
+    for (const GridLines::Batch& b : lines.batches) {
+        if (b.width != width) {
+            width = b.width;
+            glLineWidth(static_cast<GLfloat>(width));
+        }
+        glBegin(b.kind == GridLines::Strip ? GL_LINE_STRIP : GL_LINES);
+        // Pixel centres, as the engine's own lines: a one-pixel line covers exactly one row and a
+        // wall exactly three.
+        for (uint32_t p = b.first; p < b.first + b.count; ++p) glVertex2d(lines.xs[p] + 0.5, lines.ys[p] + 0.5);
+        glEnd();
+    }
+    glPopAttrib();
+}
+
+GridLines frame_lines;
+std::vector<short> thin_x, thin_y, thick_x, thick_y;
+
+void SimplePoint(std::vector<short>& xs, std::vector<short>& ys, const short* n) {
+    xs.push_back(Wrap16(n[pos_x] - camera_rxmin));
+    ys.push_back(Wrap16(n[pos_y] - camera_rymin));
+}
+
+// One column or row of the simple drawing, laid out as AnimatedLine's.
+void SimpleLine(const short* first, ptrdiff_t stride, int len) {
+    auto node = [&](int k) { return first + k * stride; };
+    for (int a = 1; a < len;) {
+        const short kind = static_cast<short>(node(a)[flags] & kKindMask);
+        int b = a;
+        while (b + 1 < len && (node(b + 1)[flags] & kKindMask) == kind) ++b;
+        // A lone free node between walls is left out: no thin line crosses a one-node gap.
+        if (!(kind & GRID_VOID) && a != b) {
+            if (kind & GRID_FIXED) {
+                SimplePoint(thick_x, thick_y, node(a));
+                SimplePoint(thick_x, thick_y, node(b));
+            } else {
+                SimplePoint(thin_x, thin_y, node(a - 1));
+                SimplePoint(thin_x, thin_y, node(std::min(b + 1, len - 1)));
+            }
+        }
+        a = b + 1;
+    }
+}
+
+} // namespace
+
+void Grid_Update() {
+    if (!grid) Grid_Init();
+    const Extent g = GridExtent();
+    for (int i = 1; i < g.nx - 1; ++i) {
+        for (int j = 1; j < g.ny - 1; ++j) {
+            short* n = g.At(i, j);
+            if (n[flags] & GRID_FIXED) {
+                n[off_x] = n[off_y] = n[off_z] = 0;
+                n[phase] = 0;
+                n[flags] = static_cast<short>(n[flags] | GRID_MOVING);
+                n[amp_x] = n[amp_y] = n[amp_z] = 0;
+            } else {
+                Swing(n, g.across, g.down);
+            }
+            n[pos_x] = Wrap16(i * grid_s + n[off_x]);
+            n[pos_y] = Wrap16(j * grid_s + n[off_y] - n[off_z] / 3);
+        }
+    }
+}
+
+float Grid_Scale() {
+    if (!game.videoCore) return 0.0f;
+    const Vorpane::Config::Base::Section& settings = game.videoCore->settings;
+    auto w = settings.find("width"), h = settings.find("height");
+    if (w == settings.end() || h == settings.end()) return 0.0f;
+    const double s = std::min(w->second.ToNumber() / 1360.0, h->second.ToNumber() / 1020.0);
+    return std::isfinite(s) ? static_cast<float>(s) : 0.0f;
+}
+
+void Grid_Build_Lines(GridLines& out, float scale) {
+    out.Clear();
+    out.color = grid_color;
+    const Extent g = GridExtent();
+    if (g.nx < 2 || g.ny < 2) return;
+    for (int c = 1; c < g.nx; ++c) AnimatedLine(out, g.At(c, 0), g.down, g.ny, scale);
+    for (int r = 1; r < g.ny; ++r) AnimatedLine(out, g.At(0, r), g.across, g.nx, scale);
+}
+
+void Grid_Render() {
+    if (!grid) Grid_Init();
+    Grid_Build_Lines(frame_lines, Grid_Scale());
+    // Without a context (a recording or null video core) there is nothing to draw on.
+    if (!SDL_GL_GetCurrentContext()) return;
+    Submit(frame_lines);
+}
+
+void Grid_Draw() {
+    if (config["grid_mode"].ToNumber() == 1)
+        Grid_Draw_Complex();
+    else
+        Grid_Draw_Simple();
+}
+
+void Grid_Draw_Complex() {
+    if (!grid) Grid_Init();
+    Grid_Update();
+    Grid_Render();
+}
+
+void Grid_Draw_Simple() {
+    if (!grid) Grid_Init();
+    thin_x.clear();
+    thin_y.clear();
+    thick_x.clear();
+    thick_y.clear();
+    const Extent g = GridExtent();
+    if (g.nx >= 2 && g.ny >= 2) {
+        for (int c = 1; c < g.nx; ++c) SimpleLine(g.At(c, 0), g.down, g.ny);
+        for (int r = 1; r < g.ny; ++r) SimpleLine(g.At(0, r), g.across, g.nx);
+    }
+    if (!game.videoCore) return;
+    game.videoCore->DrawLines(thin_x, thin_y, grid_color, kThinWidth);
+    game.videoCore->DrawLines(thick_x, thick_y, grid_color, kWallWidth);
+}
