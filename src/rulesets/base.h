@@ -52,6 +52,8 @@ public:
     objects::base* spawn(std::string id, int x, int y);
     /// A counted enemy at a random point clear of walls, the player, bullets and buttons.
     objects::base* rand_spawn(std::string id);
+    /// Adds (or, negative, takes) lives, held to 0..127 so that no count wraps.
+    static void addLives(int count);
 
     bool dying;         ///< the player's death sequence is running
     int32_t enemyCount; ///< live counted enemies
