@@ -1,6 +1,440 @@
-#include "game/effects.h"
+// The glow pass: the frame is drawn into a texture, blurred across and then down into two more
+// textures, and the sharp frame with the blurred one added on top goes to the window.
+#include <SDL.h>
+#include <SDL_opengl.h>
 
-void Effects_Init() {}
-void Effects_Begin() {}
-void Effects_End() {}
-void Effects_Quit() {}
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "game/effects.h"
+#include "game/effects_local.h"
+#include "game/error.h"
+#include "game/state.h"
+#include "game/util.h"
+
+// The shader and framebuffer entry points, fetched at run time. They keep their GL names inside
+// a namespace of their own: a global data symbol named like a GL function clashes with libGL's.
+namespace fx {
+namespace {
+PFNGLGENFRAMEBUFFERSPROC glGenFramebuffers = nullptr;
+PFNGLDELETEFRAMEBUFFERSPROC glDeleteFramebuffers = nullptr;
+PFNGLBINDFRAMEBUFFERPROC glBindFramebuffer = nullptr;
+PFNGLFRAMEBUFFERTEXTURE2DPROC glFramebufferTexture2D = nullptr;
+PFNGLCHECKFRAMEBUFFERSTATUSPROC glCheckFramebufferStatus = nullptr;
+PFNGLCREATEPROGRAMPROC glCreateProgram = nullptr;
+PFNGLCREATESHADERPROC glCreateShader = nullptr;
+PFNGLDELETEPROGRAMPROC glDeleteProgram = nullptr;
+PFNGLDELETESHADERPROC glDeleteShader = nullptr;
+PFNGLGETPROGRAMINFOLOGPROC glGetProgramInfoLog = nullptr;
+PFNGLGETSHADERINFOLOGPROC glGetShaderInfoLog = nullptr;
+PFNGLGETPROGRAMIVPROC glGetProgramiv = nullptr;
+PFNGLGETSHADERIVPROC glGetShaderiv = nullptr;
+PFNGLLINKPROGRAMPROC glLinkProgram = nullptr;
+PFNGLUSEPROGRAMPROC glUseProgram = nullptr;
+PFNGLSHADERSOURCEPROC glShaderSource = nullptr;
+PFNGLCOMPILESHADERPROC glCompileShader = nullptr;
+PFNGLATTACHSHADERPROC glAttachShader = nullptr;
+PFNGLGETUNIFORMLOCATIONPROC glGetUniformLocation = nullptr;
+PFNGLACTIVETEXTUREPROC glActiveTexture = nullptr;
+PFNGLUNIFORM1IPROC glUniform1i = nullptr;
+} // namespace
+} // namespace fx
+
+namespace {
+
+const char* const effects_source = "../src/game/effects";
+const char* const init_function = "void Effects_Init()";
+// Lines named in the reports: fixed, so that logs read the same from one build to the next.
+constexpr int line_no_fbo = 31;
+constexpr int line_old_gl = 38;
+constexpr int line_entry_point = 44;
+constexpr int line_gl_error = 98;
+constexpr int line_not_built = 112;
+constexpr int line_begin_twice = 131;
+constexpr int line_end_early = 146;
+
+constexpr GLenum texture_rectangle = 0x84F5;
+// glGetError is polled in loops; a lost context may keep answering, so the loops are bounded.
+constexpr int max_error_polls = 64;
+
+GLuint glow_fbo = 0;
+GLuint scene_texture = 0; // the frame as drawn
+GLuint hblur_texture = 0; // the frame blurred across
+GLuint glow_texture = 0;  // hblur_texture blurred down: the halo
+GLuint shader_program_hblur = 0;
+GLuint shader_program_vblur = 0;
+GLuint fragment_shader_hblur = 0;
+GLuint fragment_shader_vblur = 0;
+GLuint vertex_shader = 0;
+bool effects_ready = false;
+bool effects_active = false;
+
+int target_w = 0; // size of the three textures: the window's at the last Effects_Init
+int target_h = 0;
+bool rectangle_textures = false;
+GLint saved_viewport[4] = {0, 0, 0, 0}; // the window's viewport, put back after the offscreen frame
+
+bool Glow_On() { return config["glow"].ToNumber() != 0; }
+
+void Turn_Off(int line, const std::string& message) {
+    Error_Report(effects_source, init_function, line, message);
+    config["glow"].AssignNumber(0);
+}
+
+// The blur as GLSL, one line per tap, built from the same table the tests read.
+std::string Blur_Shader(const std::string& sampler, bool across) {
+    std::string text = "uniform sampler2D " + sampler + ";\nvarying vec2 a;\n";
+    text += "const float b = 1.0 / " + std::to_string(static_cast<int>(1.0f / glow_step)) + ".0;\n";
+    text += "void main() {\n    vec4 sum = vec4(0.0);\n";
+    for (int i = 0; i < GLOW_TAPS; ++i) {
+        std::string offset = std::to_string(i - GLOW_TAPS / 2) + ".0 * b";
+        std::string at = across ? "vec2(a.x + " + offset + ", a.y)" : "vec2(a.x, a.y + " + offset + ")";
+        text += "    sum += " + std::to_string(glow_weights[i]) + " * texture2D(" + sampler + ", " + at + ");\n";
+    }
+    text += "    gl_FragColor = sum;\n}\n";
+    return text;
+}
+
+// The quad's corners arrive as clip coordinates; "a" is the texture coordinate of the same point.
+const char* const vertex_text =
+    "varying vec2 a;\n"
+    "void main() {\n"
+    "    gl_Position = vec4(gl_Vertex.xy, -1.0, 1.0);\n"
+    "    a = gl_Vertex.xy * 0.5 + 0.5;\n"
+    "}\n";
+
+template <typename T>
+bool Fetch(T& slot, const char* name) {
+    slot = reinterpret_cast<T>(SDL_GL_GetProcAddress(name));
+    return slot != nullptr;
+}
+
+// The names of the unsuffixed framebuffer functions exist from GL 3.0 or with the ARB extension;
+// older drivers have only the EXT ones, which take the same arguments. Gives the name that failed.
+const char* Fetch_Entry_Points(bool core_framebuffers) {
+    const bool c = core_framebuffers;
+    if (!Fetch(fx::glGenFramebuffers, c ? "glGenFramebuffers" : "glGenFramebuffersEXT"))
+        return "glGenFramebuffers";
+    if (!Fetch(fx::glDeleteFramebuffers, c ? "glDeleteFramebuffers" : "glDeleteFramebuffersEXT"))
+        return "glDeleteFramebuffers";
+    if (!Fetch(fx::glBindFramebuffer, c ? "glBindFramebuffer" : "glBindFramebufferEXT"))
+        return "glBindFramebuffer";
+    if (!Fetch(fx::glFramebufferTexture2D, c ? "glFramebufferTexture2D" : "glFramebufferTexture2DEXT"))
+        return "glFramebufferTexture2D";
+    if (!Fetch(fx::glCheckFramebufferStatus, c ? "glCheckFramebufferStatus" : "glCheckFramebufferStatusEXT"))
+        return "glCheckFramebufferStatus";
+    if (!Fetch(fx::glCreateProgram, "glCreateProgram")) return "glCreateProgram";
+    if (!Fetch(fx::glCreateShader, "glCreateShader")) return "glCreateShader";
+    if (!Fetch(fx::glDeleteProgram, "glDeleteProgram")) return "glDeleteProgram";
+    if (!Fetch(fx::glDeleteShader, "glDeleteShader")) return "glDeleteShader";
+    if (!Fetch(fx::glGetProgramInfoLog, "glGetProgramInfoLog")) return "glGetProgramInfoLog";
+    if (!Fetch(fx::glGetShaderInfoLog, "glGetShaderInfoLog")) return "glGetShaderInfoLog";
+    if (!Fetch(fx::glGetProgramiv, "glGetProgramiv")) return "glGetProgramiv";
+    if (!Fetch(fx::glGetShaderiv, "glGetShaderiv")) return "glGetShaderiv";
+    if (!Fetch(fx::glLinkProgram, "glLinkProgram")) return "glLinkProgram";
+    if (!Fetch(fx::glUseProgram, "glUseProgram")) return "glUseProgram";
+    if (!Fetch(fx::glShaderSource, "glShaderSource")) return "glShaderSource";
+    if (!Fetch(fx::glCompileShader, "glCompileShader")) return "glCompileShader";
+    if (!Fetch(fx::glAttachShader, "glAttachShader")) return "glAttachShader";
+    if (!Fetch(fx::glGetUniformLocation, "glGetUniformLocation")) return "glGetUniformLocation";
+    if (!Fetch(fx::glActiveTexture, "glActiveTexture")) return "glActiveTexture";
+    if (!Fetch(fx::glUniform1i, "glUniform1i")) return "glUniform1i";
+    return nullptr;
+}
+
+// Every pass draws into one texture and samples others, never the one it draws into: the
+// framebuffer holds only the target of the moment.
+void Target(GLuint texture) {
+    fx::glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+}
+
+GLuint Make_Target(int w, int h) {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, static_cast<GLfloat>(GL_CLAMP_TO_EDGE));
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, static_cast<GLfloat>(GL_CLAMP_TO_EDGE));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    return texture;
+}
+
+GLuint Make_Shader(GLenum kind, const char* text) {
+    GLuint shader = fx::glCreateShader(kind);
+    fx::glShaderSource(shader, 1, &text, nullptr);
+    fx::glCompileShader(shader);
+    return shader;
+}
+
+GLuint Make_Program(GLuint fragment, const char* sampler) {
+    GLuint program = fx::glCreateProgram();
+    fx::glAttachShader(program, fragment);
+    fx::glAttachShader(program, vertex_shader);
+    fx::glLinkProgram(program);
+    GLint linked = GL_FALSE;
+    fx::glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (linked == GL_TRUE) {
+        // The sampler reads texture unit 0 for good; a program keeps its uniforms.
+        fx::glUseProgram(program);
+        fx::glUniform1i(fx::glGetUniformLocation(program, sampler), 0);
+        fx::glUseProgram(0);
+    }
+    return program;
+}
+
+bool Linked(GLuint program) {
+    GLint linked = GL_FALSE;
+    fx::glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    return linked == GL_TRUE;
+}
+
+void Write_Log(const char* label, GLuint object, bool program) {
+    char log[1024];
+    GLsizei length = 0;
+    log[0] = '\0';
+    if (program)
+        fx::glGetProgramInfoLog(object, sizeof log, &length, log);
+    else
+        fx::glGetShaderInfoLog(object, sizeof log, &length, log);
+    if (length < 0 || length >= static_cast<GLsizei>(sizeof log)) length = 0;
+    log[length] = '\0';
+    std::fprintf(stderr, "%s\n%s\n", label, log);
+}
+
+void Release() {
+    if (glow_fbo != 0) fx::glDeleteFramebuffers(1, &glow_fbo);
+    GLuint textures[3] = {scene_texture, hblur_texture, glow_texture};
+    glDeleteTextures(3, textures);
+    // Deleting 0 is ignored by GL, so a half-built set goes the same way as a whole one.
+    if (fx::glDeleteProgram) {
+        fx::glDeleteProgram(shader_program_hblur);
+        fx::glDeleteProgram(shader_program_vblur);
+        fx::glDeleteShader(fragment_shader_hblur);
+        fx::glDeleteShader(fragment_shader_vblur);
+        fx::glDeleteShader(vertex_shader);
+    }
+    glow_fbo = scene_texture = hblur_texture = glow_texture = 0;
+    shader_program_hblur = shader_program_vblur = 0;
+    fragment_shader_hblur = fragment_shader_vblur = vertex_shader = 0;
+    effects_ready = false;
+}
+
+// Covers the whole viewport whatever the matrices hold: the passes' vertex shader takes the
+// corners as clip coordinates, and the composition loads identity matrices first.
+void Clip_Quad(bool textured) {
+    glBegin(GL_QUADS);
+    if (textured) glTexCoord2f(0, 0);
+    glVertex2f(-1, -1);
+    if (textured) glTexCoord2f(1, 0);
+    glVertex2f(1, -1);
+    if (textured) glTexCoord2f(1, 1);
+    glVertex2f(1, 1);
+    if (textured) glTexCoord2f(0, 1);
+    glVertex2f(-1, 1);
+    glEnd();
+}
+
+void Back_To_Window() {
+    fx::glUseProgram(0);
+    fx::glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(saved_viewport[0], saved_viewport[1], saved_viewport[2], saved_viewport[3]);
+}
+
+} // namespace
+
+bool Effects_ListHas(const char* list, const char* name) {
+    if (!list || !name || name[0] == '\0' || std::strchr(name, ' ')) return false;
+    const size_t n = std::strlen(name);
+    for (const char* at = std::strstr(list, name); at; at = std::strstr(at + 1, name)) {
+        bool starts = at == list || at[-1] == ' ';
+        bool ends = at[n] == ' ' || at[n] == '\0';
+        if (starts && ends) return true;
+    }
+    return false;
+}
+
+uint16_t Effects_MajorVersion(const char* version) {
+    if (!version) return 0;
+    unsigned major = 0;
+    for (const char* c = version; *c >= '0' && *c <= '9'; ++c) {
+        major = major * 10 + static_cast<unsigned>(*c - '0');
+        if (major > 65535) major = 65535;
+    }
+    return static_cast<uint16_t>(major);
+}
+
+bool isExtensionSupported(const char* name) {
+    if (!name || name[0] == '\0' || std::strchr(name, ' ')) return false;
+    return Effects_ListHas(reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)), name);
+}
+
+bool Effects_Ready() { return effects_ready; }
+bool Effects_Active() { return effects_active; }
+
+void Effects_Init() {
+    if (!Glow_On()) return;
+    // A second start without a stop rebuilds for the window as it is now, leaking nothing.
+    if (effects_ready) Effects_Quit();
+
+    if (!isExtensionSupported("GL_EXT_framebuffer_object")) {
+        Turn_Off(line_no_fbo, "GPU does not support framebuffer objects, which are required for glow effects.");
+        return;
+    }
+    const uint16_t major = Effects_MajorVersion(reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+    if (major < 2) {
+        Turn_Off(line_old_gl, "GPU does not support OpenGL >= 2.0, which is required for glow effects.");
+        return;
+    }
+    // SDL answers with an address even for names the driver lacks; the version and extension
+    // tests above are what vouch for them.
+    bool core_framebuffers = major >= 3 || isExtensionSupported("GL_ARB_framebuffer_object");
+    if (const char* missing = Fetch_Entry_Points(core_framebuffers)) {
+        Turn_Off(line_entry_point, std::string("GPU does not provide ") + missing +
+                                       ", which is required for glow effects.");
+        return;
+    }
+    rectangle_textures = isExtensionSupported("GL_ARB_texture_rectangle");
+
+    for (int i = 0; i < max_error_polls && glGetError() != GL_NO_ERROR; ++i) {
+    }
+
+    target_w = to_int(game.videoCore->settings["width"].ToNumber());
+    target_h = to_int(game.videoCore->settings["height"].ToNumber());
+    GLint old_texture = 0;
+    GLfloat old_clear[4] = {0, 0, 0, 1};
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &old_texture);
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, old_clear);
+
+    scene_texture = Make_Target(target_w, target_h);
+    hblur_texture = Make_Target(target_w, target_h);
+    glow_texture = Make_Target(target_w, target_h);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(old_texture));
+
+    // Each target starts black, so nothing left in fresh video memory can ever show.
+    fx::glGenFramebuffers(1, &glow_fbo);
+    fx::glBindFramebuffer(GL_FRAMEBUFFER, glow_fbo);
+    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    glClearColor(0, 0, 0, 1);
+    bool complete = true;
+    for (GLuint texture : {hblur_texture, glow_texture, scene_texture}) {
+        Target(texture);
+        if (fx::glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            complete = false;
+            break;
+        }
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    fx::glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glClearColor(old_clear[0], old_clear[1], old_clear[2], old_clear[3]);
+
+    const std::string hblur_text = Blur_Shader("q", true);
+    const std::string vblur_text = Blur_Shader("w", false);
+    fragment_shader_hblur = Make_Shader(GL_FRAGMENT_SHADER, hblur_text.c_str());
+    fragment_shader_vblur = Make_Shader(GL_FRAGMENT_SHADER, vblur_text.c_str());
+    vertex_shader = Make_Shader(GL_VERTEX_SHADER, vertex_text);
+    shader_program_hblur = Make_Program(fragment_shader_hblur, "q");
+    shader_program_vblur = Make_Program(fragment_shader_vblur, "w");
+
+    for (int i = 0; i < max_error_polls; ++i) {
+        GLenum code = glGetError();
+        if (code == GL_NO_ERROR) break;
+        Error_Report(effects_source, init_function, line_gl_error, "GL Error during init: " + std::to_string(code));
+    }
+
+    Write_Log("shader_program_hblur:", shader_program_hblur, true);
+    Write_Log("shader_program_vblur:", shader_program_vblur, true);
+    Write_Log("fragment_shader_hblur:", fragment_shader_hblur, false);
+    Write_Log("fragment_shader_vblur:", fragment_shader_vblur, false);
+    Write_Log("vertex_shader:", vertex_shader, false);
+
+    // Without a complete target or working shaders the pass would put a black or a white
+    // screen on the window every frame; the game is better off without the glow.
+    if (!complete || !Linked(shader_program_hblur) || !Linked(shader_program_vblur)) {
+        Release();
+        Turn_Off(line_not_built, complete ? "GPU could not build the glow shaders; glow effects are turned off."
+                                          : "GPU cannot draw into the glow textures; glow effects are turned off.");
+        return;
+    }
+
+    effects_ready = true;
+    effects_active = false;
+}
+
+void Effects_Begin() {
+    if (!Glow_On() || !effects_ready) return;
+    if (effects_active) {
+        Error_Report(effects_source, "void Effects_Begin()", line_begin_twice,
+                     "Attempt to call Effects_Begin() when effects already active!");
+        return;
+    }
+    glGetIntegerv(GL_VIEWPORT, saved_viewport);
+    fx::glBindFramebuffer(GL_FRAMEBUFFER, glow_fbo);
+    Target(scene_texture);
+    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    // The targets keep the size of the last Effects_Init; the frame is fitted into them and
+    // stretched back over the window when composed.
+    glViewport(0, 0, target_w, target_h);
+    effects_active = true;
+}
+
+void Effects_End() {
+    if (!Glow_On() || !effects_ready) return;
+    if (!effects_active) {
+        Error_Report(effects_source, "void Effects_End()", line_end_early,
+                     "Attempt to call Effects_End() when effects not yet active!");
+        return;
+    }
+
+    // The passes replace their target: blending onto last frame's halo would keep it forever.
+    glDisable(GL_BLEND);
+    fx::glActiveTexture(GL_TEXTURE0);
+    glColor4ub(255, 255, 255, 255);
+
+    Target(hblur_texture);
+    fx::glUseProgram(shader_program_hblur);
+    glBindTexture(GL_TEXTURE_2D, scene_texture);
+    Clip_Quad(false);
+
+    Target(glow_texture);
+    fx::glUseProgram(shader_program_vblur);
+    glBindTexture(GL_TEXTURE_2D, hblur_texture);
+    Clip_Quad(false);
+
+    Back_To_Window();
+
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    if (rectangle_textures) glDisable(texture_rectangle);
+    glEnable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+
+    // The sharp frame is copied as it is, so the window shows exactly what was drawn; the halo
+    // is added on top as line art.
+    glBindTexture(GL_TEXTURE_2D, scene_texture);
+    Clip_Quad(true);
+    game.videoCore->SetBlendMode(2);
+    glBindTexture(GL_TEXTURE_2D, glow_texture);
+    Clip_Quad(true);
+
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDisable(GL_TEXTURE_2D);
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    effects_active = false;
+}
+
+void Effects_Quit() {
+    if (!effects_ready) return;
+    // Stopped in the middle of a frame (a video restart): drawing goes back to the window, and
+    // the frame stays marked active until the next Effects_Init.
+    if (effects_active) Back_To_Window();
+    Release();
+}

@@ -1,0 +1,549 @@
+// The glow pass on a real OpenGL context, read back from the window: the halo against the blur's
+// taps, no halo left behind, the GL state handed back, misuse, and other drivers: those
+// that lack what the pass needs (forced through Mesa's overrides in a child process).
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_opengl.h>
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "game/effects.h"
+#include "game/effects_local.h"
+#include "game/error.h"
+#include "game/state.h"
+#include "support/recording.h"
+#include "support/reports.h"
+#include "vorpane/backends.h"
+
+extern char** environ;
+
+namespace {
+
+using Vorpane::Video::Base::Color;
+
+const std::string effects_source = "../src/game/effects";
+
+// Where the scene test leaves its pictures, when someone wants to look at them.
+const char* const shots_variable = "PELLDRIFT_GLOW_SHOTS";
+
+struct Frame {
+    int w = 0, h = 0;
+    std::vector<unsigned char> rgb;
+    int At(int x, int y, int channel = 0) const { return rgb[(static_cast<size_t>(y) * w + x) * 3 + channel]; }
+    int Brightest() const {
+        int m = 0;
+        for (unsigned char v : rgb) m = std::max(m, static_cast<int>(v));
+        return m;
+    }
+};
+
+// A window of the engine's OpenGL core, installed as the game's video core for the test.
+class GlowTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        Effects_Quit();
+        swap.reset();
+        if (core) core->Quit();
+        config.erase("glow");
+    }
+
+    void Open(int w, int h, double glow) {
+        config["glow"].AssignNumber(glow);
+        core.reset(Vorpane::Backends::NewOpenGLVideo());
+        core->settings["width"].AssignNumber(w);
+        core->settings["height"].AssignNumber(h);
+        core->settings["fullscreen"].AssignNumber(0);
+        core->settings["title"].AssignString("glow test");
+        ASSERT_TRUE(core->Init());
+        swap = std::make_unique<testkit::EngineSwap>(core.get(), nullptr, nullptr, nullptr);
+    }
+
+    // One frame as the main loop draws it: the pass opened, the engine's clear, line art, the
+    // pass closed, the frame shown; then what was shown.
+    Frame Draw(const std::function<void()>& art) {
+        Effects_Begin();
+        core->Clear();
+        core->SetBlendMode(2);
+        art();
+        Effects_End();
+        return Show();
+    }
+
+    Frame Show() {
+        core->Loop();
+        Frame f;
+        f.w = core->settings["width"].ToNumber();
+        f.h = core->settings["height"].ToNumber();
+        unsigned char* pixels = core->ReadScreenPixels();
+        EXPECT_NE(pixels, nullptr);
+        if (pixels) f.rgb.assign(pixels, pixels + static_cast<size_t>(f.w) * f.h * 3);
+        delete[] pixels;
+        return f;
+    }
+
+    std::unique_ptr<Vorpane::Video::Base::Core> core;
+    std::unique_ptr<testkit::EngineSwap> swap;
+};
+
+TEST_F(GlowTest, StartsCleanlyAndHandsTheStateBack) {
+    Open(640, 480, 1);
+    testkit::ReportCapture reports;
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    Effects_Init();
+    EXPECT_TRUE(reports.lines.empty()) << reports.lines.front();
+    EXPECT_TRUE(Effects_Ready());
+    EXPECT_FALSE(Effects_Active());
+    EXPECT_EQ(config["glow"].ToNumber(), 1);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    GLint viewport_before[4], viewport_after[4];
+    GLfloat projection_before[16], projection_after[16];
+    glGetIntegerv(GL_VIEWPORT, viewport_before);
+    glGetFloatv(GL_PROJECTION_MATRIX, projection_before);
+    Draw([&] { core->DrawLine(100, 100, 500, 300, 0xFFFFFFFFu, 1); });
+    EXPECT_FALSE(Effects_Active());
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_TRUE(reports.lines.empty());
+
+    glGetIntegerv(GL_VIEWPORT, viewport_after);
+    glGetFloatv(GL_PROJECTION_MATRIX, projection_after);
+    EXPECT_EQ(0, std::memcmp(viewport_before, viewport_after, sizeof viewport_before));
+    EXPECT_EQ(0, std::memcmp(projection_before, projection_after, sizeof projection_before));
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    GLint env = 0, program = -1, framebuffer = -1, src = 0, dst = 0;
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &env);
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+    glGetIntegerv(GL_BLEND_SRC, &src);
+    glGetIntegerv(GL_BLEND_DST, &dst);
+    EXPECT_EQ(env, GL_MODULATE);
+    EXPECT_EQ(program, 0);
+    EXPECT_EQ(framebuffer, 0);
+    // Left in the line-art blend mode, as the frame began.
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    EXPECT_EQ(src, GL_SRC_ALPHA);
+    EXPECT_EQ(dst, GL_ONE);
+
+    Effects_Quit();
+    EXPECT_FALSE(Effects_Ready());
+    Effects_Quit();
+    EXPECT_FALSE(Effects_Ready());
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_TRUE(reports.lines.empty());
+}
+
+TEST_F(GlowTest, OffDrawsExactlyAsDirectDrawing) {
+    Open(320, 240, 0);
+    auto art = [&] {
+        core->DrawLine(10, 10, 300, 200, 0x40C0FFFFu, 1);
+        core->DrawCircle(160, 120, 50, 0xFF8000FFu, 3);
+        core->SetBlendMode(1);
+        core->DrawRect(20, 150, 120, 220, 0x00FF0080u, 0);
+        core->SetBlendMode(2);
+    };
+    testkit::ReportCapture reports;
+    Effects_Init();
+    EXPECT_FALSE(Effects_Ready());
+    EXPECT_EQ(config["glow"].ToNumber(), 0);
+
+    core->Clear();
+    core->SetBlendMode(2);
+    art();
+    Frame direct = Show();
+
+    Frame through = Draw(art);
+    // Out of order as well: with the glow off neither call does or says anything.
+    Effects_End();
+    Effects_Begin();
+    Effects_Begin();
+    core->Clear();
+    core->SetBlendMode(2);
+    art();
+    Effects_End();
+    Effects_End();
+    Frame misordered = Show();
+
+    EXPECT_TRUE(reports.lines.empty());
+    EXPECT_GT(direct.Brightest(), 200);
+    EXPECT_TRUE(direct.rgb == through.rgb);
+    EXPECT_TRUE(direct.rgb == misordered.rgb);
+}
+
+// A line one pixel wide, drawn across the whole window. At 768 pixels a tap is exactly one
+// texel, so the halo beside the line is the taps themselves; elsewhere the taps fall between
+// texels, and the halo spreads but stays symmetric and keeps its total.
+struct HaloCase {
+    int w, h;
+    bool vertical_line;
+    bool taps_on_texels;
+};
+
+void PrintTo(const HaloCase& c, std::ostream* os) {
+    *os << c.w << "x" << c.h << (c.vertical_line ? " vertical" : " horizontal");
+}
+
+class GlowHalo : public GlowTest, public ::testing::WithParamInterface<HaloCase> {};
+
+TEST_P(GlowHalo, FollowsTheTapsAndIsSymmetric) {
+    const HaloCase c = GetParam();
+    Open(c.w, c.h, 1);
+    testkit::ReportCapture reports;
+    Effects_Init();
+    ASSERT_TRUE(Effects_Ready());
+
+    const int grey = 200;
+    const Color color = 0xC8C8C8FFu;
+    const int at = (c.vertical_line ? c.w : c.h) / 2;
+    auto art = [&] {
+        if (c.vertical_line)
+            core->DrawLine(at, 0, at, c.h - 1, color, 1);
+        else
+            core->DrawLine(0, at, c.w - 1, at, color, 1);
+    };
+    Frame f = Draw(art);
+    ASSERT_TRUE(reports.lines.empty());
+
+    // Read across the line, well away from its ends.
+    auto across = [&](int d) {
+        return c.vertical_line ? f.At(at + d, c.h / 2) : f.At(c.w / 2, at + d);
+    };
+    // Blurred along the line, a full line keeps the sum of the taps; the halo is then added with
+    // its own alpha, which the two passes took down by the same sum twice.
+    double sum = 0;
+    for (float wgt : glow_weights) sum += wgt;
+    const double along = sum;
+    const double alpha = sum * sum;
+
+    for (int d = 1; d <= 12; ++d) {
+        SCOPED_TRACE(testing::Message() << "offset " << d);
+        EXPECT_NEAR(across(-d), across(d), 2);
+    }
+    EXPECT_GT(across(1), 0);
+    if (c.taps_on_texels) {
+        for (int k = -4; k <= 4; ++k) {
+            SCOPED_TRACE(testing::Message() << "tap " << k);
+            double halo = grey * glow_weights[k + 4] * along * alpha;
+            EXPECT_NEAR(across(k), (k == 0 ? grey : 0) + halo, 2);
+        }
+        EXPECT_EQ(across(5), 0);
+        EXPECT_EQ(across(-5), 0);
+    } else {
+        // The line itself stays sharp under its halo; the halo reaches four taps out and no
+        // further, and the whole of it carries what the taps add up to.
+        double total = 0;
+        for (int d = -12; d <= 12; ++d) total += across(d);
+        total -= grey;
+        EXPECT_NEAR(total, grey * sum * along * alpha, 8);
+        const double reach = 4 * glow_step * (c.vertical_line ? c.w : c.h);
+        EXPECT_GT(across(static_cast<int>(reach)), 0);
+        EXPECT_EQ(across(static_cast<int>(std::ceil(reach)) + 1), 0);
+    }
+    // Far from the line the window stays black.
+    EXPECT_EQ(c.vertical_line ? f.At(at / 2, c.h / 2) : f.At(c.w / 2, at / 2), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, GlowHalo,
+                         ::testing::Values(HaloCase{768, 768, true, true}, HaloCase{768, 768, false, true},
+                                           HaloCase{1360, 1020, true, false},
+                                           HaloCase{1360, 1020, false, false}),
+                         [](const ::testing::TestParamInfo<HaloCase>& info) {
+                             return std::to_string(info.param.w) + "x" + std::to_string(info.param.h) +
+                                    (info.param.vertical_line ? "_vertical" : "_horizontal");
+                         });
+
+TEST_F(GlowTest, ARemovedLineLeavesNoHalo) {
+    Open(400, 300, 1);
+    Effects_Init();
+    ASSERT_TRUE(Effects_Ready());
+    Frame lit = Draw([&] {
+        for (int i = 0; i < 5; ++i) core->DrawLine(50, 50 + 40 * i, 350, 60 + 40 * i, 0xFFFFFFFFu, 3);
+    });
+    EXPECT_EQ(lit.Brightest(), 255);
+    Frame next = Draw([] {});
+    Frame after = Draw([] {});
+    EXPECT_EQ(next.Brightest(), 0);
+    EXPECT_EQ(after.Brightest(), 0);
+}
+
+TEST_F(GlowTest, MisuseIsReportedAndTheFrameGoesOn) {
+    Open(320, 240, 1);
+    Effects_Init();
+    ASSERT_TRUE(Effects_Ready());
+    testkit::ReportCapture reports;
+
+    // The end of a frame that never began: reported, and the window untouched.
+    core->Clear();
+    core->DrawLine(20, 120, 300, 120, 0xFFFFFFFFu, 1);
+    Effects_End();
+    Frame unbegun = Show();
+    ASSERT_EQ(reports.lines.size(), 1u);
+    EXPECT_EQ(reports.lines[0], Error_Text(effects_source, "void Effects_End()", 146,
+                                           "Attempt to call Effects_End() when effects not yet active!"));
+    EXPECT_EQ(unbegun.At(160, 120), 255);
+    EXPECT_EQ(unbegun.At(160, 121), 0);
+
+    // A second begin is reported; the first one's redirection stays, so the frame still glows.
+    reports.lines.clear();
+    Frame twice = Draw([&] {
+        Effects_Begin();
+        core->DrawLine(20, 120, 300, 120, 0xFFFFFFFFu, 1);
+    });
+    ASSERT_EQ(reports.lines.size(), 1u);
+    EXPECT_EQ(reports.lines[0], Error_Text(effects_source, "void Effects_Begin()", 131,
+                                           "Attempt to call Effects_Begin() when effects already active!"));
+    EXPECT_EQ(twice.At(160, 120), 255);
+    EXPECT_GT(twice.At(160, 121), 20);
+    EXPECT_FALSE(Effects_Active());
+}
+
+TEST_F(GlowTest, SurvivesAVideoRestartInTheMiddleOfAFrame) {
+    Open(320, 240, 1);
+    testkit::ReportCapture reports;
+    Effects_Init();
+    ASSERT_TRUE(Effects_Ready());
+
+    // What the video preferences do: stop the pass within the frame, restart the video at a new
+    // size, start the pass again and reopen the frame.
+    Effects_Begin();
+    core->Clear();
+    Effects_Quit();
+    EXPECT_FALSE(Effects_Ready());
+    EXPECT_TRUE(Effects_Active());
+    core->Quit();
+    core->settings["width"].AssignNumber(480);
+    core->settings["height"].AssignNumber(360);
+    ASSERT_TRUE(core->Init());
+    Effects_Init();
+    EXPECT_TRUE(Effects_Ready());
+    EXPECT_FALSE(Effects_Active());
+    Effects_Begin();
+    core->Clear();
+    core->SetBlendMode(2);
+    core->DrawLine(400, 0, 400, 359, 0xFFFFFFFFu, 1);
+    Effects_End();
+    Frame f = Show();
+
+    EXPECT_TRUE(reports.lines.empty()) << reports.lines.front();
+    EXPECT_EQ(f.w, 480);
+    // The line lands where it was drawn on the larger window, with its halo on both sides.
+    EXPECT_EQ(f.At(400, 180), 255);
+    EXPECT_GT(f.At(398, 180), 10);
+    EXPECT_NEAR(f.At(398, 180), f.At(402, 180), 2);
+    EXPECT_EQ(f.At(200, 180), 0);
+}
+
+bool SavePng(const Frame& f, const std::string& path) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(f.rgb.data()), f.w, f.h, 24,
+                                                        f.w * 3, SDL_PIXELFORMAT_RGB24);
+    if (!s) return false;
+    bool ok = IMG_SavePNG(s, path.c_str()) == 0;
+    SDL_FreeSurface(s);
+    return ok;
+}
+
+// A small arena of line art, once with the glow and once without. The halo lights the dark
+// around every stroke and leaves the strokes themselves as they were drawn.
+TEST_F(GlowTest, SceneGlowsAroundItsStrokes) {
+    Open(480, 360, 1);
+    Effects_Init();
+    ASSERT_TRUE(Effects_Ready());
+    auto art = [&] {
+        for (int x = 0; x < 480; x += 24) core->DrawLine(x, 0, x, 359, 0x1840A0FFu, 1);
+        for (int y = 0; y < 360; y += 24) core->DrawLine(0, y, 479, y, 0x1840A0FFu, 1);
+        core->DrawCircle(120, 180, 40, 0xFF60E0FFu, 2);
+        core->DrawLine(240, 100, 300, 260, 0x60FF60FFu, 2);
+        core->DrawLine(300, 260, 400, 140, 0x60FF60FFu, 2);
+        core->DrawRect(330, 40, 440, 90, 0xFFC020FFu, 2);
+    };
+    Frame glow = Draw(art);
+    config["glow"].AssignNumber(0);
+    Frame plain = Draw(art);
+
+    if (const char* dir = std::getenv(shots_variable)) {
+        EXPECT_TRUE(SavePng(glow, std::string(dir) + "/glow_on.png"));
+        EXPECT_TRUE(SavePng(plain, std::string(dir) + "/glow_off.png"));
+    }
+
+    long brighter = 0, darker = 0;
+    for (size_t i = 0; i < glow.rgb.size(); ++i) {
+        if (glow.rgb[i] > plain.rgb[i]) ++brighter;
+        if (glow.rgb[i] < plain.rgb[i]) ++darker;
+    }
+    // The ends of wide lines fall on pixel edges, where a texture target and the window may break
+    // the tie differently: a pixel or two per end, never a dimmed stroke.
+    EXPECT_LE(darker, 4 * 3 * 2);
+    EXPECT_GT(brighter, static_cast<long>(glow.rgb.size() / 4));
+    // Between two grid lines, more than four taps from either, the dark stays dark.
+    EXPECT_EQ(glow.At(12, 12, 2), plain.At(12, 12, 2));
+    config["glow"].AssignNumber(1);
+}
+
+// Whether libvexa's dynamic symbols include one named like a GL function: such a global takes
+// the place of libGL's own.
+TEST(GlowSymbols, NoGLNamesExported) {
+    std::string lib = testkit::Env("PELLDRIFT_BIN") + "/libvexa.so";
+    ASSERT_EQ(access(lib.c_str(), R_OK), 0) << lib;
+    std::string command = "nm -D --defined-only '" + lib + "' 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char line[4096];
+    bool saw_core = false;
+    std::vector<std::string> gl_names;
+    while (std::fgets(line, sizeof line, pipe)) {
+        std::string text(line);
+        if (text.find("Effects_Init") != std::string::npos) saw_core = true;
+        size_t name = text.find_last_of(' ');
+        if (name == std::string::npos) continue;
+        std::string symbol = text.substr(name + 1);
+        if (symbol.size() > 2 && symbol.compare(0, 2, "gl") == 0 && std::isupper(static_cast<unsigned char>(symbol[2])))
+            gl_names.push_back(symbol);
+    }
+    EXPECT_EQ(pclose(pipe), 0);
+    EXPECT_TRUE(saw_core) << "nm listed nothing of the core";
+    EXPECT_TRUE(gl_names.empty()) << gl_names.front();
+}
+
+// Each driver runs in a child process of its own: Mesa reads its overrides once, when it loads.
+struct Driver {
+    const char* name;
+    std::vector<std::string> overrides; // what Mesa is told to take away
+    const char* refusal;                // the report expected, or null when the glow should work
+};
+
+const Driver drivers[] = {
+    {"OldGL", {"MESA_GL_VERSION_OVERRIDE=1.5"},
+     "GPU does not support OpenGL >= 2.0, which is required for glow effects."},
+    {"NoFramebuffers", {"MESA_EXTENSION_OVERRIDE=-GL_EXT_framebuffer_object"},
+     "GPU does not support framebuffer objects, which are required for glow effects."},
+    // An older driver with only the EXT names of the framebuffer functions.
+    {"FramebuffersByEXTNamesOnly",
+     {"MESA_GL_VERSION_OVERRIDE=2.1", "MESA_EXTENSION_OVERRIDE=-GL_ARB_framebuffer_object"},
+     nullptr},
+};
+
+const char* const child_variable = "PELLDRIFT_GLOW_EXPECT";
+
+void PrintTo(const Driver& d, std::ostream* os) { *os << d.name; }
+
+class GlowDriver : public ::testing::TestWithParam<Driver> {};
+
+TEST_P(GlowDriver, WorksOrTurnsTheGlowOffAndSaysWhy) {
+    const Driver r = GetParam();
+    testkit::TempDir dir;
+    const std::string log = dir / "child.log";
+
+    std::vector<std::string> env_text;
+    for (char** e = environ; *e; ++e) env_text.push_back(*e);
+    for (const std::string& o : r.overrides) env_text.push_back(o);
+    env_text.push_back(std::string(child_variable) + "=" + (r.refusal ? r.refusal : ""));
+    std::vector<char*> envp;
+    for (std::string& e : env_text) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string self = "/proc/self/exe";
+    std::string filter = "--gtest_filter=GlowDriverChild.Run";
+    std::vector<char*> argv = {self.data(), filter.data(), nullptr};
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = 0;
+    int spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ASSERT_EQ(spawned, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    std::string output = testkit::ReadFile(log);
+    ASSERT_TRUE(WIFEXITED(status)) << output;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Mesa, GlowDriver, ::testing::ValuesIn(drivers),
+                         [](const ::testing::TestParamInfo<Driver>& info) { return std::string(info.param.name); });
+
+// The child's side of GlowDriver, in a process of its own with Mesa's overrides set. It exists
+// only there: registered when the variable that GlowDriver sets is present.
+class GlowDriverChild : public ::testing::Test {
+public:
+    void TestBody() override;
+};
+
+const bool child_registered =
+    std::getenv(child_variable) != nullptr &&
+    ::testing::RegisterTest("GlowDriverChild", "Run", nullptr, nullptr, __FILE__, __LINE__,
+                            []() -> ::testing::Test* { return new GlowDriverChild; }) != nullptr;
+
+void GlowDriverChild::TestBody() {
+    const char* expected = std::getenv(child_variable);
+    ASSERT_NE(expected, nullptr);
+    const bool refused = expected[0] != '\0';
+    config["glow"].AssignNumber(1);
+    std::unique_ptr<Vorpane::Video::Base::Core> core(Vorpane::Backends::NewOpenGLVideo());
+    core->settings["width"].AssignNumber(320);
+    core->settings["height"].AssignNumber(240);
+    core->settings["title"].AssignString("glow driver");
+    ASSERT_TRUE(core->Init());
+    testkit::EngineSwap swap(core.get(), nullptr, nullptr, nullptr);
+    std::printf("GL_VERSION %s\n", reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+
+    testkit::ReportCapture reports;
+    Effects_Init();
+    if (refused) {
+        ASSERT_EQ(reports.lines.size(), 1u);
+        const std::string prefix = "Error:" + effects_source + ":void Effects_Init():";
+        EXPECT_EQ(reports.lines[0].compare(0, prefix.size(), prefix), 0) << reports.lines[0];
+        const std::string tail = std::string(":\t") + expected;
+        ASSERT_GE(reports.lines[0].size(), tail.size());
+        EXPECT_EQ(reports.lines[0].substr(reports.lines[0].size() - tail.size()), tail) << reports.lines[0];
+        EXPECT_EQ(config["glow"].GetKind(), Vorpane::Config::Base::ConfigKey::Number);
+        EXPECT_EQ(config["glow"].ToNumber(), 0);
+        EXPECT_FALSE(Effects_Ready());
+    } else {
+        EXPECT_TRUE(reports.lines.empty()) << reports.lines.front();
+        EXPECT_EQ(config["glow"].ToNumber(), 1);
+        EXPECT_TRUE(Effects_Ready());
+    }
+
+    // Refused, the game goes on drawing straight to the window and the pass stays out of the way.
+    Effects_Begin();
+    core->Clear();
+    core->SetBlendMode(2);
+    core->DrawLine(10, 120, 310, 120, 0xFFFFFFFFu, 1);
+    Effects_End();
+    core->Loop();
+    EXPECT_EQ(reports.lines.size(), refused ? 1u : 0u);
+    unsigned char* pixels = core->ReadScreenPixels();
+    ASSERT_NE(pixels, nullptr);
+    auto at = [&](int y) { return static_cast<int>(pixels[(y * 320 + 160) * 3]); };
+    EXPECT_EQ(at(120), 255);
+    if (refused) {
+        EXPECT_EQ(at(121), 0);
+    } else {
+        EXPECT_GT(at(121), 20);
+        EXPECT_NEAR(at(119), at(121), 2);
+    }
+    EXPECT_EQ(at(20), 0);
+    delete[] pixels;
+    Effects_Quit();
+    core->Quit();
+    config.erase("glow");
+}
+
+} // namespace
