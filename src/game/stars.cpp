@@ -59,6 +59,15 @@ float Lerp(float s, float u, float w) {
 Perlin::Perlin(int octaves_, float frequency_, float amplitude_, int seed_)
     : octaves(octaves_), frequency(frequency_), amplitude(amplitude_), seed(seed_), needsInit(true) {}
 
+// The tables are built at the first sample, from the noise's own seed: the game's generator is
+// re-seeded then, so everything drawn after the starfield follows from that seed.
+void Perlin::ensureInit() {
+    if (!needsInit) return;
+    needsInit = false;
+    game_srand(static_cast<unsigned int>(seed));
+    init();
+}
+
 void Perlin::init() {
     // The draws come in this exact order; the stars that follow depend on where it leaves the
     // generator.
@@ -99,11 +108,7 @@ void Perlin::normalize3(float* v) {
 }
 
 float Perlin::noise1(float x) {
-    if (needsInit) {
-        needsInit = false;
-        game_srand(static_cast<unsigned int>(seed));
-        init();
-    }
+    ensureInit();
     LatticeAxis ax = Locate(x);
     float sx = SCurve(ax.r0);
     float u = ax.r0 * grad1[perm[ax.b0]];
@@ -112,11 +117,7 @@ float Perlin::noise1(float x) {
 }
 
 float Perlin::noise2(float* v) {
-    if (needsInit) {
-        needsInit = false;
-        game_srand(static_cast<unsigned int>(seed));
-        init();
-    }
+    ensureInit();
     LatticeAxis ax = Locate(v[0]);
     LatticeAxis ay = Locate(v[1]);
     int i = perm[ax.b0];
@@ -134,11 +135,7 @@ float Perlin::noise2(float* v) {
 }
 
 float Perlin::noise3(float* v) {
-    if (needsInit) {
-        needsInit = false;
-        game_srand(static_cast<unsigned int>(seed));
-        init();
-    }
+    ensureInit();
     LatticeAxis ax = Locate(v[0]);
     LatticeAxis ay = Locate(v[1]);
     LatticeAxis az = Locate(v[2]);

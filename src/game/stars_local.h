@@ -24,6 +24,7 @@ public:
     float perlin_noise_2D(float* v);
     /// Builds the permutation and gradient tables from the game's generator as it stands.
     void init();
+    void ensureInit();
     /// Scales a 2- or 3-vector to length 1 in place; a zero vector is left as it is.
     void normalize2(float* v);
     void normalize3(float* v);

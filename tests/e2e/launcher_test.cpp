@@ -9,6 +9,7 @@
 
 #include "game/state.h"
 #include "support/program.h"
+#include "support/defaults.h"
 #include "support/reports.h"
 #include "vorpane/backends.h"
 
@@ -16,15 +17,6 @@ namespace fs = std::filesystem;
 using testkit::Env;
 
 namespace {
-
-const char* const bindings[][2] = {
-    {"move.0", "keyboard.w"},     {"move.1", "keyboard.s"},      {"move.2", "keyboard.a"},
-    {"move.3", "keyboard.d"},     {"fire", "mouse.b1"},          {"fire.0", "keyboard.up"},
-    {"fire.1", "keyboard.down"},  {"fire.2", "keyboard.left"},   {"fire.3", "keyboard.right"},
-    {"bomb", "keyboard.space"},   {"menu.0", "keyboard.up"},     {"menu.1", "keyboard.down"},
-    {"menu.2", "keyboard.left"},  {"menu.3", "keyboard.right"},  {"menu.s", "keyboard.return"},
-    {"menu.b", "keyboard.escape"}, {"menu.p", "keyboard.escape"},
-};
 
 struct Store {
     explicit Store(const std::string& file) : core(Vorpane::Backends::NewIniConfig()) {
@@ -99,7 +91,7 @@ TEST_F(LauncherRun, FirstRunWritesLogsAndEveryDefault) {
     ConfigSection keys = store.Get("controls.p1");
     EXPECT_EQ(keys["ver"].ToNumber(), 2);
     EXPECT_EQ(keys["aim_mode"].ToNumber(), 0);
-    for (auto& b : bindings) EXPECT_EQ(keys[b[0]].ToString(), b[1]) << b[0];
+    for (auto& b : testkit::default_bindings) EXPECT_EQ(keys[b.first].ToString(), b.second) << b.first;
 }
 
 TEST_F(LauncherRun, OlderSettingsAreUpgradedStepByStep) {

@@ -8,6 +8,7 @@
 #include "launcher.h"
 #include "scaled.h"
 #include "support/recording.h"
+#include "support/defaults.h"
 #include "support/reports.h"
 
 using testkit::Call;
@@ -22,15 +23,6 @@ ConfigSection Section(std::initializer_list<std::pair<const char*, double>> numb
     for (auto& t : texts) s[t.first].AssignString(t.second);
     return s;
 }
-
-const std::pair<const char*, const char*> default_bindings[] = {
-    {"move.0", "keyboard.w"},    {"move.1", "keyboard.s"},      {"move.2", "keyboard.a"},
-    {"move.3", "keyboard.d"},    {"fire", "mouse.b1"},          {"fire.0", "keyboard.up"},
-    {"fire.1", "keyboard.down"}, {"fire.2", "keyboard.left"},   {"fire.3", "keyboard.right"},
-    {"bomb", "keyboard.space"},  {"menu.0", "keyboard.up"},     {"menu.1", "keyboard.down"},
-    {"menu.2", "keyboard.left"}, {"menu.3", "keyboard.right"},  {"menu.s", "keyboard.return"},
-    {"menu.b", "keyboard.escape"}, {"menu.p", "keyboard.escape"},
-};
 
 // Undoes what a start-up leaves in the core's globals, so tests do not see each other.
 struct CleanGlobals {
@@ -131,7 +123,7 @@ TEST(Settings, ControlsFirstRunGetsEveryDefault) {
     EXPECT_EQ(c["ver"].ToNumber(), 2);
     EXPECT_EQ(c["aim_mode"].ToNumber(), 0);
     EXPECT_EQ(c["aim_mode"].GetKind(), Vorpane::Config::Base::ConfigKey::Number);
-    for (auto& b : default_bindings) EXPECT_EQ(c[b.first].ToString(), b.second) << b.first;
+    for (auto& b : testkit::default_bindings) EXPECT_EQ(c[b.first].ToString(), b.second) << b.first;
 }
 
 TEST(Settings, ControlsUpgradeTable) {
