@@ -21,7 +21,7 @@ fi
 
 if [ "${PELLDRIFT_SKIP_SANITIZE:-0}" != 1 ]; then
   asan="$build-sanitize"
-  cmake -S "$here" -B "$asan" -DCMAKE_BUILD_TYPE=Debug -DPELLDRIFT_SANITIZE=ON -DPELLDRIFT_BENCH=OFF
+  cmake -S "$here" -B "$asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELLDRIFT_SANITIZE=ON -DPELLDRIFT_BENCH=OFF
   cmake --build "$asan" -j"$jobs"
   # The engine's libraries (SDL, Mesa) keep allocations for the life of the process: leaks are not
   # judged here, every other finding stops the run.

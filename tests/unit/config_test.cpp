@@ -596,7 +596,7 @@ TEST_F(IniStore, KillDuringSavesNeverLosesTheStore) {
         store->SetSection("big", BigSection(0));
     }
     int newest = 0;
-    for (int delay_us : {0, 300, 1000, 2500, 4000, 6000, 9000, 12000, 18000, 25000, 35000, 50000}) {
+    auto kill_once = [&](int delay_us) {
         SCOPED_TRACE(delay_us);
         pid_t child = fork();
         ASSERT_NE(-1, child);
@@ -621,7 +621,11 @@ TEST_F(IniStore, KillDuringSavesNeverLosesTheStore) {
         EXPECT_GE(version, newest);
         newest = version;
         EXPECT_TRUE(SameSection(BigSection(version), big)) << "version " << version;
-    }
+    };
+    for (int delay_us : {0, 300, 1000, 2500, 4000, 6000, 9000, 12000, 18000, 25000, 35000, 50000}) kill_once(delay_us);
+    // A slow build (sanitizers, a loaded machine) may not finish one save within those delays:
+    // wait longer until one has landed, so the check below is about the store, not the clock.
+    for (int delay_us = 100000; newest == 0 && delay_us <= 3200000; delay_us *= 2) kill_once(delay_us);
     EXPECT_GT(newest, 0) << "the child never finished a save";
 }
 
