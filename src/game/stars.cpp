@@ -46,6 +46,17 @@ LatticeAxis Locate(float value) {
     return a;
 }
 
+// The hashed indices of the four lattice corners around a point in x and y.
+struct Corners {
+    int b00, b10, b01, b11;
+};
+
+Corners Hash_Corners(const int* perm, const LatticeAxis& ax, const LatticeAxis& ay) {
+    int i = perm[ax.b0];
+    int j = perm[ax.b1];
+    return {perm[i + ay.b0], perm[j + ay.b0], perm[i + ay.b1], perm[j + ay.b1]};
+}
+
 float SCurve(float t) {
     return t * t * (3.0f - 2.0f * t);
 }
@@ -120,12 +131,8 @@ float Perlin::noise2(float* v) {
     ensureInit();
     LatticeAxis ax = Locate(v[0]);
     LatticeAxis ay = Locate(v[1]);
-    int i = perm[ax.b0];
-    int j = perm[ax.b1];
-    int b00 = perm[i + ay.b0];
-    int b10 = perm[j + ay.b0];
-    int b01 = perm[i + ay.b1];
-    int b11 = perm[j + ay.b1];
+    const Corners c = Hash_Corners(perm, ax, ay);
+    const int b00 = c.b00, b10 = c.b10, b01 = c.b01, b11 = c.b11;
     float sx = SCurve(ax.r0);
     float sy = SCurve(ay.r0);
     auto at = [this](int g, float p, float q) { return grad2[g][0] * p + grad2[g][1] * q; };
@@ -139,12 +146,8 @@ float Perlin::noise3(float* v) {
     LatticeAxis ax = Locate(v[0]);
     LatticeAxis ay = Locate(v[1]);
     LatticeAxis az = Locate(v[2]);
-    int i = perm[ax.b0];
-    int j = perm[ax.b1];
-    int b00 = perm[i + ay.b0];
-    int b10 = perm[j + ay.b0];
-    int b01 = perm[i + ay.b1];
-    int b11 = perm[j + ay.b1];
+    const Corners c = Hash_Corners(perm, ax, ay);
+    const int b00 = c.b00, b10 = c.b10, b01 = c.b01, b11 = c.b11;
     float sx = SCurve(ax.r0);
     float sy = SCurve(ay.r0);
     float sz = SCurve(az.r0);

@@ -17,6 +17,14 @@ Call Make(const std::string& op, std::vector<double> args, const void* sprite = 
     return c;
 }
 
+Call MakeList(const std::string& op, const std::vector<short>& xs, const std::vector<short>& ys, Color color,
+              unsigned short width) {
+    Call c = Make(op, {double(color), double(width)});
+    c.xs = xs;
+    c.ys = ys;
+    return c;
+}
+
 std::vector<Call> Filter(const std::vector<Call>& calls, const std::string& op) {
     std::vector<Call> out;
     for (const Call& c : calls)
@@ -115,18 +123,12 @@ void RecordingVideo::DrawLine(short x1, short y1, short x2, short y2, Color colo
 
 void RecordingVideo::DrawLines(const std::vector<short>& xs, const std::vector<short>& ys, Color color,
                                unsigned short width) {
-    Call c = Make("DrawLines", {double(color), double(width)});
-    c.xs = xs;
-    c.ys = ys;
-    calls.push_back(c);
+    calls.push_back(MakeList("DrawLines", xs, ys, color, width));
 }
 
 void RecordingVideo::DrawPolyline(const std::vector<short>& xs, const std::vector<short>& ys, Color color,
                                   unsigned short width) {
-    Call c = Make("DrawPolyline", {double(color), double(width)});
-    c.xs = xs;
-    c.ys = ys;
-    calls.push_back(c);
+    calls.push_back(MakeList("DrawPolyline", xs, ys, color, width));
 }
 
 void RecordingVideo::DrawCircle(short x, short y, unsigned short radius, Color color, unsigned short width) {
@@ -139,10 +141,7 @@ void RecordingVideo::DrawRect(short x1, short y1, short x2, short y2, Color colo
 
 void RecordingVideo::DrawPolygon(const std::vector<short>& xs, const std::vector<short>& ys, Color color,
                                  unsigned short width) {
-    Call c = Make("DrawPolygon", {double(color), double(width)});
-    c.xs = xs;
-    c.ys = ys;
-    calls.push_back(c);
+    calls.push_back(MakeList("DrawPolygon", xs, ys, color, width));
 }
 
 void RecordingVideo::DrawPoint(short x, short y, Color color) {
