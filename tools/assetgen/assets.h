@@ -25,5 +25,13 @@ bool PutMusic(Writer& out, const std::string& relative, const Song& song);
 void MakeTestData(Writer& out);
 /// The game's own pictures, sounds and music below the installation folder.
 void MakeGameData(Writer& out);
+/// The object kinds' sprites, in every quality folder (kind_sprites.cpp).
+void MakeKindSprites(Writer& out);
+/// Pictures outside the quality folders: the logo and the modes' previews (screen_pictures.cpp).
+void MakeScreenPictures(Writer& out);
+/// The sound effects of audio/ (sound_effects.cpp).
+void MakeSoundEffects(Writer& out);
+/// The music of audio/music/ (music_tracks.cpp).
+void MakeMusicTracks(Writer& out);
 
 }  // namespace assetgen

@@ -29,6 +29,10 @@ Sprite Cursor() {
 void MakeGameData(Writer& out) {
   PutSprite(out, Cursor());
   PutHudAtlas(out);
+  MakeKindSprites(out);
+  MakeScreenPictures(out);
+  MakeSoundEffects(out);
+  MakeMusicTracks(out);
 }
 
 }  // namespace assetgen
