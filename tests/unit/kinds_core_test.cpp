@@ -550,6 +550,10 @@ TEST_F(KindsCore, PlayerMouseAim) {
         ASSERT_EQ(obj.size(), listed + 2) << c.dx << ", " << c.dy;
         const objects::base* a = obj[listed];
         const objects::base* b = obj[listed + 1];
+        // Both start at the ship's centre: the radius of a polygon body is only its skin.
+        EXPECT_NEAR(a->x, p->x, 0.05);
+        EXPECT_NEAR(a->y, p->y, 0.05);
+        EXPECT_NEAR(b->x, p->x, 0.05);
         const double mid = Object_Heading(a->vx + b->vx, -(a->vy + b->vy), -1);
         EXPECT_NEAR(std::fmod(mid - c.aim + 540, 360) - 180, 0, 0.2) << c.dx << ", " << c.dy;
         Video().calls.clear();
