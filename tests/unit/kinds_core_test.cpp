@@ -355,7 +355,9 @@ TEST_F(KindsCore, DrawingAnglesAndScales) {
         EXPECT_EQ(draws[0].args[1], 300 - camera_rymin);
         EXPECT_NEAR(draws[0].args[2], c.want_angle, 1e-4);
         EXPECT_NEAR(draws[0].args[3], c.want_sx, 1e-6);
-        if (draws[0].args.size() > 4) EXPECT_NEAR(draws[0].args[4], c.want_sy, 1e-6);
+        if (draws[0].args.size() > 4) {
+            EXPECT_NEAR(draws[0].args[4], c.want_sy, 1e-6);
+        }
         o->dead = true;
         // Out of view, nothing is drawn.
         o->x = camera_rxmax + 500;
@@ -619,7 +621,9 @@ TEST_F(KindsCore, BulletHeadingDeflectionAndLifetime) {
         const std::string said = testing::internal::GetCapturedStdout();
         EXPECT_EQ(b->dead, c.dead) << c.what;
         EXPECT_EQ(said.rfind("Velocity angle of ", 0) == 0, c.said) << c.what << ": " << said;
-        if (c.said) EXPECT_NE(said.find(" does not match initial angle of "), std::string::npos) << said;
+        if (c.said) {
+            EXPECT_NE(said.find(" does not match initial angle of "), std::string::npos) << said;
+        }
         b->dead = true;
     }
 }
