@@ -25,7 +25,9 @@ bool PutMusic(Writer& out, const std::string& relative, const Song& song);
 void MakeTestData(Writer& out);
 /// The game's own pictures, sounds and music below the installation folder.
 void MakeGameData(Writer& out);
-/// The object kinds' sprites, in every quality folder (kind_sprites.cpp).
+/// The object kinds' sprites as drawn (kind_sprites.cpp); the previews reuse them.
+std::vector<Sprite> KindSprites();
+/// The object kinds' sprites, in every quality folder.
 void MakeKindSprites(Writer& out);
 /// Pictures outside the quality folders: the logo and the modes' previews (screen_pictures.cpp).
 void MakeScreenPictures(Writer& out);
