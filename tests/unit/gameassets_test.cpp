@@ -144,3 +144,130 @@ TEST(GameSprites, HeadingArtPointsUp) {
     }
   }
 }
+
+namespace {
+
+struct Wav {
+  int rate = 0, channels = 0;
+  SDL_AudioFormat format = 0;
+  std::vector<double> s;  // -1 to 1
+  double Seconds() const { return rate ? double(s.size()) / rate : 0; }
+  double Peak(size_t from = 0, size_t to = SIZE_MAX) const {
+    double p = 0;
+    for (size_t i = from; i < std::min(to, s.size()); ++i) p = std::max(p, std::fabs(s[i]));
+    return p;
+  }
+  double Rms(size_t from, size_t to) const {
+    double e = 0;
+    to = std::min(to, s.size());
+    for (size_t i = from; i < to; ++i) e += s[i] * s[i];
+    return to > from ? std::sqrt(e / double(to - from)) : 0;
+  }
+  // Zero crossings a second over a stretch: twice the pitch of a plain tone.
+  double CrossingRate(size_t from, size_t to) const {
+    int n = 0;
+    to = std::min(to, s.size());
+    for (size_t i = from + 1; i < to; ++i) n += (s[i - 1] < 0) != (s[i] < 0);
+    return to > from ? n * double(rate) / double(to - from) : 0;
+  }
+};
+
+bool LoadWav(const fs::path& path, Wav& out) {
+  SDL_AudioSpec spec;
+  Uint8* buf = nullptr;
+  Uint32 len = 0;
+  if (!SDL_LoadWAV(path.c_str(), &spec, &buf, &len)) return false;
+  out.rate = spec.freq;
+  out.channels = spec.channels;
+  out.format = spec.format;
+  std::vector<int16_t> raw(len / 2);
+  std::memcpy(raw.data(), buf, raw.size() * 2);
+  SDL_FreeWAV(buf);
+  out.s.clear();
+  for (int16_t v : raw) out.s.push_back(v / 32768.0);
+  return true;
+}
+
+enum class Pitch { kAny, kRises, kFalls };
+
+struct SoundCase {
+  const char* file;
+  double min_seconds, max_seconds;
+  int stacked;  // copies the game may play at once: together they must stay below full scale
+  Pitch pitch;
+};
+
+const SoundCase kSounds[] = {
+    {"beep1.wav", 0.06, 0.1, 2, Pitch::kAny},
+    {"beep2.wav", 0.08, 0.13, 2, Pitch::kAny},
+    {"2-subwooferbomb.wav", 0.25, 0.4, 1, Pitch::kFalls},
+    {"2-nerve.wav", 0.3, 0.5, 1, Pitch::kAny},
+    {"2-bubblingbrew.wav", 0.3, 0.5, 1, Pitch::kAny},
+    {"sound1.wav", 0.05, 0.15, 2, Pitch::kFalls},
+    {"sound2.wav", 0.05, 0.15, 2, Pitch::kRises},
+    {"sound4.wav", 0.02, 0.08, 10, Pitch::kAny},
+    {"bullet1.wav", 0.02, 0.06, 8, Pitch::kFalls},
+    {"shield.wav", 0.07, 0.14, 1, Pitch::kAny},
+    {"tollen29.wav", 0.3, 0.5, 2, Pitch::kAny},
+    {"player-die.wav", 0.8, 2.5, 1, Pitch::kAny},
+    {"gameover.wav", 1.0, 3.0, 1, Pitch::kFalls},
+    {"amber.wav", 0.5, 1.0, 1, Pitch::kAny},
+    {"amber2.wav", 0.2, 0.4, 1, Pitch::kRises},
+};
+
+}  // namespace
+
+TEST(GameSounds, EffectsAreShortRampedAndLeaveRoomToStack) {
+  for (const SoundCase& c : kSounds) {
+    SCOPED_TRACE(c.file);
+    Wav w;
+    ASSERT_TRUE(LoadWav(Installed(std::string("audio/") + c.file), w)) << SDL_GetError();
+    EXPECT_EQ(w.rate, 44100);
+    EXPECT_EQ(w.channels, 1);
+    EXPECT_EQ(w.format, AUDIO_S16LSB);
+    EXPECT_GE(w.Seconds(), c.min_seconds);
+    EXPECT_LE(w.Seconds(), c.max_seconds);
+    const double peak = w.Peak();
+    EXPECT_GT(peak, 0.03) << "nearly silent";
+    EXPECT_LT(peak * c.stacked, 1.0) << c.stacked << " at once would clip";
+    // The attack ramps over milliseconds, and the end has faded: no click at either edge.
+    const size_t ms = static_cast<size_t>(w.rate / 1000);
+    EXPECT_LT(w.Peak(0, ms / 2), 0.3 * peak) << "starts with a click";
+    EXPECT_LT(w.Peak(w.s.size() - ms, w.s.size()), 0.1 * peak) << "stops with a click";
+    if (c.pitch != Pitch::kAny) {
+      // The loud first half against the second half's audible part.
+      const size_t n = w.s.size();
+      double early = w.CrossingRate(n / 10, n * 4 / 10), late = w.CrossingRate(n * 6 / 10, n * 9 / 10);
+      if (c.pitch == Pitch::kRises) {
+        EXPECT_GT(late, early * 1.15);
+      } else {
+        EXPECT_LT(late, early / 1.15);
+      }
+    }
+  }
+}
+
+// Looped while the ship moves: its end runs straight into its start, with no fade between.
+TEST(GameSounds, ThrustLoopJoinsItsOwnStart) {
+  Wav w;
+  ASSERT_TRUE(LoadWav(Installed("audio/player-move.wav"), w)) << SDL_GetError();
+  EXPECT_EQ(w.rate, 44100);
+  EXPECT_EQ(w.channels, 1);
+  EXPECT_GE(w.Seconds(), 0.5);
+  EXPECT_LE(w.Seconds(), 1.0);
+  const size_t n = w.s.size();
+  ASSERT_GT(n, 1000u);
+  double largest_step = 0;
+  for (size_t i = 1; i < n; ++i) largest_step = std::max(largest_step, std::fabs(w.s[i] - w.s[i - 1]));
+  EXPECT_LE(std::fabs(w.s.front() - w.s.back()), largest_step) << "the seam jumps more than any step inside";
+  // The slope carries on across the seam as well: a kink shows as a click too.
+  double slope_end = w.s[n - 1] - w.s[n - 2], slope_start = w.s[1] - w.s[0], seam = w.s[0] - w.s[n - 1];
+  EXPECT_NEAR(seam, (slope_end + slope_start) / 2, largest_step * 0.5);
+  const double whole = w.Rms(0, n);
+  const size_t edge = static_cast<size_t>(w.rate / 50);
+  EXPECT_NEAR(w.Rms(0, edge), whole, whole * 0.5) << "the start fades in";
+  EXPECT_NEAR(w.Rms(n - edge, n), whole, whole * 0.5) << "the end fades out";
+  EXPECT_LT(w.Peak(), 0.6);
+  // A low hum: most zero crossings well below 400 a second.
+  EXPECT_LT(w.CrossingRate(0, n), 400);
+}
