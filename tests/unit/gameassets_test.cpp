@@ -271,3 +271,94 @@ TEST(GameSounds, ThrustLoopJoinsItsOwnStart) {
   // A low hum: most zero crossings well below 400 a second.
   EXPECT_LT(w.CrossingRate(0, n), 400);
 }
+
+namespace {
+
+struct Track {
+  int rate = 0, channels = 0;
+  std::vector<float> left, right;
+  double Rms(const std::vector<float>& s, size_t from, size_t to) const {
+    double e = 0;
+    to = std::min(to, s.size());
+    for (size_t i = from; i < to; ++i) e += double(s[i]) * s[i];
+    return to > from ? std::sqrt(e / double(to - from)) : 0;
+  }
+};
+
+bool Decode(const fs::path& path, Track& out, std::string& why) {
+  OggVorbis_File vf;
+  if (ov_fopen(path.c_str(), &vf) != 0) {
+    why = "not an Ogg Vorbis file";
+    return false;
+  }
+  vorbis_info* info = ov_info(&vf, -1);
+  out.rate = info ? static_cast<int>(info->rate) : 0;
+  out.channels = info ? info->channels : 0;
+  float** pcm = nullptr;
+  int section = 0;
+  long n;
+  while ((n = ov_read_float(&vf, &pcm, 4096, &section)) > 0) {
+    out.left.insert(out.left.end(), pcm[0], pcm[0] + n);
+    out.right.insert(out.right.end(), pcm[out.channels > 1 ? 1 : 0], pcm[out.channels > 1 ? 1 : 0] + n);
+  }
+  ov_clear(&vf);
+  if (n < 0) why = "decoding stopped on an error";
+  return n == 0;
+}
+
+const char* const kTracks[] = {"menu.ogg", "alone.ogg", "eve.ogg", "heavenrd2.ogg", "zero.ogg",
+                               "killingtime.ogg", "rocket.ogg", "chaozdevotion.ogg", "jump.ogg"};
+
+}  // namespace
+
+TEST(GameMusic, TracksAreCleanStereoLoopsOfHalfAMinute) {
+  std::vector<Track> tracks;
+  for (const char* name : kTracks) {
+    SCOPED_TRACE(name);
+    Track t;
+    std::string why;
+    ASSERT_TRUE(Decode(Installed(std::string("audio/music/") + name), t, why)) << why;
+    EXPECT_EQ(t.channels, 2);
+    EXPECT_GE(t.rate, 22050);
+    const size_t n = t.left.size();
+    const double seconds = double(n) / std::max(t.rate, 1);
+    EXPECT_GE(seconds, 30.0);
+    EXPECT_LE(seconds, 45.0);
+    ASSERT_GT(n, static_cast<size_t>(t.rate));
+    for (const std::vector<float>* side : {&t.left, &t.right}) {
+      const std::vector<float>& s = *side;
+      size_t clipped = 0;
+      double largest_step = 0;
+      for (size_t i = 0; i < n; ++i) {
+        clipped += std::fabs(s[i]) >= 0.999f;
+        if (i) largest_step = std::max(largest_step, double(std::fabs(s[i] - s[i - 1])));
+      }
+      EXPECT_EQ(clipped, 0u) << "samples at full scale";
+      const double whole = t.Rms(s, 0, n);
+      EXPECT_GT(whole, 0.05) << "nearly silent";
+      // Played round, the end runs into the start: the step across the seam is like the steps
+      // beside it, and neither end fades away.
+      double local = 0;
+      for (size_t i = 1; i <= 64; ++i) local += std::fabs(s[i] - s[i - 1]) + std::fabs(s[n - i] - s[n - i - 1]);
+      local /= 128;
+      EXPECT_LE(std::fabs(s.front() - s.back()), 4 * local + 1e-3) << "the loop's seam jumps";
+      EXPECT_LE(std::fabs(s.front() - s.back()), largest_step * 0.5) << "the loop's seam jumps";
+      const size_t half_second = static_cast<size_t>(t.rate / 2);
+      EXPECT_GT(t.Rms(s, 0, half_second), whole * 0.3) << "fades in";
+      EXPECT_GT(t.Rms(s, n - half_second, n), whole * 0.3) << "fades out";
+    }
+    tracks.push_back(std::move(t));
+  }
+  // Each place of the game has a piece of its own: no two tracks are one tune at another length.
+  for (size_t a = 0; a < tracks.size(); ++a)
+    for (size_t b = a + 1; b < tracks.size(); ++b) {
+      const size_t n = std::min({tracks[a].left.size(), tracks[b].left.size(), static_cast<size_t>(tracks[a].rate * 10)});
+      double ab = 0, aa = 0, bb = 0;
+      for (size_t i = 0; i < n; ++i) {
+        ab += double(tracks[a].left[i]) * tracks[b].left[i];
+        aa += double(tracks[a].left[i]) * tracks[a].left[i];
+        bb += double(tracks[b].left[i]) * tracks[b].left[i];
+      }
+      EXPECT_LT(std::fabs(ab) / std::sqrt(aa * bb + 1e-12), 0.5) << kTracks[a] << " and " << kTracks[b];
+    }
+}

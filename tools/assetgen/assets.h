@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "music.h"
@@ -20,6 +21,9 @@ bool PutWav(Writer& out, const std::string& relative, const std::vector<float>& 
 /// Renders and encodes a song as Ogg Vorbis; the stream serial comes from the file's name,
 /// so every file keeps its own serial from build to build.
 bool PutMusic(Writer& out, const std::string& relative, const Song& song);
+/// As PutMusic for each (relative path, song), rendering and encoding them side by side on
+/// threads; the files are written in the given order.
+bool PutMusicSet(Writer& out, const std::vector<std::pair<std::string, Song>>& songs);
 
 /// The pictures, sounds and music that the engine's tests load, with fixed names and contents.
 void MakeTestData(Writer& out);
