@@ -362,3 +362,57 @@ TEST(GameMusic, TracksAreCleanStereoLoopsOfHalfAMinute) {
       EXPECT_LT(std::fabs(ab) / std::sqrt(aa * bb + 1e-12), 0.5) << kTracks[a] << " and " << kTracks[b];
     }
 }
+
+TEST(GamePictures, LogoIsAWideNameOnTransparentBlack) {
+  Picture logo;
+  ASSERT_TRUE(Load(Installed("gfx/logo.png"), logo)) << IMG_GetError();
+  // The main menu scales it as 2048 pixels wide.
+  EXPECT_EQ(logo.w, 2048);
+  EXPECT_GE(logo.w, 4 * logo.h);
+  int lit_columns = 0, first = logo.w, last = -1;
+  for (int x = 0; x < logo.w; ++x) {
+    bool lit = false;
+    for (int y = 0; y < logo.h && !lit; ++y) lit = logo.Alpha(x, y) > 128;
+    if (!lit) continue;
+    ++lit_columns;
+    first = std::min(first, x);
+    last = std::max(last, x);
+  }
+  // Spread over most of the width, with margins on both sides and the corners clear.
+  EXPECT_GT(last - first, logo.w * 3 / 4);
+  EXPECT_GT(first, 0);
+  EXPECT_LT(last, logo.w - 1);
+  EXPECT_GT(lit_columns, logo.w / 3);
+  for (auto [x, y] : {std::pair{0, 0}, {logo.w - 1, 0}, {0, logo.h - 1}, {logo.w - 1, logo.h - 1}})
+    EXPECT_EQ(logo.Alpha(x, y), 0) << x << "," << y;
+}
+
+TEST(GamePictures, EveryModeHasItsOwnPreview) {
+  const char* const modes[] = {"default", "maze", "physics", "survival", "chainreaction", "asteroids"};
+  std::vector<Picture> previews;
+  for (const char* id : modes) {
+    SCOPED_TRACE(id);
+    Picture p;
+    ASSERT_TRUE(Load(Installed(std::string("gfx/rulesets/") + id + ".png"), p)) << IMG_GetError();
+    EXPECT_EQ(p.w * 3, p.h * 4) << "not 4:3";
+    EXPECT_GE(p.w, 320);
+    // A picture of the screen: opaque, mostly dark, with a fair amount drawn on it.
+    size_t lit = 0, opaque = 0;
+    for (size_t i = 0; i < p.rgba.size(); i += 4) {
+      opaque += p.rgba[i + 3] == 255;
+      lit += std::max({p.rgba[i], p.rgba[i + 1], p.rgba[i + 2]}) > 96;
+    }
+    const size_t pixels = p.rgba.size() / 4;
+    EXPECT_EQ(opaque, pixels);
+    EXPECT_GT(lit, pixels / 50);
+    EXPECT_LT(lit, pixels / 2);
+    previews.push_back(std::move(p));
+  }
+  for (size_t a = 0; a < previews.size(); ++a)
+    for (size_t b = a + 1; b < previews.size(); ++b) {
+      if (previews[a].rgba.size() != previews[b].rgba.size()) continue;
+      double diff = 0;
+      for (size_t i = 0; i < previews[a].rgba.size(); ++i) diff += std::abs(previews[a].rgba[i] - previews[b].rgba[i]);
+      EXPECT_GT(diff / double(previews[a].rgba.size()), 8.0) << modes[a] << " and " << modes[b] << " look alike";
+    }
+}

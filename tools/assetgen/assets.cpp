@@ -26,43 +26,42 @@ bool PutWav(Writer& out, const std::string& relative, const std::vector<float>& 
 
 namespace {
 
-struct Encoded {
-  std::vector<uint8_t> bytes;
-  std::string error;
-  bool ok = false;
-};
-
-Encoded Encode(const std::string& relative, const Song& song) {
-  Encoded e;
+MadeFile Encode(const std::string& relative, const Song& song) {
+  MadeFile f;
+  f.relative = relative;
   uint32_t serial = Crc32(reinterpret_cast<const uint8_t*>(relative.data()), relative.size());
-  e.ok = EncodeOgg(RenderSong(song), 2, kMusicQuality, serial, "", e.bytes, e.error, song.rate);
-  return e;
+  f.ok = EncodeOgg(RenderSong(song), 2, kMusicQuality, serial, "", f.bytes, f.error, song.rate);
+  return f;
 }
 
 }  // namespace
 
-bool PutMusic(Writer& out, const std::string& relative, const Song& song) {
-  Encoded e = Encode(relative, song);
-  if (!e.ok) return out.Fail(relative, e.error);
-  return out.Put(relative, e.bytes);
+bool PutMusic(Writer& out, const std::string& relative, const Song& song) { return PutMade(out, {Encode(relative, song)}); }
+
+bool PutMade(Writer& out, const std::vector<MadeFile>& files) {
+  bool ok = true;
+  for (const MadeFile& f : files) ok = (f.ok ? out.Put(f.relative, f.bytes) : out.Fail(f.relative, f.error)) && ok;
+  return ok;
 }
 
-bool PutMusicSet(Writer& out, const std::vector<std::pair<std::string, Song>>& songs) {
-  std::vector<Encoded> done(songs.size());
-  // Each worker takes the next song until none is left; the results do not depend on who made them.
+void ParallelFor(size_t n, const std::function<void(size_t)>& make) {
+  // Each worker takes the next index until none is left, so the results do not depend on who
+  // made them.
   std::atomic<size_t> next{0};
   auto work = [&]() {
-    for (size_t i; (i = next++) < songs.size();) done[i] = Encode(songs[i].first, songs[i].second);
+    for (size_t i; (i = next++) < n;) make(i);
   };
-  unsigned workers = std::max(1u, std::min<unsigned>(std::thread::hardware_concurrency(), static_cast<unsigned>(songs.size())));
+  size_t workers = std::max<size_t>(1, std::min<size_t>(std::thread::hardware_concurrency(), n));
   std::vector<std::thread> threads;
-  for (unsigned k = 1; k < workers; ++k) threads.emplace_back(work);
+  for (size_t k = 1; k < workers; ++k) threads.emplace_back(work);
   work();
   for (std::thread& t : threads) t.join();
-  bool ok = true;
-  for (size_t i = 0; i < songs.size(); ++i)
-    ok = (done[i].ok ? out.Put(songs[i].first, done[i].bytes) : out.Fail(songs[i].first, done[i].error)) && ok;
-  return ok;
+}
+
+std::vector<MadeFile> EncodeMusicSet(const std::vector<std::pair<std::string, Song>>& songs) {
+  std::vector<MadeFile> made(songs.size());
+  ParallelFor(songs.size(), [&](size_t i) { made[i] = Encode(songs[i].first, songs[i].second); });
+  return made;
 }
 
 }  // namespace assetgen

@@ -1,6 +1,7 @@
 // What the asset generator makes, and the helpers that turn descriptions into files.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,9 +22,21 @@ bool PutWav(Writer& out, const std::string& relative, const std::vector<float>& 
 /// Renders and encodes a song as Ogg Vorbis; the stream serial comes from the file's name,
 /// so every file keeps its own serial from build to build.
 bool PutMusic(Writer& out, const std::string& relative, const Song& song);
-/// As PutMusic for each (relative path, song), rendering and encoding them side by side on
-/// threads; the files are written in the given order.
-bool PutMusicSet(Writer& out, const std::vector<std::pair<std::string, Song>>& songs);
+
+/// A file made away from the writer (on another thread): its bytes, or why there are none.
+struct MadeFile {
+  std::string relative;
+  std::vector<uint8_t> bytes;
+  std::string error;
+  bool ok = false;
+};
+/// Writes each made file, or counts its failure, in order.
+bool PutMade(Writer& out, const std::vector<MadeFile>& files);
+/// Calls make(i) for every i below n on up to as many threads as the machine has cores; each
+/// call may only touch what belongs to its own i.
+void ParallelFor(size_t n, const std::function<void(size_t)>& make);
+/// Renders and encodes each (relative path, song) as PutMusic does, side by side on threads.
+std::vector<MadeFile> EncodeMusicSet(const std::vector<std::pair<std::string, Song>>& songs);
 
 /// The pictures, sounds and music that the engine's tests load, with fixed names and contents.
 void MakeTestData(Writer& out);
@@ -37,7 +50,10 @@ void MakeKindSprites(Writer& out);
 void MakeScreenPictures(Writer& out);
 /// The sound effects of audio/ (sound_effects.cpp).
 void MakeSoundEffects(Writer& out);
-/// The music of audio/music/ (music_tracks.cpp).
+/// The music of audio/music/, made but not yet written (music_tracks.cpp); it takes longest, so
+/// the game data makes it on a thread of its own beside the pictures and sounds.
+std::vector<MadeFile> MakeMusicFiles();
+/// The music of audio/music/, made and written.
 void MakeMusicTracks(Writer& out);
 
 }  // namespace assetgen

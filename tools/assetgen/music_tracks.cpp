@@ -290,10 +290,12 @@ std::vector<Style> Styles() {
 
 }  // namespace
 
-void MakeMusicTracks(Writer& out) {
+std::vector<MadeFile> MakeMusicFiles() {
   std::vector<std::pair<std::string, Song>> songs;
   for (const Style& style : Styles()) songs.emplace_back(std::string("audio/music/") + style.file, Compose(style));
-  PutMusicSet(out, songs);
+  return EncodeMusicSet(songs);
 }
+
+void MakeMusicTracks(Writer& out) { PutMade(out, MakeMusicFiles()); }
 
 }  // namespace assetgen
