@@ -213,11 +213,22 @@ Song Compose(const Style& st) {
       const std::vector<MotifNote>& motif = slot == 2 ? b : a;
       const int half = bar % 2;
       const int up = breakdown ? 7 : 0;
+      std::vector<std::pair<const MotifNote*, float>> bar_notes;
+      float high = 0, low = 1000;
       for (const MotifNote& n : motif) {
         if (n.step / 16 != half) continue;
         float pitch = Degree(st, st.tonic + 12 * st.lead_octave, chord + n.degree + up);
-        add(kLead, pitch, at(bar, n.step % 16), n.length * step * 0.85f, n.step % 8 == 0 ? 1 : 0.8f);
+        bar_notes.push_back({&n, pitch});
+        high = std::max(high, pitch);
+        low = std::min(low, pitch);
       }
+      // A bar that would climb past E6 or sink below G3 moves by octaves as a whole, so its
+      // shape stays.
+      float shift = 0;
+      while (high + shift > 88) shift -= 12;
+      while (low + shift < 55 && high + shift + 12 <= 88) shift += 12;
+      for (const auto& [n, pitch] : bar_notes)
+        add(kLead, pitch + shift, at(bar, n->step % 16), n->length * step * 0.85f, n->step % 8 == 0 ? 1 : 0.8f);
     }
   }
   return song;
@@ -258,7 +269,7 @@ std::vector<Style> Styles() {
   // Heavy and spacious: C phrygian, half-time snare, deep bass.
   s.push_back({"zero.ogg", 104, 16, 36, &kPhrygian, {0, 1, 0, 6}, 67,
                "x.....x...x.....", "........x.......", "x.o.x.o.x.o.x.oO", "x-----x---x-o-f-", "0...3...1...4...",
-               0.4f, 0, true, 1, WithDuty(Voice(Wave::kSquare, 0.12f, soft, 0.1f, 1800), 0.4f),
+               0.4f, 0, true, 2, WithDuty(Voice(Wave::kSquare, 0.12f, soft, 0.1f, 1800), 0.4f),
                Voice(Wave::kSine, 0.09f, {0.004f, 0.4f, 0.2f, 0.3f}, -0.3f),
                Voice(Wave::kSaw, 0.22f, round_bass, 0, 500), 0.03f, 1000, {1.5f, 0.45f, 0.25f}});
   // Relaxed sandbox: G mixolydian, swung hats, mellow triangle lead.
