@@ -243,7 +243,7 @@ std::vector<Style> Styles() {
 
   // Calm and inviting: slow, major, soft bells over a wide pad, no snare.
   s.push_back({"menu.ogg", 84, 12, 50, &kMajor, {0, 5, 3, 4}, 11,
-               "x.......x.......", "................", "....o.......o...", "x-------x---f---", "0.2.4.3.5.4.2.1.",
+               "o.......o.......", "................", "....o.......o...", "x-------x---f---", "0.2.4.3.5.4.2.1.",
                0.3f, 0, false, 2,
                WithVibrato(Voice(Wave::kSine, 0.16f, {0.01f, 0.4f, 0.35f, 0.3f}, 0.2f), 4.5f, 0.08f),
                Voice(Wave::kTriangle, 0.07f, {0.004f, 0.3f, 0.2f, 0.2f}, -0.4f),
