@@ -543,6 +543,20 @@ TEST_F(IniStore, FailedSaveKeepsTheOldFile) {
     EXPECT_TRUE(SameSection(Section{{"ver", Num(6)}}, store->GetSection("pelldrift")));
 }
 
+TEST_F(IniStore, AFifoWhereTheTemporaryFileGoesFailsTheSaveWithoutHanging) {
+    std::unique_ptr<Core> store = Open();
+    store->SetSection("pelldrift", Section{{"ver", Num(5)}});
+    const std::string saved = ReadFile();
+    ASSERT_EQ(0, mkfifo((File() + ".tmp").c_str(), 0644));
+    testkit::Watchdog watchdog(20, "a save beside a FIFO");
+    ::testing::internal::CaptureStderr();
+    store->SetSection("pelldrift", Section{{"ver", Num(6)}});
+    std::string report = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(1, Lines(report)) << report;
+    EXPECT_EQ(saved, ReadFile());
+    EXPECT_TRUE(fs::is_fifo(File() + ".tmp"));
+}
+
 TEST_F(IniStore, StaleTemporaryFileIsHarmless) {
     {
         std::ofstream junk(File() + ".tmp", std::ios::binary);

@@ -116,9 +116,16 @@ bool WriteAtomically(const std::string& path, const std::string& data, std::stri
     // once. A writer that waited for the lock may find the file it opened already renamed into
     // place by the other one; then it must start over on a fresh temporary file.
     for (int attempt = 0;; ++attempt) {
-        fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+        // Not blocking: a FIFO left under the temporary file's name would hold the save for ever.
+        fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
         if (fd < 0) {
             failure = Failure("cannot create", tmp);
+            return false;
+        }
+        struct stat kind;
+        if (fstat(fd, &kind) != 0 || !S_ISREG(kind.st_mode)) {
+            failure = tmp + " is not a regular file";
+            close(fd);
             return false;
         }
         int locked;
