@@ -475,6 +475,16 @@ TEST_F(IniStore, OverlongLineIsSkipped) {
     EXPECT_TRUE(SameSection((Section{{"before", Num(1)}, {"after", Num(2)}}), store->GetSection("s")));
 }
 
+TEST_F(IniStore, KeysUnderAnOverlongHeaderStayOutOfTheSectionBefore) {
+    WriteFile("[pelldrift_video]\nwidth = 800\n[" + std::string(3 << 20, 'h') + "]\nwidth = 20000\nextra = 1\n"
+              "[next]\nkept = 1\n");
+    std::unique_ptr<Core> store;
+    std::string report = Reopen(store);
+    EXPECT_EQ(1, Lines(report)) << report.substr(0, 200);
+    EXPECT_TRUE(SameSection(Section{{"width", Num(800)}}, store->GetSection("pelldrift_video")));
+    EXPECT_TRUE(SameSection(Section{{"kept", Num(1)}}, store->GetSection("next")));
+}
+
 TEST_F(IniStore, ValueTooLongToSaveIsReportedAndTheRestSaved) {
     std::unique_ptr<Core> store = Open();
     ::testing::internal::CaptureStderr();

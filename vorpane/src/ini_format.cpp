@@ -213,7 +213,7 @@ public:
             size_t stop = nl == std::string_view::npos ? bytes.size() : nl;
             ++number;
             if (stop - at > raw_bound)
-                Skip("longer than the longest line a settings file may hold");
+                Overlong(bytes.substr(at, stop - at));
             else
                 Line(bytes.substr(at, stop - at));
             at = stop + 1;
@@ -221,6 +221,18 @@ public:
     }
 
 private:
+    void Overlong(std::string_view text) {
+        size_t first = text.find_first_not_of(" \t");
+        if (first != std::string_view::npos && text[first] == '[') {
+            // A section header all the same: its keys must not land in the section before it.
+            current = nullptr;
+            orphaned = true;
+            Skip("longer than the longest line a settings file may hold", " (and the keys under it)");
+            return;
+        }
+        Skip("longer than the longest line a settings file may hold");
+    }
+
     void Line(std::string_view text) {
         if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
         if (number == 1 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
