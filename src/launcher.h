@@ -13,7 +13,8 @@ void UserFolder_Enter();
 void Logs_Redirect();
 /// The folder of the running executable (no trailing '/'); "." if it cannot be found.
 std::string Install_Folder();
-/// The per-user folder: $XDG_DATA_HOME/Brasswick/Pell Drift, else ~/.local/share/Brasswick/Pell Drift.
+/// The per-user folder: $XDG_DATA_HOME/Brasswick/Pell Drift, else ~/.local/share/Brasswick/Pell Drift
+/// with ~ from HOME, or without HOME the account's home folder from the password database.
 std::string User_Folder();
 
 /// How one settings row decides whether it applies, from a number key of the same section.
@@ -37,21 +38,26 @@ void Settings_Apply(ConfigSection& section, const SettingRow* rows, size_t count
 void Settings_Video_Defaults(ConfigSection& video);
 void Settings_Game_Upgrade(ConfigSection& game_settings);
 void Settings_Controls_Upgrade(ConfigSection& bindings);
-/// Resets a window size that would break the drawing space (zero, negative, not a number, or an
-/// arena wider than 16 bits) to 800 by 600 with one line on stderr; true when it did.
+/// Resets a window size that would break the drawing space or that no window can have (below
+/// 320 by 240, above the video core's longest side, not a number, or an arena wider than 16
+/// bits) to 800 by 600 with one line on stderr; true when it did.
 bool Settings_Video_Sanitise(ConfigSection& video);
 
-/// Start-up up to the main loop: Launcher_Prepare, then Launcher_Open.
-void Launcher_Start();
+/// A graphics "quality" outside 0 to 2 clamped into it with one line on stderr; true when it was.
+bool Settings_Video_Quality(ConfigSection& video);
+
+/// Start-up up to the main loop: Launcher_Prepare, then Launcher_Open; false as Launcher_Open.
+bool Launcher_Start();
 /// The process's side of start-up: the updater copy, the folders, the logs, the random seed.
 void Launcher_Prepare();
-/// The engine's side: settings sections, engine, scaled layer, plug-ins, logo.
-void Launcher_Open();
+/// The engine's side: settings sections, engine, scaled layer, plug-ins, logo. False, with a
+/// report and nothing stored, when no window could be opened, not even at 800 by 600.
+bool Launcher_Open();
 /// One iteration of the main loop; false when the loop is to end.
 bool Launcher_Frame();
 /// Shut-down after the main loop: settings back to the store, engine stopped.
 void Launcher_Stop();
-/// The whole program; returns the exit code.
+/// The whole program; returns the exit code (1 when no window could be opened).
 int Launcher_Main();
 
 /// The start-up logo animation.

@@ -3,8 +3,12 @@
 #include "scaled.h"
 
 #include <algorithm>
-#include <cmath>
 #include <climits>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "game/util.h"
 
 namespace Vorpane {
 namespace Video {
@@ -139,7 +143,25 @@ void Core::DrawMark(short x, short y, float size, uint8_t style) {
     wrapped->DrawMark(ScaleCoord(x), ScaleCoord(y), static_cast<float>(Scale()) * size, style);
 }
 
-unsigned char* Core::ReadScreenPixels() { return wrapped->ReadScreenPixels(); }
+unsigned char* Core::ReadScreenPixels() {
+    unsigned char* pixels = wrapped->ReadScreenPixels();
+    if (!pixels) return nullptr;
+    // The engine's frame has the size of its own settings, and callers take the frame to have
+    // the size of these; the two differ from a change of the size in the preferences until the
+    // video restart that applies it. The frame is handed on at this layer's size, cropped or
+    // padded with black, so that it is always read and loaded at one size.
+    int w = to_int(wrapped->settings["width"].ToNumber()), h = to_int(wrapped->settings["height"].ToNumber());
+    int W = to_int(settings["width"].ToNumber()), H = to_int(settings["height"].ToNumber());
+    if (w == W && h == H) return pixels;
+    unsigned char* out = nullptr;
+    if (W > 0 && H > 0 && W <= 65535 && H <= 65535) out = new (std::nothrow) unsigned char[size_t(W) * H * 3]();
+    if (out && w > 0 && h > 0) {
+        size_t row = size_t(std::min(w, W)) * 3;
+        for (int y = 0; y < std::min(h, H); ++y) std::memcpy(out + size_t(y) * W * 3, pixels + size_t(y) * w * 3, row);
+    }
+    delete[] pixels;
+    return out;
+}
 void Core::SetBlendMode(int mode) { wrapped->SetBlendMode(mode); }
 
 Base::Sprite* Core::NewSprite() {

@@ -65,6 +65,7 @@ public:
     void DrawFigure(short x, short y, uint32_t sides, float size, Base::Color color, uint32_t width,
                     uint32_t angle) override;
     void DrawMark(short x, short y, float size, uint8_t style) override;
+    /// The engine's frame at this layer's "width" by "height", cropped or padded with black.
     unsigned char* ReadScreenPixels() override;
     void SetBlendMode(int mode) override;
     Base::Sprite* NewSprite() override;

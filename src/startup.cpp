@@ -1,9 +1,12 @@
 // Start-up and shut-down of the launcher: folders, logs, the three settings sections with their
 // defaults and upgrades, the engine with the scaled video layer.
+#include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -69,6 +72,54 @@ const SettingRow controls_upgrades[] = {
     {SettingWhen::Below, "ver", 2, "ver", 2, nullptr},
 };
 
+// The account's home folder from the password database, for a start without HOME.
+std::string Account_Home() {
+    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
+    passwd entry;
+    passwd* found = nullptr;
+    while (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == ERANGE && buffer.size() < (1u << 20))
+        buffer.resize(buffer.size() * 2);
+    if (!found || !found->pw_dir || found->pw_dir[0] != '/') return std::string();
+    return found->pw_dir;
+}
+
+// Points descriptor `target` of stream at the log file through open and dup2, so the stream keeps
+// its descriptor. When the file cannot be opened the descriptor stays as it was, or goes to
+// /dev/null if it was closed: a free 1 or 2 would be taken by the next file the program opens
+// (the display's connection), and every later report would go into that socket.
+void Log_Redirect(FILE* stream, int target, const char* name) {
+    std::fflush(stream);
+    int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0 && fcntl(target, F_GETFD) == -1) fd = open("/dev/null", O_WRONLY);
+    if (fd >= 0 && fd != target) {
+        dup2(fd, target);
+        close(fd);
+    }
+    std::clearerr(stream);
+}
+
+// A window the video core could not open at the stored size is tried once more at the first-run
+// size in a window; false when that fails too (or was what failed).
+bool Video_Retry() {
+    ConfigSection& video = Video_Settings();
+    bool first_run_size = video["width"].ToNumber() == 800 && video["height"].ToNumber() == 600 &&
+                          video["fullscreen"].ToNumber() != 1;
+    if (!first_run_size) {
+        std::fprintf(stderr, "could not open the window at %s by %s%s: trying 800 by 600 in a window\n",
+                     video["width"].ToString().c_str(), video["height"].ToString().c_str(),
+                     video["fullscreen"].ToNumber() == 1 ? " full screen" : "");
+        std::fflush(stderr);
+        video["width"].AssignNumber(800);
+        video["height"].AssignNumber(600);
+        video["fullscreen"].AssignNumber(0);
+        if (game.videoCore->Init()) return true;
+    }
+    Error_Report("../src/main", "int main(int, char**)", 62,
+                 "Unable to open the game's window, the game cannot start: see the lines above");
+    return false;
+}
+
 } // namespace
 
 std::string Install_Folder() {
@@ -93,8 +144,9 @@ std::string User_Folder() {
         base = xdg;
     } else {
         const char* home = std::getenv("HOME");
-        if (!home || !*home) return std::string();
-        base = std::string(home) + "/.local/share";
+        std::string folder = home && *home ? std::string(home) : Account_Home();
+        if (folder.empty()) return std::string();
+        base = folder + "/.local/share";
     }
     return base + "/Brasswick/Pell Drift";
 }
@@ -122,14 +174,8 @@ void UserFolder_Enter() {
 }
 
 void Logs_Redirect() {
-    if (!std::freopen("stdout.log", "w", stdout)) {
-        FILE* f = std::fopen("stdout.log", "w");
-        if (f) stdout = f;
-    }
-    if (!std::freopen("stderr.log", "w", stderr)) {
-        FILE* f = std::fopen("stderr.log", "w");
-        if (f) stderr = f;
-    }
+    Log_Redirect(stdout, STDOUT_FILENO, "stdout.log");
+    Log_Redirect(stderr, STDERR_FILENO, "stderr.log");
     static char out_buffer[512];
     std::setvbuf(stdout, out_buffer, _IOLBF, sizeof out_buffer);
     std::setvbuf(stderr, nullptr, _IONBF, 0);
@@ -169,8 +215,10 @@ void Settings_Controls_Upgrade(ConfigSection& bindings) {
 bool Settings_Video_Sanitise(ConfigSection& video) {
     double w = video["width"].ToNumber();
     double h = video["height"].ToNumber();
-    bool good = std::isfinite(w) && std::isfinite(h) && std::trunc(w) > 0 && std::trunc(h) > 0 &&
-                std::trunc(w) <= 65535 && std::trunc(h) <= 65535;
+    // No smaller than the menus can be read in, no larger than the video core opens.
+    const double most = Vorpane::Video::Base::kMaxWindowSide;
+    bool good = std::isfinite(w) && std::isfinite(h) && std::trunc(w) >= 320 && std::trunc(h) >= 240 &&
+                std::trunc(w) <= most && std::trunc(h) <= most;
     // The arena is the drawing-space width plus a border of one grid spacing on each side, and
     // it must fit a 16-bit coordinate.
     if (good) good = std::trunc(w) * 1020.0 / std::trunc(h) + 2.0 * grid_s <= 32767.0;
@@ -182,30 +230,46 @@ bool Settings_Video_Sanitise(ConfigSection& video) {
     return true;
 }
 
-void Launcher_Start() {
+bool Settings_Video_Quality(ConfigSection& video) {
+    double q = video["quality"].ToNumber();
+    if (q >= 0 && q <= 2) return false;
+    // A quality of 1000 bursts thousands of particles at every death.
+    double clamped = q > 2 ? 2 : 0;
+    std::fprintf(stderr, "unusable graphics quality %s in the settings: using %g\n", video["quality"].ToString().c_str(),
+                 clamped);
+    video["quality"].AssignNumber(clamped);
+    return true;
+}
+
+bool Launcher_Start() {
     Launcher_Prepare();
-    Launcher_Open();
+    return Launcher_Open();
 }
 
 void Launcher_Prepare() {
+    // The logs and the settings are files: beyond a file-size limit (ulimit -f) a write fails
+    // and is reported instead of killing the game.
+    std::signal(SIGXFSZ, SIG_IGN);
     Updater_Promote();
     UserFolder_Enter();
     Logs_Redirect();
     game_srand(static_cast<unsigned int>(microtime()));
 }
 
-void Launcher_Open() {
+bool Launcher_Open() {
     game.configCore->Init();
     Video_Settings() = game.configCore->GetSection("pelldrift_video");
     Video_Settings()["title"].AssignString(game_tagline);
     Video_Settings()["fps"].AssignNumber(60);
     Settings_Video_Defaults(Video_Settings());
     Settings_Video_Sanitise(Video_Settings());
+    Settings_Video_Quality(Video_Settings());
     game.configCore->Quit();
 
     if (!game.LoadUtility("framerate", "vell"))
         Error_Report("../src/main", "int main(int, char**)", 60, "No framerate manager, cannot ensure a stable FPS");
-    game.Init();
+    // Nothing is stored when no window opens: the run ends here, before any section is set.
+    if (!game.Init() && !game.Started(game.videoCore) && !Video_Retry()) return false;
 
     // From here on every drawing call of every deliverable goes through the layer, and its copy of
     // the settings is the live video section. It lives until the process ends.
@@ -232,6 +296,7 @@ void Launcher_Open() {
     double w = Video_Settings()["width"].ToNumber();
     double h = Video_Settings()["height"].ToNumber();
     grid_w = to_short(w * 1020.0 / h);
+    return true;
 }
 
 void Launcher_Stop() {
@@ -248,7 +313,7 @@ void Launcher_Stop() {
 }
 
 int Launcher_Main() {
-    Launcher_Start();
+    if (!Launcher_Start()) return 1;
     while (Launcher_Frame()) {
     }
     Launcher_Stop();

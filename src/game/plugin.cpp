@@ -4,8 +4,15 @@
 
 #include <SDL.h>
 #include <dirent.h>
+#include <elf.h>
+#include <fcntl.h>
+#include <link.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -16,6 +23,20 @@ namespace {
 
 const char* const plugin_source = "../src/game/plugin";
 const char* const process_function = "void Plugin_Process(plugin_def*)";
+const char* const load_function = "void Plugin_Load(std::string)";
+
+// What a library built for this process looks like in its ELF header.
+#if defined(__x86_64__)
+constexpr unsigned plugin_machine = EM_X86_64;
+#elif defined(__aarch64__)
+constexpr unsigned plugin_machine = EM_AARCH64;
+#elif defined(__i386__)
+constexpr unsigned plugin_machine = EM_386;
+#else
+constexpr unsigned plugin_machine = EM_NONE; // not checked: the system loader judges it
+#endif
+constexpr unsigned char plugin_class = sizeof(ElfW(Addr)) == 8 ? ELFCLASS64 : ELFCLASS32;
+constexpr unsigned char plugin_data = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? ELFDATA2LSB : ELFDATA2MSB;
 
 bool Plugin_Is_Library(const std::string& name) {
     static const std::string suffix = ".so";
@@ -39,6 +60,70 @@ void Plugin_File(std::map<std::string, Entry*>& registry, const std::string& nam
         delete slot;
     }
     slot = entry;
+}
+
+// Reads exactly n bytes at offset; false on a short read or an error.
+bool Read_At(int fd, void* out, size_t n, off_t offset) {
+    char* p = static_cast<char*>(out);
+    while (n > 0) {
+        ssize_t got = pread(fd, p, n, offset);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        p += got;
+        n -= size_t(got);
+        offset += got;
+    }
+    return true;
+}
+
+// The system loader maps a library's segments straight from the file: a segment that lies past
+// the end of a cut-short file faults (SIGBUS) on first touch, long before any error can be
+// reported, and opening a FIFO blocks for ever. So a file is looked at first, without opening
+// anything that could block, and only a whole library of this machine reaches the loader.
+// Returns empty when it may be loaded, else why not.
+std::string Plugin_Check_File(const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return path + ": " + std::strerror(errno);
+    if (!S_ISREG(st.st_mode)) return path + ": not a regular file";
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return path + ": " + std::strerror(errno);
+    std::string why;
+    ElfW(Ehdr) header;
+    // Checked again on the file actually opened: the name may have changed hands since.
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        why = path + ": not a regular file";
+    } else if (st.st_size < off_t(sizeof header) || !Read_At(fd, &header, sizeof header, 0)) {
+        why = path + ": too short for a library (" + std::to_string(st.st_size) + " bytes)";
+    } else if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0) {
+        why = path + ": not a library (no ELF header)";
+    } else if (header.e_ident[EI_CLASS] != plugin_class || header.e_ident[EI_DATA] != plugin_data ||
+               (plugin_machine != EM_NONE && header.e_machine != plugin_machine)) {
+        why = path + ": a library for another kind of machine";
+    } else if (header.e_type != ET_DYN) {
+        why = path + ": not a shared library";
+    } else if (header.e_phentsize != sizeof(ElfW(Phdr)) || header.e_phnum == 0 || header.e_phnum == PN_XNUM) {
+        why = path + ": damaged library (bad program header table)";
+    } else {
+        uint64_t size = uint64_t(st.st_size);
+        uint64_t table = uint64_t(header.e_phnum) * sizeof(ElfW(Phdr));
+        std::vector<ElfW(Phdr)> segments(header.e_phnum);
+        if (header.e_phoff > size || table > size - header.e_phoff ||
+            !Read_At(fd, segments.data(), table, off_t(header.e_phoff))) {
+            why = path + ": cut short (its program headers lie past the end of the file)";
+        } else {
+            for (const ElfW(Phdr)& segment : segments) {
+                // A segment of no bytes in the file touches nothing, unless it is to be mapped.
+                if (segment.p_type != PT_LOAD && segment.p_filesz == 0) continue;
+                if (segment.p_offset > size || segment.p_filesz > size - segment.p_offset) {
+                    why = path + ": cut short (" + std::to_string(size) + " bytes, a segment ends at " +
+                          std::to_string(uint64_t(segment.p_offset) + segment.p_filesz) + ")";
+                    break;
+                }
+            }
+        }
+    }
+    close(fd);
+    return why;
 }
 
 } // namespace
@@ -73,14 +158,21 @@ void Plugin_Process(plugin_def* def) {
 
 void Plugin_Load(std::string file) {
     std::string path = plugin_fname(file);
+    auto failed = [&](const std::string& why) {
+        Error_Report(plugin_source, load_function, 61, file + "/" + path + ": Unable to load plugin");
+        Error_Report(plugin_source, load_function, 61, why);
+    };
+    std::string damage = Plugin_Check_File(path);
+    if (!damage.empty()) {
+        failed(damage);
+        return;
+    }
     // Loading runs the library's static initialisers: a self-registering plug-in has filed its
     // records by the time this returns. Libraries are never unloaded: the registries point into them.
     void* handle = SDL_LoadObject(path.c_str());
     if (!handle) {
-        Error_Report(plugin_source, "void Plugin_Load(std::string)", 61,
-                     file + "/" + path + ": Unable to load plugin");
         const char* why = SDL_GetError();
-        Error_Report(plugin_source, "void Plugin_Load(std::string)", 61, why ? why : "");
+        failed(why ? why : "");
         return;
     }
     void* info = SDL_LoadFunction(handle, "plugin_info");

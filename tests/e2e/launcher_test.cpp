@@ -1,10 +1,18 @@
-// The real program under the display: first run, upgrades of older settings, a corrupted store,
-// an unusable window size and the promotion of the updater's pending copy.
+// The real program under the display: first run, upgrades of older settings, a corrupted or
+// hostile store, unusable window sizes, no display, logs that cannot be opened, no home folder,
+// hostile plug-ins, a file-size limit and the promotion of the updater's pending copy.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <thread>
 
 #include "game/state.h"
@@ -37,8 +45,10 @@ protected:
 
     // Starts the program, waits for its window, closes it through the window and returns the
     // exit code (-1 if it did not end by itself in time).
-    int RunAndClose(const std::string& program, std::pair<int, int>* size = nullptr) {
-        testkit::Program p(program, {}, {{"XDG_DATA_HOME", home.path()}}, home.path(), home / "terminal.log");
+    int RunAndClose(const std::string& program, std::pair<int, int>* size = nullptr,
+                    const std::vector<std::string>& args = {}, std::map<std::string, std::string> env = {}) {
+        env.emplace("XDG_DATA_HOME", home.path());
+        testkit::Program p(program, args, env, home.path(), home / "terminal.log");
         if (!p.Started()) return -1;
         unsigned long window = testkit::FindWindow(game_tagline, 60);
         if (!window) return -2;
@@ -53,6 +63,30 @@ protected:
     }
 
     std::string Installed(const char* name) { return Env("PELLDRIFT_BIN") + "/" + name; }
+
+    // A copy of the installation of the test's own, whose plug-in folder it may fill.
+    fs::path Copied_Installation() {
+        fs::path install = fs::path(home.path()) / "install";
+        if (!fs::exists(install)) fs::copy(Env("PELLDRIFT_BIN"), install, fs::copy_options::recursive);
+        return install;
+    }
+
+    // Stores one section of numbers before the run, as an earlier run would have.
+    void Stored(const char* section, std::initializer_list<std::pair<const char*, double>> numbers) {
+        fs::create_directories(user);
+        Store store(settings_file);
+        ConfigSection keys;
+        for (const auto& n : numbers) keys[n.first].AssignNumber(n.second);
+        store.core->SetSection(section, keys);
+    }
+
+    // Lines of the log holding text.
+    int Count_Lines(const std::string& log, const std::string& text) {
+        int n = 0;
+        std::istringstream in(log);
+        for (std::string line; std::getline(in, line);) n += line.find(text) != std::string::npos;
+        return n;
+    }
 
     testkit::TempDir home;
     std::string user;
@@ -141,11 +175,22 @@ TEST_F(LauncherRun, OlderSettingsAreUpgradedStepByStep) {
 
 TEST_F(LauncherRun, CorruptedStoreStartsReportsAndIsRewritten) {
     fs::create_directories(user);
-    std::string garbage = "\x01\x02[[[broken\n=;#\n\xff\xfe\x00\x10 not a settings file\n";
+    // Written as bytes, the zero byte and what follows it included.
+    const char bad[] = "\x01\x02[[[broken\n=;#\n\xff\xfe\x00\x10 not a settings file\n";
+    std::string garbage(bad, sizeof bad - 1);
     garbage += std::string(100000, 'x') + "\n";
+    garbage += std::string(3 << 20, 'y') + "\n";
     testkit::WriteFile(settings_file, garbage);
+    ASSERT_EQ(testkit::ReadFile(settings_file), garbage);
     ASSERT_EQ(RunAndClose(Installed("pelldrift")), 0);
-    EXPECT_FALSE(testkit::ReadFile(user + "/stderr.log").empty());
+    // One report for each of the five damaged lines, naming the file and the line; nothing but a
+    // damaged store says that.
+    std::string err = testkit::ReadFile(user + "/stderr.log");
+    EXPECT_EQ(Count_Lines(err, ": skipped a line: "), 5) << err;
+    for (int line = 1; line <= 5; ++line)
+        EXPECT_EQ(Count_Lines(err, settings_file + ":" + std::to_string(line) + ": skipped a line: "), 1)
+            << "line " << line << " in\n" << err;
+    EXPECT_EQ(Count_Lines(err, settings_file + ":5: skipped a line: longer than the longest line"), 1) << err;
     Store store(settings_file);
     EXPECT_EQ(store.Get("pelldrift")["ver"].ToNumber(), 6);
     EXPECT_EQ(store.Get("pelldrift_video")["width"].ToNumber(), 800);
@@ -169,6 +214,180 @@ TEST_F(LauncherRun, UnusableWindowSizeIsResetWithOneLine) {
     EXPECT_NE(err.find("800 by 600"), std::string::npos) << err;
     Store store(settings_file);
     EXPECT_EQ(store.Get("pelldrift_video")["height"].ToNumber(), 600);
+}
+
+TEST_F(LauncherRun, WindowSizesNoWindowCanHaveAreReset) {
+    const std::pair<double, double> sizes[] = {{20000, 15000}, {65535, 49151}, {16385, 1000}, {319, 240}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.first) + " x " + std::to_string(size.second));
+        Stored("pelldrift_video", {{"init", 1}, {"width", size.first}, {"height", size.second}});
+        std::pair<int, int> shown;
+        ASSERT_EQ(RunAndClose(Installed("pelldrift"), &shown), 0);
+        EXPECT_EQ(shown, std::make_pair(800, 600));
+        std::string err = testkit::ReadFile(user + "/stderr.log");
+        EXPECT_EQ(Count_Lines(err, "using 800 by 600"), 1) << err;
+        Store store(settings_file);
+        EXPECT_EQ(store.Get("pelldrift_video")["width"].ToNumber(), 800);
+        // The glow pass found its hardware: nothing fell back for lack of a window.
+        EXPECT_EQ(store.Get("pelldrift")["glow"].ToNumber(), 1);
+    }
+}
+
+TEST_F(LauncherRun, QualityOutsideItsLevelsIsClamped) {
+    Stored("pelldrift_video", {{"init", 1}, {"width", 640}, {"height", 480}, {"quality", 1000}});
+    ASSERT_EQ(RunAndClose(Installed("pelldrift")), 0);
+    std::string err = testkit::ReadFile(user + "/stderr.log");
+    EXPECT_EQ(Count_Lines(err, "graphics quality 1000"), 1) << err;
+    Store store(settings_file);
+    EXPECT_EQ(store.Get("pelldrift_video")["quality"].ToNumber(), 2);
+}
+
+TEST_F(LauncherRun, WithoutADisplayTheStartEndsWithAClearReport) {
+    Stored("pelldrift", {{"ver", 6}, {"glow", 1}});
+    testkit::Program p(Installed("pelldrift"), {}, {{"XDG_DATA_HOME", home.path()}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}},
+                       home.path(), home / "terminal.log");
+    int code = -1;
+    ASSERT_TRUE(p.Wait(30, &code)) << "the game ran on without a display";
+    EXPECT_EQ(code, 1);
+    std::string err = testkit::ReadFile(user + "/stderr.log");
+    EXPECT_EQ(Count_Lines(err, "no display"), 1) << err;
+    EXPECT_EQ(Count_Lines(err, "Unable to open the game's window"), 1) << err;
+    // Nothing was stored: no video section, the glow not switched off, no controls.
+    Store store(settings_file);
+    EXPECT_TRUE(store.Get("pelldrift_video").empty());
+    EXPECT_EQ(store.Get("pelldrift")["glow"].ToNumber(), 1);
+    EXPECT_TRUE(store.Get("controls.p1").empty());
+}
+
+TEST_F(LauncherRun, TheOffscreenDriverRunsWhenAskedFor) {
+    testkit::Program p(Installed("pelldrift"), {},
+                       {{"XDG_DATA_HOME", home.path()}, {"DISPLAY", ""}, {"SDL_VIDEODRIVER", "offscreen"}}, home.path(),
+                       home / "terminal.log");
+    ASSERT_TRUE(p.Started());
+    int code = -1;
+    ASSERT_FALSE(p.Wait(4, &code)) << "ended with " << code << ": " << testkit::ReadFile(user + "/stderr.log");
+    // SDL turns a termination request into a quit: a regular shut-down that saves.
+    kill(p.Pid(), SIGTERM);
+    ASSERT_TRUE(p.Wait(30, &code));
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(Count_Lines(testkit::ReadFile(user + "/stderr.log"), "Unable to open"), 0);
+    Store store(settings_file);
+    EXPECT_EQ(store.Get("pelldrift_video")["width"].ToNumber(), 800);
+}
+
+TEST_F(LauncherRun, LogsThatCannotBeOpenedLeaveTheReportsOnTheTerminal) {
+    // Folders where the logs belong: no one, not even root, can open them for writing.
+    fs::create_directories(user + "/stdout.log");
+    fs::create_directories(user + "/stderr.log");
+    fs::path install = Copied_Installation();
+    testkit::WriteFile((install / "plugins/notes.so").string(), "not a library\n");
+    ASSERT_EQ(RunAndClose((install / "pelldrift").string()), 0) << testkit::ReadFile(home / "terminal.log");
+    // The plug-ins are read after the display's connection is made: their reports still reach
+    // the terminal, not the display's socket.
+    std::string terminal = testkit::ReadFile(home / "terminal.log");
+    EXPECT_EQ(Count_Lines(terminal, "notes.so: Unable to load plugin"), 1) << terminal;
+    EXPECT_TRUE(fs::is_directory(user + "/stderr.log"));
+}
+
+TEST_F(LauncherRun, WithoutHomeTheAccountsHomeFolderIsUsed) {
+    const std::string wrapper = "/usr/lib/x86_64-linux-gnu/libnss_wrapper.so";
+    if (!fs::exists(wrapper)) GTEST_SKIP() << "needs " << wrapper << " (package libnss-wrapper)";
+    // A password database of the test's own, so the account's real home is never touched.
+    std::string account = home / "account";
+    fs::create_directories(account);
+    fs::create_directories(home / "started here");
+    uid_t uid = getuid();
+    gid_t gid = getgid();
+    testkit::WriteFile(home / "passwd", "player:x:" + std::to_string(uid) + ":" + std::to_string(gid) +
+                                            ":Player:" + account + ":/bin/sh\n");
+    testkit::WriteFile(home / "group", "player:x:" + std::to_string(gid) + ":\n");
+    testkit::Program p(Installed("pelldrift"), {},
+                       {{"HOME", ""}, {"XDG_DATA_HOME", ""}, {"LD_PRELOAD", wrapper},
+                        {"NSS_WRAPPER_PASSWD", home / "passwd"}, {"NSS_WRAPPER_GROUP", home / "group"}},
+                       home / "started here", home / "terminal.log");
+    unsigned long window = testkit::FindWindow(game_tagline, 60);
+    ASSERT_NE(window, 0u) << testkit::ReadFile(home / "terminal.log");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    testkit::CloseWindow(window);
+    int code = -1;
+    ASSERT_TRUE(p.Wait(60, &code));
+    EXPECT_EQ(code, 0);
+    std::string folder = account + "/.local/share/Brasswick/Pell Drift";
+    EXPECT_TRUE(fs::exists(folder + "/stderr.log"));
+    EXPECT_TRUE(fs::exists(folder + "/pelldrift.ini"));
+    EXPECT_FALSE(fs::exists(home / "started here/stderr.log"));
+    EXPECT_FALSE(fs::exists(home / "started here/pelldrift.ini"));
+}
+
+TEST_F(LauncherRun, AStoreThatIsNoRegularFileIsLeftAlone) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> make;
+    };
+    const Case cases[] = {
+        {"a FIFO", [](const std::string& f) { ASSERT_EQ(mkfifo(f.c_str(), 0644), 0); }},
+        {"a link to /dev/zero", [](const std::string& f) { fs::create_symlink("/dev/zero", f); }},
+        {"a link to a device", [](const std::string& f) { fs::create_symlink("/dev/null", f); }},
+        {"a file over the size cap",
+         [](const std::string& f) {
+             int fd = open(f.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+             ASSERT_GE(fd, 0);
+             ASSERT_EQ(ftruncate(fd, (off_t(64) << 20) + 1), 0);
+             close(fd);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(user);
+        fs::create_directories(user);
+        c.make(settings_file);
+        struct stat before;
+        ASSERT_EQ(lstat(settings_file.c_str(), &before), 0);
+        ASSERT_EQ(RunAndClose(Installed("pelldrift")), 0) << testkit::ReadFile(user + "/stderr.log");
+        std::string err = testkit::ReadFile(user + "/stderr.log");
+        EXPECT_EQ(Count_Lines(err, "cannot read the settings"), 1) << err;
+        struct stat after;
+        ASSERT_EQ(lstat(settings_file.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_size, before.st_size);
+    }
+}
+
+TEST_F(LauncherRun, HostilePluginsAreReportedAndTheGameStarts) {
+    fs::path install = Copied_Installation();
+    fs::path plugins = install / "plugins";
+    std::string library = testkit::ReadFile(Env("PELLDRIFT_TEST_PLUGINS") + "/loader/loader_kinds.so");
+    ASSERT_GT(library.size(), 4096u);
+    ASSERT_EQ(mkfifo((plugins / "fifo.so").c_str(), 0644), 0);
+    testkit::WriteFile((plugins / "cut.so").string(), library.substr(0, 1024));
+    testkit::WriteFile((plugins / "empty.so").string(), "");
+    fs::create_symlink("/dev/zero", plugins / "zero.so");
+    ASSERT_EQ(RunAndClose((install / "pelldrift").string()), 0) << testkit::ReadFile(user + "/stderr.log");
+    std::string err = testkit::ReadFile(user + "/stderr.log");
+    for (const char* name : {"fifo.so", "cut.so", "empty.so", "zero.so"})
+        EXPECT_EQ(Count_Lines(err, std::string(name) + ": Unable to load plugin"), 1) << name << " in\n" << err;
+}
+
+TEST_F(LauncherRun, ASaveBeyondTheFileSizeLimitIsReportedAndTheStoreKept) {
+    fs::create_directories(user);
+    {
+        Store store(settings_file);
+        ConfigSection filler;
+        filler["data"].AssignString(std::string(64 * 1024, 'f'));
+        store.core->SetSection("filler", filler);
+        ConfigSection main;
+        main["ver"].AssignNumber(6);
+        store.core->SetSection("pelldrift", main);
+    }
+    const std::string saved = testkit::ReadFile(settings_file);
+    // 16 blocks (8 or 16 KiB, as the shell counts): room for the logs, not for the store.
+    ASSERT_EQ(RunAndClose("/bin/sh", nullptr, {"-c", "ulimit -f 16 && exec \"$0\"", Installed("pelldrift")}), 0)
+        << testkit::ReadFile(home / "terminal.log");
+    std::string err = testkit::ReadFile(user + "/stderr.log");
+    EXPECT_GE(Count_Lines(err, "settings not saved"), 1) << err;
+    EXPECT_EQ(testkit::ReadFile(settings_file), saved);
+    EXPECT_FALSE(fs::exists(settings_file + ".tmp"));
 }
 
 TEST_F(LauncherRun, MovedInstallationPromotesThePendingUpdater) {

@@ -3,6 +3,7 @@
 #include <SDL_opengl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "scaled.h"
 #include "vorpane/backends.h"
 
 namespace {
@@ -732,6 +734,31 @@ TEST_F(VideoTest, SnapshotIsExactlyTheSettingsSize) {
     core->settings["width"].AssignNumber(0);
     core->Loop();
     EXPECT_EQ(core->ReadScreenPixels(), nullptr);
+}
+
+TEST_F(VideoTest, SnapshotThroughTheScaledLayerHasTheLayersSize) {
+    // The preferences change the layer's size; the window keeps its own until the restart. The
+    // frame must come back at the size the caller reads from the layer's settings.
+    Vorpane::Video::Scaled::Core layer(core.get());
+    const SizeCase cases[] = {{kW, kH}, {480, 360}, {160, 120}};
+    for (const SizeCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+        layer.settings["width"].AssignNumber(c.w);
+        layer.settings["height"].AssignNumber(c.h);
+        core->Clear();
+        core->DrawRect(0, 0, kW - 1, kH - 1, kWhite, 0);
+        layer.Loop();
+        unsigned char* p = layer.ReadScreenPixels();
+        ASSERT_NE(p, nullptr);
+        std::vector<unsigned char> bytes(p, p + static_cast<size_t>(c.w) * c.h * 3);
+        delete[] p;
+        EXPECT_GT(bytes[0], 200);
+        EXPECT_GT(bytes[(static_cast<size_t>(std::min(c.h, kH) - 1) * c.w + std::min(c.w, kW) - 1) * 3], 200);
+        if (c.w > kW) {
+            EXPECT_EQ(bytes[static_cast<size_t>(kW) * 3], 0);
+            EXPECT_EQ(bytes.back(), 0);
+        }
+    }
 }
 
 // ---- restarts ----

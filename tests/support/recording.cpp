@@ -106,7 +106,7 @@ RecordingVideo::~RecordingVideo() = default;
 
 bool RecordingVideo::Init() {
     calls.push_back(Make("Init", {}));
-    return true;
+    return !opens || opens(settings);
 }
 void RecordingVideo::Loop() { calls.push_back(Make("Loop", {})); }
 void RecordingVideo::Quit() { calls.push_back(Make("Quit", {})); }

@@ -95,6 +95,8 @@ public:
     /// Picture sizes that Load gives by path; other paths load as default_size.
     std::map<std::string, std::pair<int, int>> sprite_sizes;
     std::pair<int, int> default_size{32, 32};
+    /// Whether Init succeeds, judged from the settings it is given; unset: it always does.
+    std::function<bool(const Vorpane::Config::Base::Section&)> opens;
     bool canned_screen = false;
     std::vector<unsigned char> screen; ///< what ReadScreenPixels returns when canned_screen is set
     std::vector<Vorpane::Video::Base::ScreenSize> screen_sizes{{1360, 1020}, {1024, 768}, {800, 600}};

@@ -1,5 +1,7 @@
 #include "support/reports.h"
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -25,6 +27,26 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
+}
+
+Watchdog::Watchdog(double seconds, std::string what) {
+    thread = std::thread([this, seconds, what] {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (!done.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return finished; })) {
+            std::fprintf(stderr, "%s did not finish within %g s\n", what.c_str(), seconds);
+            std::fflush(stderr);
+            std::_Exit(3);
+        }
+    });
+}
+
+Watchdog::~Watchdog() {
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        finished = true;
+    }
+    done.notify_all();
+    thread.join();
 }
 
 std::string ReadFile(const std::string& path) {

@@ -1,7 +1,10 @@
 // Captures the game core's error reports for the life of the object.
 #pragma once
 
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "game/error.h"
@@ -28,6 +31,21 @@ public:
 
 private:
     std::string dir;
+};
+
+/// Ends the whole test program with a message on stderr when it lives longer than `seconds`:
+/// a step that hangs (a blocking open, a read that never ends) fails at once, named, instead of
+/// running into the test's timeout.
+class Watchdog {
+public:
+    Watchdog(double seconds, std::string what);
+    ~Watchdog();
+
+private:
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    std::thread thread;
 };
 
 /// The whole content of a file, or empty.

@@ -1,16 +1,20 @@
 // The settings value and the configuration stores: conversions, what survives a save and a
 // new start, hostile names and damaged files, and a save cut short by a kill.
+#include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cfloat>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <memory>
@@ -21,7 +25,10 @@
 
 #include <gtest/gtest.h>
 
+#include "fuzz/ini_roundtrip.h"
+#include "support/reports.h"
 #include "vorpane/backends.h"
+#include "vorpane/ini_format.h"
 
 namespace {
 
@@ -468,6 +475,16 @@ TEST_F(IniStore, OverlongLineIsSkipped) {
     EXPECT_TRUE(SameSection((Section{{"before", Num(1)}, {"after", Num(2)}}), store->GetSection("s")));
 }
 
+TEST_F(IniStore, KeysUnderAnOverlongHeaderStayOutOfTheSectionBefore) {
+    WriteFile("[pelldrift_video]\nwidth = 800\n[" + std::string(3 << 20, 'h') + "]\nwidth = 20000\nextra = 1\n"
+              "[next]\nkept = 1\n");
+    std::unique_ptr<Core> store;
+    std::string report = Reopen(store);
+    EXPECT_EQ(1, Lines(report)) << report.substr(0, 200);
+    EXPECT_TRUE(SameSection(Section{{"width", Num(800)}}, store->GetSection("pelldrift_video")));
+    EXPECT_TRUE(SameSection(Section{{"kept", Num(1)}}, store->GetSection("next")));
+}
+
 TEST_F(IniStore, ValueTooLongToSaveIsReportedAndTheRestSaved) {
     std::unique_ptr<Core> store = Open();
     ::testing::internal::CaptureStderr();
@@ -536,6 +553,20 @@ TEST_F(IniStore, FailedSaveKeepsTheOldFile) {
     EXPECT_TRUE(SameSection(Section{{"ver", Num(6)}}, store->GetSection("pelldrift")));
 }
 
+TEST_F(IniStore, AFifoWhereTheTemporaryFileGoesFailsTheSaveWithoutHanging) {
+    std::unique_ptr<Core> store = Open();
+    store->SetSection("pelldrift", Section{{"ver", Num(5)}});
+    const std::string saved = ReadFile();
+    ASSERT_EQ(0, mkfifo((File() + ".tmp").c_str(), 0644));
+    testkit::Watchdog watchdog(20, "a save beside a FIFO");
+    ::testing::internal::CaptureStderr();
+    store->SetSection("pelldrift", Section{{"ver", Num(6)}});
+    std::string report = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(1, Lines(report)) << report;
+    EXPECT_EQ(saved, ReadFile());
+    EXPECT_TRUE(fs::is_fifo(File() + ".tmp"));
+}
+
 TEST_F(IniStore, StaleTemporaryFileIsHarmless) {
     {
         std::ofstream junk(File() + ".tmp", std::ios::binary);
@@ -586,6 +617,190 @@ Section BigSection(int version) {
         section["key." + std::to_string(i)].AssignString("version " + std::to_string(version) + " of key " +
                                                          std::to_string(i) + " with some padding \"=;#\n");
     return section;
+}
+
+TEST_F(IniStore, WhatIsNotARegularFileIsNeitherReadNorReplaced) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& file)> make;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"a FIFO", [](const std::string& f) { ASSERT_EQ(0, mkfifo(f.c_str(), 0644)); }, "not a regular file"},
+        {"a link to /dev/zero", [](const std::string& f) { fs::create_symlink("/dev/zero", f); }, "not a regular file"},
+        {"a link to /dev/null", [](const std::string& f) { fs::create_symlink("/dev/null", f); }, "not a regular file"},
+        {"a link to a FIFO",
+         [](const std::string& f) {
+             ASSERT_EQ(0, mkfifo((f + ".fifo").c_str(), 0644));
+             fs::create_symlink(f + ".fifo", f);
+         },
+         "not a regular file"},
+        {"a file over the size cap",
+         [](const std::string& f) {
+             int fd = open(f.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+             ASSERT_GE(fd, 0);
+             ASSERT_EQ(0, ftruncate(fd, (off_t(64) << 20) + 1)); // sparse: no disk is filled
+             close(fd);
+         },
+         "larger than 64 MiB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(File());
+        fs::remove(File() + ".fifo");
+        c.make(File());
+        struct stat before;
+        ASSERT_EQ(0, lstat(File().c_str(), &before));
+        testkit::Watchdog watchdog(20, std::string("a settings store that is ") + c.what);
+        std::unique_ptr<Core> store;
+        std::string report = Reopen(store);
+        EXPECT_EQ(1, Lines(report)) << report;
+        EXPECT_NE(std::string::npos, report.find(c.why)) << report;
+        EXPECT_TRUE(store->GetSection("pelldrift").empty());
+
+        // This run keeps its settings in memory, through a restart of the core too, which says
+        // nothing new about the same store.
+        store->SetSection("pelldrift", Section{{"ver", Num(6)}});
+        store->Quit();
+        ::testing::internal::CaptureStderr();
+        ASSERT_TRUE(store->Init());
+        EXPECT_EQ("", ::testing::internal::GetCapturedStderr());
+        EXPECT_TRUE(SameSection(Section{{"ver", Num(6)}}, store->GetSection("pelldrift")));
+        store->Quit();
+
+        struct stat after;
+        ASSERT_EQ(0, lstat(File().c_str(), &after));
+        EXPECT_EQ(before.st_mode, after.st_mode);
+        EXPECT_EQ(before.st_ino, after.st_ino);
+        EXPECT_EQ(before.st_size, after.st_size);
+        EXPECT_FALSE(fs::exists(File() + ".tmp"));
+    }
+}
+
+TEST_F(IniStore, RoundTripHoldsAtTheLineBound) {
+    // Each line is judged by what it becomes when written back: a line that would grow past the
+    // bound is skipped when read (one report), instead of being read and then dropped, with its
+    // whole section when it is the header, by the next save.
+    const size_t bound = Vorpane::Config::Ini::kMaxLine;
+    auto name = [](size_t n) { return std::string(n, 'n'); };
+    auto text = [](size_t n) { return std::string(n, 'x'); };
+    struct Case {
+        const char* what;
+        std::string lines; // after "[s]"
+        bool kept;
+    };
+    const Case cases[] = {
+        {"a text exactly at the bound", "k = \"" + text(bound - 6) + "\"", true},
+        {"a text one byte over", "k = \"" + text(bound - 5) + "\"", false},
+        {"a raw tab that will be written as two bytes", "k = \"" + text(bound - 7) + "\t\"", false},
+        {"a raw = that will be written as two bytes", "k = \"" + text(bound - 7) + "=\"", false},
+        {"the same tab one byte shorter", "k = \"" + text(bound - 8) + "\t\"", true},
+        {"k=1 written with spaces, at the bound", name(bound - 4) + "=1", true},
+        {"k=1 written with spaces, over it", name(bound - 3) + "=1", false},
+        {"1e9 written as 1e+09", name(bound - 6) + " = 1e9", false},
+        {"1e9 written as 1e+09, at the bound", name(bound - 8) + " = 1e9", true},
+        {"a header that would grow", "[\"" + text(bound - 5) + "\t\"]\nk = 1", false},
+        {"a header at the bound", "[" + name(bound - 2) + "]\nk = 1", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile("[s]\nbefore = 1\n" + c.lines + "\n[t]\nafter = 2\n");
+        std::unique_ptr<Core> store;
+        std::string report = Reopen(store);
+        EXPECT_EQ(c.kept ? 0 : 1, Lines(report)) << report.substr(0, 200);
+        Section s = store->GetSection("s");
+        EXPECT_EQ(s.count("before"), 1u);
+
+        // Save and load again: everything that was loaded is still there.
+        std::map<std::string, Section> loaded;
+        for (const char* section : {"s", "t"}) loaded[section] = store->GetSection(section);
+        ::testing::internal::CaptureStderr();
+        store->Quit();
+        EXPECT_EQ("", ::testing::internal::GetCapturedStderr()) << "the save refused what was read";
+        EXPECT_EQ("", Reopen(store));
+        for (auto& section : loaded) EXPECT_TRUE(SameSection(section.second, store->GetSection(section.first)));
+        EXPECT_TRUE(SameSection(Section{{"after", Num(2)}}, store->GetSection("t")));
+        size_t longest = 0;
+        std::istringstream in(ReadFile());
+        for (std::string line; std::getline(in, line);) longest = std::max(longest, line.size());
+        EXPECT_LE(longest, bound);
+    }
+}
+
+TEST_F(IniStore, ValueTooLongToSaveKeepsTheLastSavedOne) {
+    std::unique_ptr<Core> store = Open();
+    store->SetSection("pelldrift", Section{{"lastname", Str("Alice")}, {"ver", Num(6)}});
+    const std::string huge(1100000, 'B');
+    ::testing::internal::CaptureStderr();
+    store->SetSection("pelldrift", Section{{"lastname", Str(huge)}, {"ver", Num(7)}});
+    store->SetSection("other", Section{{"a", Num(1)}});
+    store->Quit();
+    std::string report = ::testing::internal::GetCapturedStderr();
+    // Told once, though three saves still held it.
+    EXPECT_EQ(1, Lines(report)) << report.substr(0, 300);
+    EXPECT_NE(std::string::npos, report.find("keeps its last saved value")) << report.substr(0, 300);
+    EXPECT_EQ(huge, store->GetSection("pelldrift")["lastname"].ToString()) << "this run keeps what it was given";
+
+    std::unique_ptr<Core> reread;
+    EXPECT_EQ("", Reopen(reread));
+    EXPECT_TRUE(SameSection((Section{{"lastname", Str("Alice")}, {"ver", Num(7)}}), reread->GetSection("pelldrift")));
+
+    // A value that fits again is saved, and a later refusal is told again.
+    store->SetSection("pelldrift", Section{{"lastname", Str("Bob")}});
+    ::testing::internal::CaptureStderr();
+    store->SetSection("pelldrift", Section{{"lastname", Str(huge)}});
+    EXPECT_EQ(1, Lines(::testing::internal::GetCapturedStderr()));
+    EXPECT_EQ("", Reopen(reread));
+    EXPECT_EQ("Bob", reread->GetSection("pelldrift")["lastname"].ToString());
+}
+
+TEST_F(IniStore, SaveOverAFileSizeLimitFailsAndKeepsTheStore) {
+    std::unique_ptr<Core> store = Open();
+    store->SetSection("pelldrift", Section{{"ver", Num(6)}});
+    const std::string saved = ReadFile();
+    std::string log = dir + "/child.log";
+    pid_t child = fork();
+    ASSERT_NE(-1, child);
+    if (child == 0) {
+        int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(fd, 2);
+        // Far below the store about to be written, far above the log's few lines.
+        struct rlimit limit = {4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        std::unique_ptr<Core> limited(Vorpane::Backends::NewIniConfig());
+        limited->Init();
+        limited->SetSection("big", BigSection(1));
+        _exit(limited->GetSection("big").size() == 3001 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+    EXPECT_EQ(0, WEXITSTATUS(status));
+    std::string report = testkit::ReadFile(log);
+    EXPECT_EQ(1, Lines(report)) << report;
+    EXPECT_NE(std::string::npos, report.find("settings not saved")) << report;
+    EXPECT_EQ(saved, ReadFile());
+    EXPECT_FALSE(fs::exists(File() + ".tmp"));
+}
+
+TEST(IniFormat, RandomFilesRoundTrip) {
+    // A few seconds in the suite; PELLDRIFT_FUZZ_SECONDS and PELLDRIFT_FUZZ_SEED make it a long
+    // run by hand (scripts/fuzz-settings.sh).
+    double seconds = std::atof(testkit::Env("PELLDRIFT_FUZZ_SECONDS", "2").c_str());
+    uint64_t seed = std::strtoull(testkit::Env("PELLDRIFT_FUZZ_SEED", "20261215").c_str(), nullptr, 10);
+    std::mt19937_64 random(seed);
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    long runs = 0;
+    do {
+        for (int i = 0; i < 100; ++i, ++runs) {
+            std::string input = ini_fuzz::RandomInput(random);
+            std::string failure =
+                ini_fuzz::Check(reinterpret_cast<const uint8_t*>(input.data()), input.size());
+            ASSERT_EQ("", failure) << "seed " << seed << ", run " << runs << ", input (" << input.size()
+                                   << " bytes): " << ::testing::PrintToString(input);
+        }
+    } while (std::chrono::steady_clock::now() < end);
+    std::printf("%ld random settings files checked (seed %llu)\n", runs, static_cast<unsigned long long>(seed));
 }
 
 TEST_F(IniStore, KillDuringSavesNeverLosesTheStore) {

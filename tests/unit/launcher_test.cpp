@@ -2,8 +2,13 @@
 // main loop's pause handling.
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <functional>
 
 #include "launcher.h"
 #include "scaled.h"
@@ -68,6 +73,10 @@ TEST(Settings, UnusableWindowSizesAreReset) {
         {800, 600, false},  {1280, 720, false}, {0, 600, true},        {800, 0, true},     {-800, 600, true},
         {800, -1, true},    {NAN, 600, true},   {800, INFINITY, true}, {30000, 600, true}, {0.5, 600, true},
         {9000, 300, false}, {9700, 300, true},  {1e12, 1e12, true},
+        // What the video core can open, and no smaller than 320 by 240.
+        {320, 240, false},  {319, 240, true},   {320, 239, true},      {1, 1, true},
+        {16384, 12288, false}, {16385, 12288, true}, {16384, 16385, true}, {20000, 15000, true},
+        {65535, 49151, true},
     };
     for (const Case& c : cases) {
         ConfigSection v = Section({{"width", c.w}, {"height", c.h}});
@@ -89,6 +98,55 @@ TEST(Settings, UnusableWindowSizesAreReset) {
     testing::internal::CaptureStderr();
     EXPECT_TRUE(Settings_Video_Sanitise(text));
     testing::internal::GetCapturedStderr();
+}
+
+TEST(Settings, QualityIsClampedToItsThreeLevels) {
+    struct Case {
+        double stored, used;
+        bool told;
+    } cases[] = {
+        {0, 0, false}, {1, 1, false},   {2, 2, false},      {1.5, 1.5, false}, {-1, 0, true},
+        {3, 2, true},  {1000, 2, true}, {5000, 2, true},    {-0.5, 0, true},   {NAN, 0, true},
+        {INFINITY, 2, true},
+    };
+    for (const Case& c : cases) {
+        ConfigSection v = Section({{"quality", c.stored}});
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Settings_Video_Quality(v), c.told) << c.stored;
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(v["quality"].ToNumber(), c.used) << c.stored;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), c.told ? 1 : 0) << err;
+    }
+}
+
+TEST(Settings, WithoutHomeTheAccountsHomeFolderIsUsed) {
+    struct Saved {
+        const char* name;
+        std::string value;
+        bool set;
+    } saved[] = {{"HOME", "", false}, {"XDG_DATA_HOME", "", false}};
+    for (Saved& s : saved) {
+        const char* v = std::getenv(s.name);
+        s.set = v != nullptr;
+        if (v) s.value = v;
+        unsetenv(s.name);
+    }
+    std::string folder = User_Folder();
+    setenv("HOME", "", 1);
+    std::string empty_home = User_Folder();
+    setenv("HOME", "/elsewhere", 1);
+    std::string from_home = User_Folder();
+    for (Saved& s : saved) {
+        if (s.set)
+            setenv(s.name, s.value.c_str(), 1);
+        else
+            unsetenv(s.name);
+    }
+    passwd* account = getpwuid(getuid());
+    ASSERT_NE(account, nullptr);
+    EXPECT_EQ(folder, std::string(account->pw_dir) + "/.local/share/Brasswick/Pell Drift");
+    EXPECT_EQ(empty_home, folder);
+    EXPECT_EQ(from_home, "/elsewhere/.local/share/Brasswick/Pell Drift");
 }
 
 TEST(Settings, GameUpgradeTable) {
@@ -205,6 +263,64 @@ TEST(Startup, StoredSectionsAreUpgradedAndVolumesTruncated) {
     delete game.videoCore; // the layer; EngineSwap puts the recording core back
 }
 
+TEST(Startup, AWindowThatDoesNotOpenIsTriedOnceAt800By600) {
+    struct Case {
+        const char* what;
+        ConfigSection stored;
+        std::function<bool(const ConfigSection&)> opens;
+        size_t inits;
+        bool started;
+    };
+    auto small_window = [](const ConfigSection& s) {
+        ConfigSection v = s;
+        return v["width"].ToNumber() == 800 && v["height"].ToNumber() == 600 && v["fullscreen"].ToNumber() == 0;
+    };
+    const Case cases[] = {
+        {"a size the display refuses, then the first-run window",
+         Section({{"init", 1}, {"width", 1280}, {"height", 720}, {"fullscreen", 1}, {"quality", 1}}), small_window, 2,
+         true},
+        {"no window at all", Section({{"init", 1}, {"width", 1280}, {"height", 720}}),
+         [](const ConfigSection&) { return false; }, 2, false},
+        {"the first-run window itself fails: no second try", ConfigSection(),
+         [](const ConfigSection&) { return false; }, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CleanGlobals clean;
+        TestEngine engine;
+        engine.video.opens = c.opens;
+        engine.store->SetSection("pelldrift_video", c.stored);
+        engine.store->SetSection("pelldrift", Section({{"ver", 6}, {"glow", 1}, {"musicvol", 30}}));
+        testkit::ReportCapture reports;
+        testing::internal::CaptureStderr();
+        bool started = Launcher_Open();
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(started, c.started);
+        EXPECT_EQ(engine.video.Count("Init"), c.inits);
+        if (c.started) {
+            ConfigSection& video = game.videoCore->settings;
+            EXPECT_EQ(video["width"].ToNumber(), 800);
+            EXPECT_EQ(video["height"].ToNumber(), 600);
+            EXPECT_EQ(video["fullscreen"].ToNumber(), 0);
+            EXPECT_EQ(video["quality"].ToNumber(), 1);
+            EXPECT_NE(err.find("trying 800 by 600 in a window"), std::string::npos) << err;
+            for (const std::string& line : reports.lines)
+                EXPECT_EQ(line.find("Unable to open the game's window"), std::string::npos) << line;
+            Launcher_Stop();
+            delete game.videoCore;
+            continue;
+        }
+        ASSERT_EQ(reports.lines.size(), 1u);
+        EXPECT_NE(reports.lines[0].find("Unable to open the game's window"), std::string::npos);
+        // Nothing was stored: the sections are as they were, the glow not switched off.
+        EXPECT_EQ(engine.store->GetSection("pelldrift")["glow"].ToNumber(), 1);
+        EXPECT_EQ(engine.store->GetSection("pelldrift").count("grid_mode"), 0u);
+        EXPECT_EQ(engine.store->GetSection("controls.p1").size(), 0u);
+        EXPECT_EQ(engine.store->GetSection("pelldrift_video").count("init"), c.stored.count("init"));
+        EXPECT_EQ(dynamic_cast<Vorpane::Video::Scaled::Core*>(game.videoCore), nullptr);
+    }
+}
+
 namespace {
 
 // A mode that keeps the game running and does nothing else.
@@ -286,6 +402,40 @@ TEST_F(LoopFixture, ResumeRestoresTheMusicAndASecondPauseReplacesTheSnapshot) {
     EXPECT_TRUE(first->freed);
     auto* second = static_cast<Vorpane::Video::Scaled::Sprite*>(sprites["pause"])->Wrapped();
     EXPECT_FALSE(static_cast<testkit::RecordingSprite*>(second)->freed);
+}
+
+TEST_F(LoopFixture, SnapshotIsReadAndLoadedAtOneSize) {
+    // The preferences have changed the size, the video core not yet restarted: the frame is
+    // 800 by 600, the layer's settings say otherwise.
+    struct Case {
+        int w, h;
+    } cases[] = {{1280, 960}, {640, 480}, {800, 600}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+        ASSERT_FALSE(paused);
+        game.videoCore->settings["width"].AssignNumber(c.w);
+        game.videoCore->settings["height"].AssignNumber(c.h);
+        int f = engine.input.frame;
+        engine.input.Press("keyboard.escape", f + 1);
+        engine.input.Press("keyboard.escape", f + 3);
+        while (!paused) Launcher_Frame();
+        auto* shot = static_cast<testkit::RecordingSprite*>(
+            static_cast<Vorpane::Video::Scaled::Sprite*>(sprites["pause"])->Wrapped());
+        ASSERT_EQ(shot->pixels.size(), size_t(c.w) * c.h * 3);
+        // The frame where both have it, black where only the new size reaches.
+        EXPECT_EQ(shot->pixels[0], 0x40);
+        size_t last_of_frame = (size_t(std::min(c.h, 600) - 1) * c.w + std::min(c.w, 800) - 1) * 3;
+        EXPECT_EQ(shot->pixels[last_of_frame], 0x40);
+        if (c.w > 800) {
+            EXPECT_EQ(shot->pixels[800 * 3], 0);
+        }
+        if (c.h > 600) {
+            EXPECT_EQ(shot->pixels.back(), 0);
+        }
+        while (paused) Launcher_Frame();
+    }
+    game.videoCore->settings["width"].AssignNumber(800);
+    game.videoCore->settings["height"].AssignNumber(600);
 }
 
 TEST_F(LoopFixture, NoPixelsMeansNoSnapshotPicture) {

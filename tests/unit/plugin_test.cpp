@@ -1,9 +1,14 @@
 // The plug-in loader: which files of the plug-in folder load, in what order, what lands in the
 // three registries, and the reports for everything that goes wrong.
 #include <SDL.h>
+#include <elf.h>
 #include <gtest/gtest.h>
+#include <link.h>
+#include <sys/stat.h>
 
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -238,6 +243,107 @@ TEST_F(PluginLoader, FilesThatAreNotLibrariesAreReportedTwiceAndTheScanGoesOn) {
     }
     EXPECT_EQ(Kind_Titles(), (std::map<std::string, std::string>{{"diamond", "Diamond"}, {"quark", "Quark"}}));
     EXPECT_EQ(Mode_Titles(), (std::map<std::string, std::string>{{"survival", "Survival"}}));
+}
+
+// Where the last loadable segment of a library ends: every cut before it is a damaged library.
+size_t Loaded_End(const std::string& bytes) {
+    ElfW(Ehdr) header;
+    std::memcpy(&header, bytes.data(), sizeof header);
+    size_t end = 0;
+    for (int i = 0; i < header.e_phnum; ++i) {
+        ElfW(Phdr) segment;
+        std::memcpy(&segment, bytes.data() + header.e_phoff + i * sizeof segment, sizeof segment);
+        if (segment.p_type == PT_LOAD) end = std::max<size_t>(end, segment.p_offset + segment.p_filesz);
+    }
+    return end;
+}
+
+std::string Built_Fixture(const std::string& fixture) {
+    return testkit::ReadFile(testkit::Env("PELLDRIFT_TEST_PLUGINS") + "/loader/" + fixture + ".so");
+}
+
+TEST_F(PluginLoader, HostileFilesBetweenTwoGoodPlugins) {
+    const std::string library = Built_Fixture("loader_kinds");
+    ASSERT_GT(library.size(), 4096u);
+    const size_t loaded_end = Loaded_End(library);
+    ASSERT_GT(loaded_end, 1024u);
+    std::string other_class = library;
+    other_class[EI_CLASS] = ELFCLASS32;
+    std::string other_machine = library;
+    other_machine[18] = char(other_machine[18] == char(EM_X86_64) ? EM_AARCH64 : EM_X86_64);
+
+    struct Hostile {
+        const char* name;
+        std::string why; // a part of the second report
+        std::function<void(const std::string& path)> make;
+    };
+    auto bytes = [](std::string content) {
+        return [content](const std::string& path) { testkit::WriteFile(path, content); };
+    };
+    // In name order, the order of the scan.
+    const std::vector<Hostile> hostile = {
+        {"b_empty.so", "too short", bytes("")},
+        {"c_text.so", "no ELF header", bytes(std::string(200, 't') + "\n")},
+        {"d_folder.so", "not a regular file", [](const std::string& p) { fs::create_directory(p); }},
+        {"e_fifo.so", "not a regular file", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }},
+        {"f_dangling.so", "No such file", [](const std::string& p) { fs::create_symlink("nowhere.so", p); }},
+        {"g_loop.so", "Too many levels", [](const std::string& p) { fs::create_symlink("g_loop.so", p); }},
+        {"h_device.so", "not a regular file", [](const std::string& p) { fs::create_symlink("/dev/zero", p); }},
+        {"i1_cut_header.so", "program headers", bytes(library.substr(0, 100))},
+        {"i2_cut_1024.so", "cut short", bytes(library.substr(0, 1024))},
+        {"i3_cut_half.so", "cut short", bytes(library.substr(0, loaded_end / 2))},
+        {"i4_cut_last.so", "cut short", bytes(library.substr(0, loaded_end - 1))},
+        {"j_class.so", "another kind of machine", bytes(other_class)},
+        {"j_machine.so", "another kind of machine", bytes(other_machine)},
+        {"k_needs.so", "libloader_dep", [&](const std::string& p) { Install("loader_needs_dep", fs::path(p).filename()); }},
+    };
+    Install("loader_kinds", "a_kinds.so");
+    Install("loader_mode_a", "z_mode.so");
+    for (const Hostile& h : hostile) h.make(Plugins() + h.name);
+
+    testkit::ReportCapture capture;
+    {
+        testkit::Watchdog watchdog(20, "the scan of a folder of hostile plug-ins");
+        Plugin_Read_Dir();
+    }
+    ASSERT_EQ(capture.lines.size(), 2 * hostile.size());
+    for (size_t i = 0; i < hostile.size(); ++i) {
+        SCOPED_TRACE(hostile[i].name);
+        std::string path = Plugins() + hostile[i].name;
+        EXPECT_EQ(capture.lines[2 * i],
+                  Error_Text(source, load, 61, hostile[i].name + std::string("/") + path + ": Unable to load plugin"));
+        EXPECT_NE(capture.lines[2 * i + 1].find(hostile[i].why), std::string::npos) << capture.lines[2 * i + 1];
+    }
+    EXPECT_EQ(Kind_Titles(), (std::map<std::string, std::string>{{"diamond", "Diamond"}, {"quark", "Quark"}}));
+    EXPECT_EQ(Mode_Titles(), (std::map<std::string, std::string>{{"default", "Default A"}, {"survival", "Survival"}}));
+    // Nothing above may have been left open: a FIFO held open would keep its writer waiting.
+    EXPECT_TRUE(fs::is_fifo(Plugins() + "e_fifo.so"));
+}
+
+TEST_F(PluginLoader, EveryCutOfARealPluginIsRefusedOrLoadsWhole) {
+    const std::string library = Built_Fixture("loader_kinds");
+    const size_t loaded_end = Loaded_End(library);
+    std::vector<size_t> cuts;
+    for (size_t at = 0; at < loaded_end + 256; at += 61) cuts.push_back(at);
+    for (size_t at : {size_t(52), size_t(64), loaded_end - 1, loaded_end, library.size() - 1}) cuts.push_back(at);
+
+    testkit::Watchdog watchdog(60, "loading cut copies of a plug-in");
+    for (size_t at : cuts) {
+        SCOPED_TRACE("cut at " + std::to_string(at) + " of " + std::to_string(library.size()));
+        Clear_Registries();
+        // A new name each time: the system loader hands back a library it has seen under a name.
+        std::string name = "cut" + std::to_string(at) + ".so";
+        testkit::WriteFile(Plugins() + name, library.substr(0, at));
+        testkit::ReportCapture capture;
+        Plugin_Load(name);
+        if (at < loaded_end) {
+            EXPECT_EQ(capture.lines.size(), 2u);
+            EXPECT_TRUE(obj_plugins.empty());
+        } else {
+            EXPECT_TRUE(capture.lines.empty()) << capture.lines[0];
+            EXPECT_EQ(Kind_Titles().size(), 2u);
+        }
+    }
 }
 
 TEST_F(PluginLoader, LoadFilesEverythingAndLeavesNoStaleError) {

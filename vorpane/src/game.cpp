@@ -90,6 +90,7 @@ struct Game::Owned {
     std::map<std::string, std::unique_ptr<Utility>> utilities; // by kind: loading a kind again replaces it
     bool sdl = false;
     bool sdl_started = false;
+    std::map<const Core*, bool> started; // by the last Init
 };
 
 Game::Game(std::string video, std::string audio, std::string input, std::string config, std::string platform)
@@ -116,10 +117,14 @@ bool Game::Init() {
             owned->sdl_started = true;
     }
     bool ok = true;
-    if (configCore) ok = configCore->Init() && ok;
-    if (videoCore) ok = videoCore->Init() && ok;
-    if (audioCore) ok = audioCore->Init() && ok;
-    if (inputCore) ok = inputCore->Init() && ok;
+    owned->started.clear();
+    for (Core* core : {static_cast<Core*>(configCore), static_cast<Core*>(videoCore), static_cast<Core*>(audioCore),
+                       static_cast<Core*>(inputCore)}) {
+        if (!core) continue;
+        bool up = core->Init();
+        owned->started[core] = up;
+        ok = ok && up;
+    }
     return ok;
 }
 
@@ -140,6 +145,11 @@ void Game::Quit() {
         SDL_Quit();
         owned->sdl_started = false;
     }
+}
+
+bool Game::Started(const Core* core) const {
+    auto it = owned->started.find(core);
+    return it != owned->started.end() && it->second;
 }
 
 bool Game::LoadUtility(std::string kind, std::string name) {

@@ -657,11 +657,13 @@ public:
     void FreeSprite(Base::Sprite* sprite) override { delete sprite; }
 
 private:
-    static constexpr int kMaxSide = 16384;
+    static constexpr int kMaxSide = Base::kMaxWindowSide;
 
     // An X server with no other client resets when the last one leaves (a virtual server
     // after our own Quit); a connection made during the reset fails and SDL quietly falls
     // back to a driver without a visible window. Such a fallback is retried for a moment.
+    // Without any display that fallback would run the game unseen until killed: an invisible
+    // driver is taken only when SDL_VIDEODRIVER asks for it.
     static bool StartVideoSystem() {
         const char* wanted = SDL_getenv("SDL_VIDEODRIVER");
         bool display = SDL_getenv("DISPLAY") || SDL_getenv("WAYLAND_DISPLAY");
@@ -670,8 +672,12 @@ private:
             if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
             const char* driver = SDL_GetCurrentVideoDriver();
             bool invisible = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
-            if (!invisible || !ours || (wanted && *wanted) || !display || attempt == 20) return true;
+            if (!invisible || !ours || (wanted && *wanted)) return true;
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            if (!display || attempt == 20) {
+                SDL_SetError(display ? "the display cannot be reached" : "no display (DISPLAY and WAYLAND_DISPLAY are not set)");
+                return false;
+            }
             SDL_Delay(25);
         }
     }

@@ -31,6 +31,7 @@ public:
     virtual ~Game();
 
     /// Starts the platform and the cores; the video core opens the window from its settings.
+    /// False when any core failed to start; Started tells which.
     virtual bool Init();
     /// Shows the frame, takes in events, runs the utilities (the frame limiter keeps "fps").
     virtual void Loop();
@@ -39,6 +40,8 @@ public:
     /// Loads a utility by kind and name: ("framerate", any name) gives the frame limiter that
     /// paces Loop to the video setting "fps". False for an unknown kind.
     virtual bool LoadUtility(std::string kind, std::string name);
+    /// Whether the last Init started this core (one of the four pointers as they were then).
+    bool Started(const Core* core) const;
 
     /// The cores in use. videoCore may be replaced (by a layer around it); the Game keeps and
     /// finally deletes the cores it made itself, whatever these pointers hold then.
