@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "folders.h"
 #include "launcher.h"
 #include "scaled.h"
 
@@ -72,31 +73,11 @@ const SettingRow controls_upgrades[] = {
 } // namespace
 
 std::string Install_Folder() {
-    std::vector<char> buffer(256);
-    for (;;) {
-        ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
-        if (n < 0) return ".";
-        if (static_cast<size_t>(n) < buffer.size()) {
-            std::string path(buffer.data(), static_cast<size_t>(n));
-            size_t slash = path.rfind('/');
-            if (slash == std::string::npos) return ".";
-            return slash == 0 ? "/" : path.substr(0, slash);
-        }
-        buffer.resize(buffer.size() * 2);
-    }
+    return folders::Install();
 }
 
 std::string User_Folder() {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    std::string base;
-    if (xdg && *xdg == '/') {
-        base = xdg;
-    } else {
-        const char* home = std::getenv("HOME");
-        if (!home || !*home) return std::string();
-        base = std::string(home) + "/.local/share";
-    }
-    return base + "/Brasswick/Pell Drift";
+    return folders::User();
 }
 
 void Updater_Promote() {
