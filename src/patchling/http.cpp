@@ -104,13 +104,11 @@ bool ReadTag(const std::string& path, std::string& tag) {
 // The tag file says which content the .tmp holds; without a usable tag it must not exist, or a
 // later run would resume onto a different version of the file.
 bool WriteTag(const std::string& path, const Http_Headers& headers) {
+    unlink(path.c_str());
     auto it = headers.find("etag");
-    if (it == headers.end() || !Http_TagUsable(it->second)) {
-        unlink(path.c_str());
-        return true;
-    }
+    if (it == headers.end() || !Http_TagUsable(it->second)) return true;
     File f;
-    f.fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    f.fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (f.fd < 0) return false;
     return WriteAll(f.fd, it->second.data(), it->second.size()) && f.Close();
 }
@@ -255,7 +253,9 @@ Http_Result Fetch(const Http_Server& server, const std::string& remote, const st
                 Gui_SetStatus("Continuing Download");
                 flags |= O_APPEND;
             } else {
-                flags |= O_TRUNC;
+                // A fresh file, not whatever else may have taken the name meanwhile.
+                unlink(tmp.c_str());
+                flags |= O_EXCL;
                 offset = 0;
             }
             out.fd = open(tmp.c_str(), flags, 0644);
