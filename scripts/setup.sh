@@ -6,7 +6,8 @@ mode="${1:-run}"
 packages=(cmake g++ make pkg-config libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libbox2d-dev
           libgl-dev libglu1-mesa-dev libvorbis-dev libx11-dev)
 if [ "$mode" = test ]; then
-  packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth libgl1-mesa-dri xdotool)
+  # nginx and curl are the peers of the updater's tests.
+  packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth libgl1-mesa-dri xdotool nginx curl)
 fi
 missing=()
 for p in "${packages[@]}"; do

@@ -75,7 +75,9 @@ Nginx::Nginx(const std::string& root, long rate) {
         std::ostringstream conf;
         conf << (getuid() == 0 ? user : std::string()) << "worker_processes 1;\n"
              << "pid " << d << "/nginx.pid;\nerror_log " << d << "/error.log;\n"
-             << "events { worker_connections 64; }\nhttp {\n  access_log " << d << "/access.log;\n"
+             << "events { worker_connections 64; }\nhttp {\n"
+             << "  log_format plain '\"$request\" $status $body_bytes_sent';\n"
+             << "  access_log " << d << "/access.log plain;\n"
              << "  client_body_temp_path " << d << "/tmp/body;\n  proxy_temp_path " << d << "/tmp/proxy;\n"
              << "  fastcgi_temp_path " << d << "/tmp/fastcgi;\n  uwsgi_temp_path " << d << "/tmp/uwsgi;\n"
              << "  scgi_temp_path " << d << "/tmp/scgi;\n  default_type application/octet-stream;\n"
@@ -112,6 +114,10 @@ Nginx::Nginx(const std::string& root, long rate) {
 
 Nginx::~Nginx() {
     Stop();
+}
+
+std::string Nginx::AccessLog() const {
+    return ReadFile(dir.path() + "/access.log");
 }
 
 void Nginx::Stop() {

@@ -28,6 +28,8 @@ public:
     ~Nginx();
     bool Started() const { return port > 0; }
     int Port() const { return port; }
+    /// The access log so far: one line a request, "request line" status bytes.
+    std::string AccessLog() const;
     void Stop();
 
 private:
