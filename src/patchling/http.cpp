@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "patchling/gui.h"
 
@@ -220,9 +221,10 @@ Http_Result Fetch(const Http_Server& server, const std::string& remote, const st
     bool length_known = false;
     uint64_t length = 0, received = 0;
     std::string body;
-    char chunk[2048];
+    // Big reads: at 2 KiB a read, the system calls alone cost more than the transfer on loopback.
+    std::vector<char> chunk(64 * 1024);
     for (;;) {
-        ssize_t n = recv(sock.fd, chunk, sizeof chunk, 0);
+        ssize_t n = recv(sock.fd, chunk.data(), chunk.size(), 0);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Fatal("Connection Timed Out");
         if (n <= 0) {
@@ -233,7 +235,7 @@ Http_Result Fetch(const Http_Server& server, const std::string& remote, const st
         }
         body.clear();
         Http_Response::State before = response.state;
-        if (response.feed(chunk, size_t(n), body) == Http_Response::Failed) {
+        if (response.feed(chunk.data(), size_t(n), body) == Http_Response::Failed) {
             std::printf("%s\n", response.error);
             return Fatal("Invalid HTTP Response");
         }

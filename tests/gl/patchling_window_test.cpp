@@ -64,10 +64,11 @@ TEST_F(PatchlingWindow, TheFillFollowsTheCounter) {
         int last = -1;
         for (int x = 16; x < 464; ++x)
             if (IsFill(At(rgba, x, y))) last = x;
-        if (c.fill == 0)
+        if (c.fill == 0) {
             EXPECT_EQ(last, -1);
-        else
+        } else {
             EXPECT_NEAR(last, 16 + c.fill - 1, 2);
+        }
         // The outline is there whatever the counter says.
         Pixel outline = At(rgba, 464, 88);
         EXPECT_GT(outline.g, 150);

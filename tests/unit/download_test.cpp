@@ -145,19 +145,26 @@ TEST_F(Download, ScenarioTable) {
         EXPECT_EQ(r.fatal, c.fatal);
         EXPECT_EQ(testkit::ReadFile("f"), c.installed);
         EXPECT_EQ(testkit::File_Exists("f.tmp"), c.tmp_after != nullptr);
-        if (c.tmp_after) EXPECT_EQ(testkit::ReadFile("f.tmp"), c.tmp_after);
+        if (c.tmp_after) {
+            EXPECT_EQ(testkit::ReadFile("f.tmp"), c.tmp_after);
+        }
         EXPECT_EQ(testkit::File_Exists("f.tag"), c.tag_after != nullptr);
-        if (c.tag_after) EXPECT_EQ(testkit::ReadFile("f.tag"), c.tag_after);
+        if (c.tag_after) {
+            EXPECT_EQ(testkit::ReadFile("f.tag"), c.tag_after);
+        }
         std::vector<std::string> requests = server.Requests();
         EXPECT_EQ(requests.size(), c.connections);
         if (requests.empty()) continue;
         EXPECT_EQ(requests[0].compare(0, 45, "GET /pelldrift/.game_linux/./f HTTP/1.0\r\nHost"), 0) << requests[0];
-        if (*c.first_request_has)
+        if (*c.first_request_has) {
             EXPECT_NE(requests[0].find(c.first_request_has), std::string::npos) << requests[0];
-        else if (!c.tmp || !c.tag)
+        } else if (!c.tmp || !c.tag) {
             EXPECT_EQ(requests[0].find(kRangeNo), std::string::npos) << requests[0];
+        }
         // A fresh start after a refused range asks for the whole file.
-        if (requests.size() > 1) EXPECT_EQ(requests[1].find(kRangeNo), std::string::npos) << requests[1];
+        if (requests.size() > 1) {
+            EXPECT_EQ(requests[1].find(kRangeNo), std::string::npos) << requests[1];
+        }
     }
 }
 

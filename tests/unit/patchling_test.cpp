@@ -97,7 +97,9 @@ TEST(HttpHeaders, LengthsAreParsedStrictlyInto64Bits) {
     for (const auto& c : cases) {
         uint64_t v = 7;
         EXPECT_EQ(Http_ParseLength(c.text, v), c.ok) << c.text;
-        if (c.ok) EXPECT_EQ(v, c.value) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(v, c.value) << c.text;
+        }
     }
     uint64_t first, last, total;
     EXPECT_TRUE(Http_ParseRange("bytes 6-10/11", first, last, total));
