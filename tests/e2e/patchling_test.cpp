@@ -198,6 +198,7 @@ TEST_F(Patchling, AHostileListTouchesNothingOutside) {
           "./x:y", "../victim"})
         list += Digest(evil) + ":" + path + "\n" + "0:" + path + "\n";
     list += Digest("new") + ":./inside\n";
+    list += "0:./escape\x1b[2J\n";
     Serve("md5.txt", list);
     testkit::Nginx nginx(root.path());
     ASSERT_TRUE(nginx.Started());
@@ -206,6 +207,9 @@ TEST_F(Patchling, AHostileListTouchesNothingOutside) {
     EXPECT_EQ(ReadFile(install / "inside"), "new");
     EXPECT_FALSE(File_Exists(install.path() + "/../victim"));
     EXPECT_NE(Log().find("Unsafe Path Skipped"), std::string::npos);
+    // The log names the skipped path without letting its control bytes through.
+    EXPECT_NE(Log().find("./escape\\x1b[2J"), std::string::npos) << Log();
+    EXPECT_EQ(Log().find('\x1b'), std::string::npos);
     EXPECT_EQ(nginx.AccessLog().find("victim"), std::string::npos);
 }
 
