@@ -73,8 +73,14 @@ protected:
         return code;
     }
 
-    std::map<std::string, std::string> Environment() {
+    std::map<std::string, std::string> Environment(bool display = false) {
+        if (display) return {{"XDG_DATA_HOME", user.path()}};
         return {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"XDG_DATA_HOME", user.path()}};
+    }
+
+    void Settings(int port) {
+        File_Write(user.path() + "/Brasswick/Pell Drift/pelldrift.ini",
+                   "[patchling]\nhost = \"127.0.0.1\"\nport = " + std::to_string(port) + "\ntimeout = 2\n");
     }
 
     std::string Log() { return ReadFile(user.path() + "/Brasswick/Pell Drift/stdoutu.log"); }
@@ -133,8 +139,7 @@ TEST_F(Patchling, AKilledDownloadResumesByteExact) {
     {
         testkit::Nginx slow(root.path(), 400000);
         ASSERT_TRUE(slow.Started());
-        File_Write(user.path() + "/Brasswick/Pell Drift/pelldrift.ini",
-                   "[patchling]\nhost = \"127.0.0.1\"\nport = " + std::to_string(slow.Port()) + "\n");
+        Settings(slow.Port());
         testkit::Program p(install / "patchling", {}, Environment(), user.path());
         for (int i = 0; i < 500 && Size(install / "big.tmp") < 200000; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -230,6 +235,44 @@ TEST_F(Patchling, ADeadOrSilentServerIsFatalAndChangesNothing) {
     EXPECT_EQ(ReadFile(install / "f"), "old");
     EXPECT_EQ(ReadFile(install / "md5.txt"), "stale list");
     EXPECT_FALSE(File_Exists(install / "launched"));
+}
+
+const char kTitle[] = "Ride the grid, light the dark";
+
+TEST_F(Patchling, WithAWindowAFatalMessageStaysUntilTheWindowIsClosed) {
+    if (testkit::Env("DISPLAY").empty()) GTEST_SKIP() << "needs a display";
+    Settings(testkit::Free_Port());
+    testkit::Program p(install / "patchling", {}, Environment(true), user.path());
+    unsigned long window = testkit::FindWindow(kTitle, 20);
+    ASSERT_NE(window, 0u);
+    int code = -1;
+    EXPECT_FALSE(p.Wait(1.0, &code));
+    EXPECT_NE(Log().find("Unable to Connect"), std::string::npos) << Log();
+    ASSERT_TRUE(testkit::CloseWindow(window));
+    ASSERT_TRUE(p.Wait(10, &code));
+    EXPECT_EQ(code, 1);
+    EXPECT_FALSE(File_Exists(install / "launched"));
+}
+
+TEST_F(Patchling, ClosingTheWindowLetsTheUpdateFinish) {
+    if (testkit::Env("DISPLAY").empty()) GTEST_SKIP() << "needs a display";
+    const std::string data = Bytes(600000, 7);
+    Serve("f", data);
+    Serve("md5.txt", Digest(data) + ":./f\n");
+    testkit::Nginx slow(root.path(), 300000);
+    ASSERT_TRUE(slow.Started());
+    Settings(slow.Port());
+    testkit::Program p(install / "patchling", {}, Environment(true), user.path());
+    unsigned long window = testkit::FindWindow(kTitle, 20);
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(testkit::CloseWindow(window));
+    int code = -1;
+    ASSERT_TRUE(p.Wait(20, &code));
+    EXPECT_EQ(code, 0) << Log();
+    EXPECT_EQ(ReadFile(install / "f"), data);
+    for (int i = 0; i < 100 && !File_Exists(install / "launched"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(File_Exists(install / "launched"));
 }
 
 } // namespace
