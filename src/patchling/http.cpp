@@ -200,7 +200,9 @@ Http_Result Fetch(const Http_Server& server, const std::string& remote, const st
             offset = 0;
         }
     }
-    std::string request = Http_Request(server.host, remote, extra);
+    // A server on another port than 80 is named with it, as virtual hosts expect.
+    std::string host = server.port == 80 ? server.host : server.host + ":" + std::to_string(server.port);
+    std::string request = Http_Request(host, remote, extra);
 
     Socket sock;
     if (const char* failure = Connect(server, sock)) return Fatal(failure);

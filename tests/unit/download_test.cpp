@@ -155,7 +155,9 @@ TEST_F(Download, ScenarioTable) {
         std::vector<std::string> requests = server.Requests();
         EXPECT_EQ(requests.size(), c.connections);
         if (requests.empty()) continue;
-        EXPECT_EQ(requests[0].compare(0, 45, "GET /pelldrift/.game_linux/./f HTTP/1.0\r\nHost"), 0) << requests[0];
+        const std::string head = "GET /pelldrift/.game_linux/./f HTTP/1.0\r\nHost: 127.0.0.1:" +
+                                 std::to_string(server.Port()) + "\r\nUser-Agent: Patchling/0.1\r\n";
+        EXPECT_EQ(requests[0].substr(0, head.size()), head);
         if (*c.first_request_has) {
             EXPECT_NE(requests[0].find(c.first_request_has), std::string::npos) << requests[0];
         } else if (!c.tmp || !c.tag) {
