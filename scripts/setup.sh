@@ -6,7 +6,9 @@ mode="${1:-run}"
 packages=(cmake g++ make pkg-config libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libbox2d-dev
           libgl-dev libglu1-mesa-dev libvorbis-dev libx11-dev)
 if [ "$mode" = test ]; then
-  packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth libgl1-mesa-dri xdotool libnss-wrapper)
+  # nginx and curl are the peers of the updater's tests; nss_wrapper gives a test an account of its own.
+  packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth libgl1-mesa-dri xdotool nginx curl
+             libnss-wrapper)
 fi
 missing=()
 for p in "${packages[@]}"; do

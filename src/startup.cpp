@@ -1,7 +1,6 @@
 // Start-up and shut-down of the launcher: folders, logs, the three settings sections with their
 // defaults and upgrades, the engine with the scaled video layer.
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "folders.h"
 #include "launcher.h"
 #include "scaled.h"
 
@@ -72,18 +72,6 @@ const SettingRow controls_upgrades[] = {
     {SettingWhen::Below, "ver", 2, "ver", 2, nullptr},
 };
 
-// The account's home folder from the password database, for a start without HOME.
-std::string Account_Home() {
-    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
-    passwd entry;
-    passwd* found = nullptr;
-    while (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == ERANGE && buffer.size() < (1u << 20))
-        buffer.resize(buffer.size() * 2);
-    if (!found || !found->pw_dir || found->pw_dir[0] != '/') return std::string();
-    return found->pw_dir;
-}
-
 // Points descriptor `target` of stream at the log file through open and dup2, so the stream keeps
 // its descriptor. When the file cannot be opened the descriptor stays as it was, or goes to
 // /dev/null if it was closed: a free 1 or 2 would be taken by the next file the program opens
@@ -123,32 +111,11 @@ bool Video_Retry() {
 } // namespace
 
 std::string Install_Folder() {
-    std::vector<char> buffer(256);
-    for (;;) {
-        ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
-        if (n < 0) return ".";
-        if (static_cast<size_t>(n) < buffer.size()) {
-            std::string path(buffer.data(), static_cast<size_t>(n));
-            size_t slash = path.rfind('/');
-            if (slash == std::string::npos) return ".";
-            return slash == 0 ? "/" : path.substr(0, slash);
-        }
-        buffer.resize(buffer.size() * 2);
-    }
+    return folders::Install();
 }
 
 std::string User_Folder() {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    std::string base;
-    if (xdg && *xdg == '/') {
-        base = xdg;
-    } else {
-        const char* home = std::getenv("HOME");
-        std::string folder = home && *home ? std::string(home) : Account_Home();
-        if (folder.empty()) return std::string();
-        base = folder + "/.local/share";
-    }
-    return base + "/Brasswick/Pell Drift";
+    return folders::User();
 }
 
 void Updater_Promote() {

@@ -1,0 +1,59 @@
+// Where an installation and its player's files live; shared by the launcher and the updater,
+// which links nothing of the game, so everything here is inline.
+#pragma once
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace folders {
+
+/// The folder of the running executable (no trailing '/'); "." if it cannot be found.
+inline std::string Install() {
+    std::vector<char> buffer(256);
+    for (;;) {
+        ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
+        if (n < 0) return ".";
+        if (static_cast<size_t>(n) < buffer.size()) {
+            std::string path(buffer.data(), static_cast<size_t>(n));
+            size_t slash = path.rfind('/');
+            if (slash == std::string::npos) return ".";
+            return slash == 0 ? "/" : path.substr(0, slash);
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+/// The account's home folder from the password database, for a start without HOME; empty if none.
+inline std::string Account_Home() {
+    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
+    passwd entry;
+    passwd* found = nullptr;
+    while (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == ERANGE && buffer.size() < (1u << 20))
+        buffer.resize(buffer.size() * 2);
+    if (!found || !found->pw_dir || found->pw_dir[0] != '/') return std::string();
+    return found->pw_dir;
+}
+
+/// $XDG_DATA_HOME/Brasswick/Pell Drift, else ~/.local/share/Brasswick/Pell Drift, with the home
+/// folder from the password database when HOME is unset; empty if there is none.
+inline std::string User() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    std::string base;
+    if (xdg && *xdg == '/') {
+        base = xdg;
+    } else {
+        const char* home = std::getenv("HOME");
+        std::string folder = home && *home ? std::string(home) : Account_Home();
+        if (folder.empty()) return std::string();
+        base = folder + "/.local/share";
+    }
+    return base + "/Brasswick/Pell Drift";
+}
+
+} // namespace folders

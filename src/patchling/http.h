@@ -1,0 +1,71 @@
+// Resumable HTTP/1.0 downloads from the update server. The server is not trusted: every part of
+// its answer is checked, and a download counts only when it arrived whole.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+namespace patchling {
+
+struct Http_Server {
+    std::string host;
+    int port = 80;
+    int connect_ms = 10000; // to open the connection
+    int idle_ms = 20000;    // the longest silence while sending or receiving
+};
+
+/// Header values by lower-cased name; a later line of the same name replaces the earlier one.
+typedef std::map<std::string, std::string> Http_Headers;
+
+/// "GET path HTTP/1.0", Host and User-Agent lines, the extra lines (each ending in CR LF), and
+/// the empty line. The path is sent percent-encoded.
+std::string Http_Request(const std::string& host, const std::string& path, const std::string& extra);
+/// Every byte outside letters, digits and "-._~/" as %XX.
+std::string Http_PathEncode(const std::string& path);
+/// Parses a header block (lines split at CR LF). Lines without ':', without a name or without a
+/// value are ignored.
+Http_Headers Http_ParseHeaders(const std::string& block);
+/// A decimal number of 1 to 19 digits and nothing else (spaces around it allowed), into out.
+bool Http_ParseLength(const std::string& text, uint64_t& out);
+/// "bytes first-last/total" or "bytes first-last/*"; total is 0 when unknown.
+bool Http_ParseRange(const std::string& text, uint64_t& first, uint64_t& last, uint64_t& total);
+/// An entity tag fit to store and send back: 1 to 256 printable ASCII bytes.
+bool Http_TagUsable(const std::string& tag);
+
+/// The response of one request, fed as it arrives.
+class Http_Response {
+public:
+    enum State { StatusLine, Headers, Body, Failed };
+    static constexpr size_t kMaxStatusLine = 1024;
+    static constexpr size_t kMaxHeaders = 32 * 1024;
+
+    /// Consumes a chunk and appends the body bytes in it to body.
+    State feed(const char* data, size_t size, std::string& body);
+
+    State state = StatusLine;
+    int status = 0;
+    std::string reason;
+    std::string block; // the header block as received
+    Http_Headers headers;
+    const char* error = nullptr; // why the response failed
+
+private:
+    std::string buffer;
+};
+
+struct Http_Result {
+    bool ok = false;
+    std::string fatal; // the status-line message when not ok
+};
+
+/// Fetches remote into the side file local + ".tmp", resuming from its size when local + ".tag"
+/// holds the entity tag it belongs to. ok once the whole content is there; otherwise the side
+/// files are kept for a later resume. local itself is never touched.
+Http_Result Http_Fetch(const Http_Server& server, const std::string& remote, const std::string& local);
+/// Http_Fetch, then the side file renamed into place as local and the tag dropped.
+Http_Result Http_Download(const Http_Server& server, const std::string& remote, const std::string& local);
+/// Removes local + ".tmp" and local + ".tag".
+void Http_DropSideFiles(const std::string& local);
+
+} // namespace patchling

@@ -1,0 +1,25 @@
+// The update procedure: fetch the checksum list, bring every listed file to its digest, leave a
+// new copy of the updater as its pending copy. Runs in the installation folder.
+#pragma once
+
+#include <string>
+
+#include "patchling/http.h"
+
+namespace patchling {
+
+/// The server's folder for this platform.
+extern const char kBasePath[];
+/// The updater as the list names it, and its pending copy that the launcher moves into place.
+extern const char kSelfPath[];
+extern const char kPendingPath[];
+/// The longest checksum list read.
+constexpr long kMaxListSize = 16L << 20;
+
+/// Creates every folder along a '/'-separated path; existing ones are fine.
+void Dir_CreatePath(const std::string& path);
+
+/// One pass over the list. 0 when done; 1 after a fatal message (nothing more is changed then).
+int Update_Run(const Http_Server& server);
+
+} // namespace patchling

@@ -1,0 +1,184 @@
+// The updater's parsers: the checksum list, the response headers, its settings section.
+#include <gtest/gtest.h>
+
+#include "patchling/http.h"
+#include "patchling/list.h"
+#include "patchling/settings.h"
+#include "support/servers.h"
+
+namespace {
+
+using namespace patchling;
+
+TEST(ChecksumList, OnlyPathsThatStayInsideAreTaken) {
+    const struct {
+        const char* path;
+        bool safe;
+    } cases[] = {
+        {"./pelldrift", true},
+        {"./gfx/high/player.png", true},
+        {"./a..b/.hidden", true},
+        {"./", false},
+        {".", false},
+        {"pelldrift", false},
+        {"/etc/passwd", false},
+        {"../outside", false},
+        {"./../outside", false},
+        {"./gfx/../../outside", false},
+        {"./gfx/./x", false},
+        {"./gfx//x", false},
+        {"./gfx/", false},
+        {".//etc/passwd", false},
+        {"./gfx\\..\\x", false},
+        {"./c:x", false},
+        {"./a\tb", false},
+        {"./a\x7f", false},
+        {"./a/b/c/d/e/f/g/h/i/j/k/l/m/n/o/p/q/r/s/t/u/v/w/x/y/z/1/2/3/4/5/6", true},
+        {"./a/b/c/d/e/f/g/h/i/j/k/l/m/n/o/p/q/r/s/t/u/v/w/x/y/z/1/2/3/4/5/6/7", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Path_Safe(c.path), c.safe) << c.path;
+}
+
+TEST(ChecksumList, LinesSplitAtTheFirstColonAndLoseATrailingCr) {
+    std::string text =
+        "d41d8cd98f00b204e9800998ecf8427e:./a\r\n"
+        "0:./gone\n"
+        "\n"
+        ":./nohash\n"
+        "0:\n"
+        "garbage\n"
+        "0:../up\n"
+        "900150983cd24fb0d6963f7d28e17f72:./b:c\n"
+        "900150983cd24fb0d6963f7d28e17f72:./last";
+    List list = List_Parse(text);
+    ASSERT_EQ(list.entries.size(), 3u);
+    EXPECT_EQ(list.entries[0].hash, "d41d8cd98f00b204e9800998ecf8427e");
+    EXPECT_EQ(list.entries[0].path, "./a");
+    EXPECT_EQ(list.entries[1].hash, "0");
+    EXPECT_EQ(list.entries[1].path, "./gone");
+    EXPECT_EQ(list.entries[2].path, "./last");
+    EXPECT_EQ(list.unsafe, (std::vector<std::string>{"garbage", "../up", "./b:c"}));
+    EXPECT_TRUE(List_Parse("").entries.empty());
+    EXPECT_TRUE(List_Parse("\n\n\r\n").entries.empty());
+    EXPECT_TRUE(List_Parse("\n\n\r\n").unsafe.empty());
+}
+
+TEST(HttpHeaders, NamesIgnoreCaseAndBrokenLinesAreIgnored) {
+    Http_Headers h = Http_ParseHeaders(
+        "Content-Length: 12\r\nETAG:  \"x\"  \r\nno colon here\r\n: novalue-name\r\nEmpty:\r\n"
+        "Server: a\r\nserver: b\r\nX-Odd:value:with:colons");
+    EXPECT_EQ(h["content-length"], "12");
+    EXPECT_EQ(h["etag"], "\"x\"");
+    EXPECT_EQ(h["server"], "b");
+    EXPECT_EQ(h["x-odd"], "value:with:colons");
+    EXPECT_EQ(h.count("empty"), 0u);
+    EXPECT_EQ(h.count(""), 0u);
+    EXPECT_EQ(h.size(), 4u);
+}
+
+TEST(HttpHeaders, LengthsAreParsedStrictlyInto64Bits) {
+    const struct {
+        const char* text;
+        bool ok;
+        uint64_t value;
+    } cases[] = {
+        {"0", true, 0},
+        {" 42 ", true, 42},
+        {"9223372036854775807", true, 9223372036854775807ull},
+        {"9999999999999999999", true, 9999999999999999999ull},
+        {"18446744073709551616", false, 0},
+        {"", false, 0},
+        {"-1", false, 0},
+        {"+1", false, 0},
+        {"12abc", false, 0},
+        {"1 2", false, 0},
+        {"0x10", false, 0},
+    };
+    for (const auto& c : cases) {
+        uint64_t v = 7;
+        EXPECT_EQ(Http_ParseLength(c.text, v), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(v, c.value) << c.text;
+        }
+    }
+    uint64_t first, last, total;
+    EXPECT_TRUE(Http_ParseRange("bytes 6-10/11", first, last, total));
+    EXPECT_EQ(first, 6u);
+    EXPECT_EQ(last, 10u);
+    EXPECT_EQ(total, 11u);
+    EXPECT_TRUE(Http_ParseRange("bytes 6-10/*", first, last, total));
+    EXPECT_EQ(total, 0u);
+    for (const char* bad : {"bytes 10-6/11", "bytes 6-10/10", "items 6-10/11", "bytes 6-/11", "bytes */11"})
+        EXPECT_FALSE(Http_ParseRange(bad, first, last, total)) << bad;
+}
+
+TEST(HttpRequest, CarriesTheRangeAndAnEncodedPath) {
+    EXPECT_EQ(Http_Request("h", "/pelldrift/.game_linux/./a b%.png", "Range: bytes=5-\r\n"),
+              "GET /pelldrift/.game_linux/./a%20b%25.png HTTP/1.0\r\nHost: h\r\nUser-Agent: Patchling/0.1\r\n"
+              "Range: bytes=5-\r\n\r\n");
+    EXPECT_EQ(Http_PathEncode("/x/\xc3\xa9?#"), "/x/%C3%A9%3F%23");
+    EXPECT_TRUE(Http_TagUsable("\"5f-1a2b\""));
+    EXPECT_TRUE(Http_TagUsable("W/\"x y\""));
+    EXPECT_FALSE(Http_TagUsable(""));
+    EXPECT_FALSE(Http_TagUsable("\"a\"\r\nX: y"));
+    EXPECT_FALSE(Http_TagUsable("\"\x01\""));
+    EXPECT_FALSE(Http_TagUsable(std::string(300, 'a')));
+}
+
+TEST(HttpResponse, ChunksInAnySplitGiveTheSameParts) {
+    const std::string whole = "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nETag: \"t\"\r\n\r\nhello";
+    for (size_t cut = 1; cut < whole.size(); ++cut) {
+        Http_Response r;
+        std::string body;
+        r.feed(whole.data(), cut, body);
+        r.feed(whole.data() + cut, whole.size() - cut, body);
+        ASSERT_EQ(r.state, Http_Response::Body) << cut;
+        EXPECT_EQ(r.status, 200);
+        EXPECT_EQ(r.reason, "OK");
+        EXPECT_EQ(r.headers["etag"], "\"t\"");
+        EXPECT_EQ(body, "hello") << cut;
+    }
+    Http_Response bare;
+    std::string body;
+    EXPECT_EQ(bare.feed("HTTP/1.0 200 OK\r\n\r\nx", 20, body), Http_Response::Body);
+    EXPECT_EQ(body, "x");
+}
+
+TEST(HttpResponse, MalformedAndOversizedAnswersFail) {
+    const std::string cases[] = {
+        "HTTP/2 200 OK\r\n\r\n",
+        "HTTP/1.1 20 OK\r\n\r\n",
+        "HTTP/1.1 2000 OK\r\n\r\n",
+        "SMTP ready\r\n\r\n",
+        "HTTP/1.1 200 OK" + std::string(2000, 'x'),
+        "HTTP/1.1 200 OK\r\nX: " + std::string(40000, 'x'),
+        "HTTP/1.1 200 OK\r\nX: " + std::string(40000, 'x') + "\r\n\r\n",
+    };
+    for (const std::string& c : cases) {
+        Http_Response r;
+        std::string body;
+        EXPECT_EQ(r.feed(c.data(), c.size(), body), Http_Response::Failed) << c.substr(0, 30);
+        EXPECT_TRUE(body.empty());
+    }
+}
+
+TEST(PatchlingSettings, HostAndPortComeFromTheirSection) {
+    testkit::TempDir dir;
+    testkit::File_Write(dir / "pelldrift.ini",
+              "[pelldrift]\nhost = \"wrong\"\n\n[patchling]\nhost = \"127.0.0.1\" # local\nport = 8080\n"
+              "timeout = 3\nwarnpause = 0\n[other]\nport = 1\n");
+    Settings s = Settings_Load(dir.path() + "/pelldrift.ini");
+    EXPECT_EQ(s.host, "127.0.0.1");
+    EXPECT_EQ(s.port, 8080);
+    EXPECT_EQ(s.timeout_s, 3);
+    EXPECT_EQ(s.warn_pause_ms, 0);
+
+    testkit::File_Write(dir / "bad.ini", "[patchling]\nport = 70000\nhost = \"unclosed\ntimeout = nan\n");
+    Settings d = Settings_Load(dir.path() + "/bad.ini");
+    EXPECT_EQ(d.host, kDefaultHost);
+    EXPECT_EQ(d.port, 80);
+    EXPECT_EQ(d.timeout_s, 20);
+    EXPECT_EQ(Settings_Load(dir.path() + "/missing.ini").host, kDefaultHost);
+}
+
+} // namespace
