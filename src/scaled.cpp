@@ -140,6 +140,8 @@ void Core::DrawMark(short x, short y, float size, uint8_t style) {
 }
 
 unsigned char* Core::ReadScreenPixels() { return wrapped->ReadScreenPixels(); }
+void Core::KeepEveryFrame(bool every) { wrapped->KeepEveryFrame(every); }
+void Core::KeepNextFrame() { wrapped->KeepNextFrame(); }
 void Core::SetBlendMode(int mode) { wrapped->SetBlendMode(mode); }
 
 Base::Sprite* Core::NewSprite() {

@@ -66,6 +66,8 @@ public:
                     uint32_t angle) override;
     void DrawMark(short x, short y, float size, uint8_t style) override;
     unsigned char* ReadScreenPixels() override;
+    void KeepEveryFrame(bool every) override;
+    void KeepNextFrame() override;
     void SetBlendMode(int mode) override;
     Base::Sprite* NewSprite() override;
     Base::Sprite* LoadSprite(std::string path) override;

@@ -415,7 +415,10 @@ public:
         if (!link->running) return;
         // The front buffer cannot be trusted to read back (it reads black on some servers), so
         // the finished picture is kept in a texture just before it is shown.
-        if (frame_texture != 0) {
+        bool keep = keep_every || keep_next;
+        keep_next = false;
+        frame_shown = false;
+        if (keep && frame_texture != 0) {
             GLint old_binding = 0;
             glGetIntegerv(GL_TEXTURE_BINDING_2D, &old_binding);
             glBindTexture(GL_TEXTURE_2D, frame_texture);
@@ -635,6 +638,9 @@ public:
         return out;
     }
 
+    void KeepEveryFrame(bool every) override { keep_every = every; }
+    void KeepNextFrame() override { keep_next = true; }
+
     void SetBlendMode(int mode) override {
         if (!link->running) return;
         if (mode == 1) {
@@ -696,7 +702,9 @@ private:
     int frame_w = 0; // the drawable's size, fixed while the window is open
     int frame_h = 0;
     GLuint frame_texture = 0;
-    bool frame_shown = false; // a Loop since Init has put a picture into frame_texture
+    bool frame_shown = false; // the last Loop since Init put its picture into frame_texture
+    bool keep_every = true;   // kept across restarts, as the caller set it
+    bool keep_next = false;
     std::vector<unsigned char> readback;
     std::vector<float> corners;
 };
