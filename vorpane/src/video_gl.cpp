@@ -31,6 +31,8 @@ constexpr double kPi = 3.14159265358979323846;
 // Every successful Init of any core takes a new number, so a texture name can be tied to the
 // one context that made it, even across several cores in one process.
 std::atomic<unsigned> next_generation{1};
+// The generation whose context the last Init made current, until that core quits.
+std::atomic<unsigned> current_generation{0};
 
 // What a sprite needs to know about the context its texture lives in. Shared, so a sprite
 // that outlives its core (freed after the core was deleted) still finds out safely.
@@ -403,6 +405,7 @@ public:
         link->max_texture_size = max_size;
         link->generation = next_generation.fetch_add(1);
         link->running = true;
+        current_generation = link->generation;
 
         MakeFrameTexture();
         frame_shown = false;
@@ -435,6 +438,8 @@ public:
         frame_texture = 0;
         frame_shown = false;
         link->running = false;
+        unsigned mine = link->generation;
+        current_generation.compare_exchange_strong(mine, 0);
         SDL_GL_MakeCurrent(window, nullptr);
         SDL_GL_DeleteContext(context);
         context = nullptr;
@@ -716,6 +721,8 @@ private:
 namespace Backends {
 
 Video::Base::Core* NewOpenGLVideo() { return new Video::GL::Core; }
+
+unsigned OpenGLContextId() { return Video::GL::current_generation; }
 
 } // namespace Backends
 } // namespace Vorpane
