@@ -313,6 +313,59 @@ TEST_F(GlowTest, MisuseIsReportedAndTheFrameGoesOn) {
     EXPECT_FALSE(Effects_Active());
 }
 
+TEST_F(GlowTest, AFrameOpenedIsFinishedWhenTheGlowTurnsOffMeanwhile) {
+    Open(320, 240, 1);
+    Effects_Init();
+    ASSERT_TRUE(Effects_Ready());
+    testkit::ReportCapture reports;
+    Frame opened = Draw([&] {
+        core->DrawLine(20, 120, 300, 120, 0xFFFFFFFFu, 1);
+        config["glow"].AssignNumber(0);
+    });
+    EXPECT_FALSE(Effects_Active());
+    EXPECT_TRUE(reports.lines.empty());
+    // The frame reaches the window, halo and all.
+    EXPECT_EQ(opened.At(160, 120), 255);
+    EXPECT_GT(opened.At(160, 121), 20);
+
+    // The next frames, without the glow, are drawn straight onto the window and shown.
+    for (int y : {60, 180}) {
+        Frame plain = Draw([&] { core->DrawLine(20, y, 300, y, 0xFFFFFFFFu, 1); });
+        EXPECT_EQ(plain.At(160, y), 255) << y;
+        EXPECT_EQ(plain.At(160, y + 1), 0) << y;
+        EXPECT_EQ(plain.At(160, 120), 0) << y;
+    }
+    EXPECT_TRUE(reports.lines.empty());
+}
+
+TEST_F(GlowTest, ARestartWithoutAStopLeavesTheNewContextsNamesAlone) {
+    Open(320, 240, 1);
+    Effects_Init();
+    ASSERT_TRUE(Effects_Ready());
+    core->Quit();
+    ASSERT_TRUE(core->Init());
+
+    // A picture of the new context, whose texture may carry a number the pass held before.
+    std::vector<unsigned char> red(16 * 16 * 4, 255);
+    for (size_t p = 0; p < red.size(); p += 4) red[p + 1] = red[p + 2] = 0;
+    Vorpane::Video::Base::Sprite* sprite = core->NewSprite();
+    sprite->LoadPixels(red.data(), 16, 16, 4);
+    Effects_Init();
+    EXPECT_TRUE(Effects_Ready());
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    Frame f = Draw([&] {
+        core->SetBlendMode(1);
+        sprite->Draw(100, 100, 0, 1);
+        core->SetBlendMode(2);
+    });
+    // Red as loaded: a texture deleted under the sprite would draw in its plain white tint.
+    EXPECT_EQ(f.At(108, 108, 0), 255);
+    EXPECT_EQ(f.At(108, 108, 1), 0);
+    EXPECT_EQ(f.At(60, 60), 0);
+    core->FreeSprite(sprite);
+}
+
 TEST_F(GlowTest, SurvivesAVideoRestartInTheMiddleOfAFrame) {
     Open(320, 240, 1);
     testkit::ReportCapture reports;
