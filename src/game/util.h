@@ -26,8 +26,14 @@ VEXA_API int game_rand();
 /// Seeds game_rand as srand seeds rand.
 VEXA_API void game_srand(unsigned int seed);
 
+/// The out-of-range part of to_short: the low 16 bits of the truncated value; NaN and infinities give 0.
+VEXA_API int16_t to_short_wrapped(double value);
 /// A double as a 16-bit value: truncated toward zero, the low 16 bits kept as signed; NaN and
-/// infinities give 0.
-VEXA_API int16_t to_short(double value);
+/// infinities give 0. Inline: it runs for every vertex of every frame.
+inline int16_t to_short(double value) {
+    // Most values are in range: a plain truncating cast is defined there and much cheaper.
+    if (value > -32769.0 && value < 32768.0) return static_cast<int16_t>(static_cast<int>(value));
+    return to_short_wrapped(value);
+}
 /// A setting (a double) as an int: truncated toward zero and held to the int range; NaN gives 0.
 VEXA_API int to_int(double value);
