@@ -39,7 +39,7 @@ void Render(const StarFrame& frame) {
 // A design-unit position in window pixels, truncated and held to the int range.
 int Window_Pixel(int v, double s) {
     double p = std::trunc(v * s);
-    if (!(p == p)) return 0;
+    if (std::isnan(p)) return 0;
     return static_cast<int>(std::min(std::max(p, static_cast<double>(INT_MIN)), static_cast<double>(INT_MAX)));
 }
 
