@@ -59,7 +59,7 @@ void Render(const SplashGeometry& g) {
 // One end of a streak in window pixels: the arena coordinate rounded, shifted by the camera as a
 // 16-bit difference, then scaled.
 double WindowCoord(double arena, int16_t origin, float scale) {
-    const int16_t shifted = to_short(std::round(arena) - origin);
+    const int16_t shifted = to_short(round_half_away(arena) - origin);
     return static_cast<double>(scale * shifted);
 }
 
@@ -99,7 +99,7 @@ void splash::update() {
     x += vx;
     y += vy;
     // A particle of no life is spent from the start; the fade would divide by its life.
-    const double r = life == 0 ? 255.0 : std::trunc(std::round(age * (255.0 / life)));
+    const double r = life == 0 ? 255.0 : std::trunc(round_half_away(age * (255.0 / life)));
     const uint32_t alpha = r > 254 ? 0u : static_cast<uint32_t>(255 - r);
     color = (color & 0xFFFFFF00u) | alpha;
 }

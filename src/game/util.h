@@ -1,6 +1,7 @@
 // Small shared utilities of the game core: clock, number texts, asset paths, random numbers.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -35,5 +36,17 @@ inline int16_t to_short(double value) {
     if (value > -32769.0 && value < 32768.0) return static_cast<int16_t>(static_cast<int>(value));
     return to_short_wrapped(value);
 }
+/// std::round (halves away from zero), bit for bit, inline: it runs for every particle and every
+/// grid node of every frame, and the library's is an out-of-line call.
+inline double round_half_away(double x) {
+    // From 2^52 up every double is whole; NaN and infinities go the library's way too.
+    if (!(std::fabs(x) < 4503599627370496.0)) return std::round(x);
+    const double t = static_cast<double>(static_cast<int64_t>(x));
+    const double d = x - t; // exact below 2^52
+    if (d >= 0.5) return t + 1;
+    if (d <= -0.5) return t - 1;
+    return std::copysign(t, x); // -0.4 rounds to -0
+}
+
 /// A setting (a double) as an int: truncated toward zero and held to the int range; NaN gives 0.
 VEXA_API int to_int(double value);
