@@ -41,11 +41,10 @@ inline int16_t to_short(double value) {
 inline double round_half_away(double x) {
     // From 2^52 up every double is whole; NaN and infinities go the library's way too.
     if (!(std::fabs(x) < 4503599627370496.0)) return std::round(x);
-    const double t = static_cast<double>(static_cast<int64_t>(x));
-    const double d = x - t; // exact below 2^52
-    if (d >= 0.5) return t + 1;
-    if (d <= -0.5) return t - 1;
-    return std::copysign(t, x); // -0.4 rounds to -0
+    // The largest double below one half: a half still reaches the next whole number, anything
+    // less does not, and no branch depends on the fraction (the particles' are random).
+    const double whole = static_cast<double>(static_cast<int64_t>(x + std::copysign(0.49999999999999994, x)));
+    return std::copysign(whole, x); // -0.4 rounds to -0
 }
 
 /// A setting (a double) as an int: truncated toward zero and held to the int range; NaN gives 0.
