@@ -22,6 +22,7 @@ void Pause_Toggle() {
     game.videoCore->SetBlendMode(1);
     game.videoCore->DrawRect(0, 0, to_short(w * 1020.0 / h), 1020, veil_color, 0);
     game.videoCore->SetBlendMode(2);
+    game.videoCore->KeepNextFrame();
     game.videoCore->Loop();
 
     auto old = sprites.find("pause");

@@ -162,6 +162,8 @@ unsigned char* Core::ReadScreenPixels() {
     delete[] pixels;
     return out;
 }
+void Core::KeepEveryFrame(bool every) { wrapped->KeepEveryFrame(every); }
+void Core::KeepNextFrame() { wrapped->KeepNextFrame(); }
 void Core::SetBlendMode(int mode) { wrapped->SetBlendMode(mode); }
 
 Base::Sprite* Core::NewSprite() {

@@ -67,6 +67,8 @@ public:
     void DrawMark(short x, short y, float size, uint8_t style) override;
     /// The engine's frame at this layer's "width" by "height", cropped or padded with black.
     unsigned char* ReadScreenPixels() override;
+    void KeepEveryFrame(bool every) override;
+    void KeepNextFrame() override;
     void SetBlendMode(int mode) override;
     Base::Sprite* NewSprite() override;
     Base::Sprite* LoadSprite(std::string path) override;

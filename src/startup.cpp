@@ -241,6 +241,8 @@ bool Launcher_Open() {
     // From here on every drawing call of every deliverable goes through the layer, and its copy of
     // the settings is the live video section. It lives until the process ends.
     game.videoCore = new Vorpane::Video::Scaled::Core(game.videoCore);
+    // Only the pause's snapshot reads a frame back; no other frame pays for the copy.
+    game.videoCore->KeepEveryFrame(false);
 
     game.audioCore->settings["musicdir"].AssignString(game_datadir + "/audio/music/");
     game.audioCore->settings["sounddir"].AssignString(game_datadir + "/audio/");

@@ -1,5 +1,5 @@
-// The glow pass: the frame is drawn into a texture, blurred across and then down into two more
-// textures, and the sharp frame with the blurred one added on top goes to the window.
+// The glow pass: the frame is drawn into a texture and blurred across into a second one; one more
+// pass blurs that down and puts the sharp frame with the halo added on top onto the window.
 #include <SDL.h>
 #include <SDL_opengl.h>
 
@@ -12,6 +12,7 @@
 #include "game/error.h"
 #include "game/state.h"
 #include "game/util.h"
+#include "vorpane/backends.h"
 
 // The shader and framebuffer entry points, fetched at run time. They keep their GL names inside
 // a namespace of their own: a global data symbol named like a GL function clashes with libGL's.
@@ -54,25 +55,23 @@ constexpr int line_not_built = 112;
 constexpr int line_begin_twice = 131;
 constexpr int line_end_early = 146;
 
-constexpr GLenum texture_rectangle = 0x84F5;
 // glGetError is polled in loops; a lost context may keep answering, so the loops are bounded.
 constexpr int max_error_polls = 64;
 
 GLuint glow_fbo = 0;
 GLuint scene_texture = 0; // the frame as drawn
 GLuint hblur_texture = 0; // the frame blurred across
-GLuint glow_texture = 0;  // hblur_texture blurred down: the halo
 GLuint shader_program_hblur = 0;
-GLuint shader_program_vblur = 0;
+GLuint shader_program_vblur = 0; // blurs hblur_texture down and adds it to the frame
 GLuint fragment_shader_hblur = 0;
 GLuint fragment_shader_vblur = 0;
 GLuint vertex_shader = 0;
 bool effects_ready = false;
 bool effects_active = false;
 
-int target_w = 0; // size of the three textures: the window's at the last Effects_Init
+int target_w = 0; // size of the two textures: the window's at the last Effects_Init
 int target_h = 0;
-bool rectangle_textures = false;
+unsigned names_context = 0; // the engine's context that made the names above
 GLint saved_viewport[4] = {0, 0, 0, 0}; // the window's viewport, put back after the offscreen frame
 
 bool Glow_On() { return config["glow"].ToNumber() != 0; }
@@ -82,17 +81,27 @@ void Turn_Off(int line, const std::string& message) {
     config["glow"].AssignNumber(0);
 }
 
-// The blur as GLSL, one line per tap, built from the same table the tests read.
+// The sampler of the sharp frame in the vertical pass, on texture unit 1.
+const char* const scene_sampler = "p";
+
+// The blur as GLSL, one line per tap, built from the same table the tests read. The vertical blur
+// also composes: the sharp frame with the halo added as line art is (SRC_ALPHA, ONE) blending.
 std::string Blur_Shader(const std::string& sampler, bool across) {
     std::string text = "uniform sampler2D " + sampler + ";\nvarying vec2 a;\n";
     text += "const float b = 1.0 / " + std::to_string(static_cast<int>(1.0f / glow_step)) + ".0;\n";
+    if (!across) text += "uniform sampler2D " + std::string(scene_sampler) + ";\n";
     text += "void main() {\n    vec4 sum = vec4(0.0);\n";
     for (int i = 0; i < GLOW_TAPS; ++i) {
         std::string offset = std::to_string(i - GLOW_TAPS / 2) + ".0 * b";
         std::string at = across ? "vec2(a.x + " + offset + ", a.y)" : "vec2(a.x, a.y + " + offset + ")";
         text += "    sum += " + std::to_string(glow_weights[i]) + " * texture2D(" + sampler + ", " + at + ");\n";
     }
-    text += "    gl_FragColor = sum;\n}\n";
+    if (across) {
+        text += "    gl_FragColor = sum;\n}\n";
+    } else {
+        text += "    vec4 scene = texture2D(" + std::string(scene_sampler) + ", a);\n";
+        text += "    gl_FragColor = vec4(scene.rgb + sum.rgb * sum.a, scene.a + sum.a * sum.a);\n}\n";
+    }
     return text;
 }
 
@@ -168,7 +177,7 @@ GLuint Make_Shader(GLenum kind, const char* text) {
     return shader;
 }
 
-GLuint Make_Program(GLuint fragment, const char* sampler) {
+GLuint Make_Program(GLuint fragment, const char* sampler, const char* second_sampler) {
     GLuint program = fx::glCreateProgram();
     fx::glAttachShader(program, fragment);
     fx::glAttachShader(program, vertex_shader);
@@ -179,6 +188,7 @@ GLuint Make_Program(GLuint fragment, const char* sampler) {
         // The sampler reads texture unit 0 for good; a program keeps its uniforms.
         fx::glUseProgram(program);
         fx::glUniform1i(fx::glGetUniformLocation(program, sampler), 0);
+        if (second_sampler) fx::glUniform1i(fx::glGetUniformLocation(program, second_sampler), 1);
         fx::glUseProgram(0);
     }
     return program;
@@ -204,34 +214,33 @@ void Write_Log(const char* label, GLuint object, bool program) {
 }
 
 void Release() {
-    if (glow_fbo != 0) fx::glDeleteFramebuffers(1, &glow_fbo);
-    GLuint textures[3] = {scene_texture, hblur_texture, glow_texture};
-    glDeleteTextures(3, textures);
+    // After a video restart the numbers may name another context's objects (the sprites' own
+    // textures): only the context that made them deletes them; with it gone they are gone.
+    const bool own = names_context == Vorpane::Backends::OpenGLContextId();
+    if (own && glow_fbo != 0) fx::glDeleteFramebuffers(1, &glow_fbo);
+    GLuint textures[2] = {scene_texture, hblur_texture};
+    if (own) glDeleteTextures(2, textures);
     // Deleting 0 is ignored by GL, so a half-built set goes the same way as a whole one.
-    if (fx::glDeleteProgram) {
+    if (own && fx::glDeleteProgram) {
         fx::glDeleteProgram(shader_program_hblur);
         fx::glDeleteProgram(shader_program_vblur);
         fx::glDeleteShader(fragment_shader_hblur);
         fx::glDeleteShader(fragment_shader_vblur);
         fx::glDeleteShader(vertex_shader);
     }
-    glow_fbo = scene_texture = hblur_texture = glow_texture = 0;
+    glow_fbo = scene_texture = hblur_texture = 0;
     shader_program_hblur = shader_program_vblur = 0;
     fragment_shader_hblur = fragment_shader_vblur = vertex_shader = 0;
     effects_ready = false;
 }
 
 // Covers the whole viewport whatever the matrices hold: the passes' vertex shader takes the
-// corners as clip coordinates, and the composition loads identity matrices first.
-void Clip_Quad(bool textured) {
+// corners as clip coordinates.
+void Clip_Quad() {
     glBegin(GL_QUADS);
-    if (textured) glTexCoord2f(0, 0);
     glVertex2f(-1, -1);
-    if (textured) glTexCoord2f(1, 0);
     glVertex2f(1, -1);
-    if (textured) glTexCoord2f(1, 1);
     glVertex2f(1, 1);
-    if (textured) glTexCoord2f(0, 1);
     glVertex2f(-1, 1);
     glEnd();
 }
@@ -295,7 +304,6 @@ void Effects_Init() {
                                        ", which is required for glow effects.");
         return;
     }
-    rectangle_textures = isExtensionSupported("GL_ARB_texture_rectangle");
 
     for (int i = 0; i < max_error_polls && glGetError() != GL_NO_ERROR; ++i) {
     }
@@ -307,9 +315,9 @@ void Effects_Init() {
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &old_texture);
     glGetFloatv(GL_COLOR_CLEAR_VALUE, old_clear);
 
+    names_context = Vorpane::Backends::OpenGLContextId();
     scene_texture = Make_Target(target_w, target_h);
     hblur_texture = Make_Target(target_w, target_h);
-    glow_texture = Make_Target(target_w, target_h);
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(old_texture));
 
     // Each target starts black, so nothing left in fresh video memory can ever show.
@@ -318,7 +326,7 @@ void Effects_Init() {
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
     glClearColor(0, 0, 0, 1);
     bool complete = true;
-    for (GLuint texture : {hblur_texture, glow_texture, scene_texture}) {
+    for (GLuint texture : {hblur_texture, scene_texture}) {
         Target(texture);
         if (fx::glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
             complete = false;
@@ -334,8 +342,8 @@ void Effects_Init() {
     fragment_shader_hblur = Make_Shader(GL_FRAGMENT_SHADER, hblur_text.c_str());
     fragment_shader_vblur = Make_Shader(GL_FRAGMENT_SHADER, vblur_text.c_str());
     vertex_shader = Make_Shader(GL_VERTEX_SHADER, vertex_text);
-    shader_program_hblur = Make_Program(fragment_shader_hblur, "q");
-    shader_program_vblur = Make_Program(fragment_shader_vblur, "w");
+    shader_program_hblur = Make_Program(fragment_shader_hblur, "q", nullptr);
+    shader_program_vblur = Make_Program(fragment_shader_vblur, "w", scene_sampler);
 
     for (int i = 0; i < max_error_polls; ++i) {
         GLenum code = glGetError();
@@ -380,54 +388,40 @@ void Effects_Begin() {
 }
 
 void Effects_End() {
-    if (!Glow_On() || !effects_ready) return;
+    if (!effects_ready) return;
     if (!effects_active) {
-        Error_Report(effects_source, "void Effects_End()", line_end_early,
-                     "Attempt to call Effects_End() when effects not yet active!");
+        if (Glow_On())
+            Error_Report(effects_source, "void Effects_End()", line_end_early,
+                         "Attempt to call Effects_End() when effects not yet active!");
         return;
     }
+    // A frame that was opened is finished even if the glow was turned off meanwhile: else the
+    // offscreen target would stay bound and the window would never change again.
 
     // The passes replace their target: blending onto last frame's halo would keep it forever.
     glDisable(GL_BLEND);
     fx::glActiveTexture(GL_TEXTURE0);
-    glColor4ub(255, 255, 255, 255);
 
     Target(hblur_texture);
     fx::glUseProgram(shader_program_hblur);
     glBindTexture(GL_TEXTURE_2D, scene_texture);
-    Clip_Quad(false);
-
-    Target(glow_texture);
-    fx::glUseProgram(shader_program_vblur);
-    glBindTexture(GL_TEXTURE_2D, hblur_texture);
-    Clip_Quad(false);
+    Clip_Quad();
 
     Back_To_Window();
 
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    if (rectangle_textures) glDisable(texture_rectangle);
-    glEnable(GL_TEXTURE_2D);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-
-    // The sharp frame is copied as it is, so the window shows exactly what was drawn; the halo
-    // is added on top as line art.
+    fx::glUseProgram(shader_program_vblur);
+    fx::glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, scene_texture);
-    Clip_Quad(true);
-    game.videoCore->SetBlendMode(2);
-    glBindTexture(GL_TEXTURE_2D, glow_texture);
-    Clip_Quad(true);
+    fx::glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, hblur_texture);
+    Clip_Quad();
+    fx::glUseProgram(0);
 
+    fx::glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, 0);
-    glDisable(GL_TEXTURE_2D);
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
+    fx::glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    game.videoCore->SetBlendMode(2);
     effects_active = false;
 }
 

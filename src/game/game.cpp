@@ -150,7 +150,7 @@ void Game_Loop() {
     if (!in_game || !world) return;
     // An empty entry owns nothing, and the draw order cannot compare it.
     obj.erase(std::remove(obj.begin(), obj.end(), nullptr), obj.end());
-    std::sort(obj.begin(), obj.end(), Object_Compare);
+    Object_Sort(obj);
 
     // Every pass re-reads the size: what a pass appends (a shot fired in ai, an enemy spawned by
     // the mode) is visited by the rest of that pass and by every later pass of the frame. Inside

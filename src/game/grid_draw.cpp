@@ -111,7 +111,7 @@ void Swing(short* n, ptrdiff_t across, ptrdiff_t down) {
     const double e = Envelope(step);
     const double c = Wave(step);
     for (unsigned a = 0; a < 3; ++a) {
-        const double target = n[off_x + a] + std::round(n[amp_x + a] * e * c);
+        const double target = n[off_x + a] + round_half_away(n[amp_x + a] * e * c);
         n[off_x + a] = static_cast<short>(to_short(target) / 2);
     }
 
@@ -120,7 +120,7 @@ void Swing(short* n, ptrdiff_t across, ptrdiff_t down) {
         const double e1 = Envelope(step + 1);
         const double c1 = Wave(step + 1);
         bool quiet = true;
-        for (unsigned a = 0; a < 3 && quiet; ++a) quiet = std::round(n[amp_x + a] * e1 * c1) * 0.5 == 0.0;
+        for (unsigned a = 0; a < 3 && quiet; ++a) quiet = round_half_away(n[amp_x + a] * e1 * c1) * 0.5 == 0.0;
         if (quiet) Rest(n);
     }
 }

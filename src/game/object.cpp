@@ -548,15 +548,41 @@ void Object_Delete(unsigned short i) {
     delete_entry(i);
 }
 
-bool Object_Compare(objects::base* a, objects::base* b) {
-    if (a->name == "Player") return false;
-    if (b->name == "Player") return true;
+namespace {
+
+// An object with what the draw order looks at, taken once per sort instead of per comparison.
+struct DrawKey {
+    objects::base* object;
+    double y;
+    bool player;
+};
+
+bool Draw_Less(bool a_player, double a_y, bool b_player, double b_y) {
+    if (a_player) return false;
+    if (b_player) return true;
     // A plain < on a NaN breaks the sort's ordering; NaNs go after every number, among themselves
     // equal.
-    const bool a_nan = std::isnan(a->y);
-    const bool b_nan = std::isnan(b->y);
+    const bool a_nan = std::isnan(a_y);
+    const bool b_nan = std::isnan(b_y);
     if (a_nan || b_nan) return !a_nan && b_nan;
-    return a->y < b->y;
+    return a_y < b_y;
+}
+
+std::vector<DrawKey> draw_keys; // reused from frame to frame
+
+} // namespace
+
+bool Object_Compare(objects::base* a, objects::base* b) {
+    return Draw_Less(a->name == "Player", a->y, b->name == "Player", b->y);
+}
+
+void Object_Sort(std::vector<objects::base*>& list) {
+    draw_keys.clear();
+    for (objects::base* o : list) draw_keys.push_back({o, o->y, o->name == "Player"});
+    // The same comparisons on the same sequence: the same order as sorting the list itself.
+    std::sort(draw_keys.begin(), draw_keys.end(),
+              [](const DrawKey& a, const DrawKey& b) { return Draw_Less(a.player, a.y, b.player, b.y); });
+    for (size_t i = 0; i < list.size(); ++i) list[i] = draw_keys[i].object;
 }
 
 void Object_Init() {

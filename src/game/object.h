@@ -178,6 +178,8 @@ VEXA_API double Object_Heading_Float(float dx, float dy, double fallback);
 VEXA_API void Object_Clamp(objects::base* o);
 /// The draw order: top of the arena first, the player last.
 VEXA_API bool Object_Compare(objects::base* a, objects::base* b);
+/// Puts list into draw order, exactly as std::sort with Object_Compare does, reading each name once.
+VEXA_API void Object_Sort(std::vector<objects::base*>& list);
 /// Installs the contact listener in the new world.
 VEXA_API void Object_Init();
 /// The next Object_Preload starts over.

@@ -20,6 +20,28 @@ double Unit(int r) { return static_cast<double>(r) / GAME_RAND_MAX; }
 
 // Reused from frame to frame so that drawing allocates nothing once the list has peaked.
 SplashGeometry frame_geometry;
+// How many particles at the front of splash_list the last advance left in colour order; the
+// rest arrived since, at the back.
+size_t splash_in_order = 0;
+
+bool Color_Less(const splash& l, const splash& r) {
+    return l.color < r.color;
+}
+
+// A stable insertion sort: a list that is in order but for a few particles whose fade crossed a
+// neighbour's costs one walk. Each particle moves back only past strictly greater colours.
+void Reorder(std::list<splash>& particles) {
+    if (particles.empty()) return;
+    for (auto it = std::next(particles.begin()); it != particles.end();) {
+        auto next = std::next(it);
+        auto before = std::prev(it);
+        if (Color_Less(*it, *before)) {
+            while (before != particles.begin() && Color_Less(*it, *std::prev(before))) --before;
+            particles.splice(before, particles, it);
+        }
+        it = next;
+    }
+}
 
 void Render(const SplashGeometry& g) {
     glDisable(kTextureRectangle);
@@ -37,7 +59,7 @@ void Render(const SplashGeometry& g) {
 // One end of a streak in window pixels: the arena coordinate rounded, shifted by the camera as a
 // 16-bit difference, then scaled.
 double WindowCoord(double arena, int16_t origin, float scale) {
-    const int16_t shifted = to_short(std::round(arena) - origin);
+    const int16_t shifted = to_short(round_half_away(arena) - origin);
     return static_cast<double>(scale * shifted);
 }
 
@@ -77,7 +99,7 @@ void splash::update() {
     x += vx;
     y += vy;
     // A particle of no life is spent from the start; the fade would divide by its life.
-    const double r = life == 0 ? 255.0 : std::trunc(std::round(age * (255.0 / life)));
+    const double r = life == 0 ? 255.0 : std::trunc(round_half_away(age * (255.0 / life)));
     const uint32_t alpha = r > 254 ? 0u : static_cast<uint32_t>(255 - r);
     color = (color & 0xFFFFFF00u) | alpha;
 }
@@ -97,16 +119,28 @@ void Splash_Create(unsigned short count, double x, double y, Vorpane::Video::Bas
 }
 
 void Splash_Advance() {
-    for (auto it = splash_list.begin(); it != splash_list.end();) {
+    size_t index = 0;
+    auto arrived_from = splash_list.end(); // the first survivor that arrived since the last advance
+    for (auto it = splash_list.begin(); it != splash_list.end(); ++index) {
+        const bool in_order = index < splash_in_order;
         it->update();
-        if (it->dead)
+        if (it->dead) {
             it = splash_list.erase(it);
-        else
-            ++it;
+            continue;
+        }
+        if (!in_order && arrived_from == splash_list.end()) arrived_from = it;
+        ++it;
     }
-    // The same order as operator< without copying two particles per comparison; list::sort is
-    // stable and relinks nodes, so pointers to particles stay valid.
-    splash_list.sort([](const splash& l, const splash& r) { return l.color < r.color; });
+    // The order of a stable sort of the whole list by colour (operator<), built from its parts:
+    // the old particles re-sorted where their fades crossed, the new ones sorted apart, and the
+    // two merged with old before new among equals. Splices and merges relink nodes, so pointers
+    // to particles stay valid.
+    std::list<splash> arrived;
+    arrived.splice(arrived.begin(), splash_list, arrived_from, splash_list.end());
+    Reorder(splash_list);
+    arrived.sort(Color_Less);
+    splash_list.merge(arrived, Color_Less);
+    splash_in_order = splash_list.size();
 }
 
 void Splash_Build(const std::list<splash>& particles, float scale, int16_t rxmin, int16_t rymin,

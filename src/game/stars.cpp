@@ -1,12 +1,17 @@
-// The starfield: window-sized textures of single-pixel stars whose brightness follows gradient
-// noise, drawn every frame with a slow twinkle and, past the first third, a touch of parallax.
+// The starfield: layers of single-pixel stars whose brightness follows gradient noise, drawn
+// every frame as points with a slow twinkle and, past the first third, a touch of parallax.
 #include "game/stars.h"
 
+#include <SDL_opengl.h>
+
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstddef>
 #include <iostream>
 #include <memory>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "game/stars_local.h"
@@ -15,8 +20,28 @@
 
 namespace {
 
-std::vector<StarTexture> star_textures;
+std::vector<StarLayer> star_layers;
 uint32_t star_frame = 0;
+// Reused from frame to frame so that drawing allocates nothing once the field is built.
+StarFrame frame_points;
+
+void Render(const StarFrame& frame) {
+    glDisable(GL_TEXTURE_2D);
+    glPointSize(1.0f);
+    glBegin(GL_POINTS);
+    for (const StarFrame::Point& p : frame.points) {
+        glColor4ub(255, 255, 255, p.alpha);
+        glVertex2f(p.x, p.y);
+    }
+    glEnd();
+}
+
+// A design-unit position in window pixels, truncated and held to the int range.
+int Window_Pixel(int v, double s) {
+    double p = std::trunc(v * s);
+    if (std::isnan(p)) return 0;
+    return static_cast<int>(std::min(std::max(p, static_cast<double>(INT_MIN)), static_cast<double>(INT_MAX)));
+}
 
 // A gradient component in [-1, 1).
 float RandomComponent() {
@@ -177,8 +202,8 @@ float Perlin::perlin_noise_2D(float* v) {
     return sum;
 }
 
-const std::vector<StarTexture>& Stars_Textures() {
-    return star_textures;
+const std::vector<StarLayer>& Stars_Layers() {
+    return star_layers;
 }
 
 uint32_t Stars_Frame() {
@@ -197,16 +222,14 @@ void Stars_Init() {
     int hi = to_int(h);
     // A window without pixels has nowhere to put a star.
     if (TEX_COUNT > 0 && wi > 0 && hi > 0) {
-        // trunc(w * h) is never less than wi * hi, so the upload reads inside the buffer, and the
-        // largest star index, trunc(w * h - 1), still lands inside it.
-        size_t n = static_cast<size_t>(std::trunc(w * h));
-        std::vector<unsigned char> buffer(n * 4, 255);
-        for (size_t p = 0; p < n; ++p) buffer[p * 4 + 3] = 0;
-        std::vector<size_t> lit;
         int per_texture = STAR_COUNT / TEX_COUNT;
+        // Where each pixel's star sits in its layer: a pixel hit twice keeps the later star.
+        std::unordered_map<size_t, size_t> at;
 
         for (int t = 0; t < TEX_COUNT; ++t) {
+            StarLayer layer;
             std::unique_ptr<Perlin> noise(new Perlin(16, 8.0f, 0.5f, game_rand()));
+            at.clear();
             for (int k = 0; k < per_texture; ++k) {
                 // In double: the pixel count times a draw overflows 32 bits on any real window.
                 double index = std::trunc((w * h - 1) * game_rand() / GAME_RAND_MAX);
@@ -215,54 +238,68 @@ void Stars_Init() {
                 size_t cy = (p - cx) / static_cast<size_t>(wi);
                 float point[2] = {static_cast<float>(cx / w), static_cast<float>(cy / h)};
                 float value = noise->perlin_noise_2D(point);
-                buffer[p * 4 + 3] = static_cast<unsigned char>(to_short((value + 0.5) * 64 + 64) & 0xff);
-                lit.push_back(p);
+                Star star{static_cast<int32_t>(cx), static_cast<int32_t>(cy),
+                          static_cast<uint8_t>(to_short((value + 0.5) * 64 + 64) & 0xff)};
+                auto found = at.find(p);
+                if (found != at.end()) {
+                    layer.stars[found->second] = star;
+                } else {
+                    at.emplace(p, layer.stars.size());
+                    layer.stars.push_back(star);
+                }
             }
-
-            Vorpane::Video::Base::Sprite* sprite = game.videoCore->NewSprite();
-            float rate = static_cast<float>(game_rand() % 500 + 250);
-            sprite->LoadPixels(buffer.data(), wi, hi, 4);
-            star_textures.push_back({sprite, rate});
-
-            // The next texture starts from an empty sky again.
-            for (size_t p : lit) buffer[p * 4 + 3] = 0;
-            lit.clear();
+            layer.rate = static_cast<float>(game_rand() % 500 + 250);
+            star_layers.push_back(std::move(layer));
         }
     }
 
-    std::cout << star_textures.size() << std::endl;
+    std::cout << star_layers.size() << std::endl;
+}
+
+void Stars_Build(uint32_t frame, double s, StarFrame& out) {
+    out.layers.clear();
+    out.points.clear();
+    float tf = static_cast<float>(frame) / 10000.0f;
+    // Parallax of a tenth of the camera's offset from the arena centre.
+    int dx = (camera_x - static_cast<int16_t>(grid_w / 2)) / 10;
+    int dy = (camera_y - static_cast<int16_t>(grid_h / 2)) / 10;
+    // With fewer than three layers there is no third to keep still but the first layer.
+    int third = std::max(1, TEX_COUNT / 3);
+
+    for (size_t i = 0; i < star_layers.size(); ++i) {
+        const StarLayer& layer = star_layers[i];
+        float f = tf * layer.rate;
+        uint8_t alpha = static_cast<uint8_t>(to_short((std::sin(f + std::cos(f)) + 1.41421356) * 90.1561146) & 0xff);
+
+        double m = static_cast<double>(i) / third;
+        m = m > 1 ? 1 : std::trunc(m);
+        // The shift is in design units, taken to window pixels as the scaled layer places a
+        // picture, so the stars sit where a window-sized picture of them would.
+        int x = Window_Pixel(to_int(dx * m), s);
+        int y = Window_Pixel(to_int(dy * m), s);
+        out.layers.push_back({alpha, x, y});
+
+        for (const Star& star : layer.stars) {
+            // A picture tinted by the twinkle: the product rounded, as the texture unit gives it.
+            uint8_t a = static_cast<uint8_t>((star.alpha * alpha + 127) / 255);
+            if (a == 0) continue;
+            out.points.push_back({static_cast<float>(star.x + x) + 0.5f, static_cast<float>(star.y + y) + 0.5f, a});
+        }
+    }
 }
 
 void Stars_Draw() {
-    float tf = static_cast<float>(star_frame) / 10000.0f;
-
-    if (!star_textures.empty()) {
+    if (!star_layers.empty() && game.videoCore) {
         Vorpane::Config::Base::Section& settings = game.videoCore->settings;
         double s = std::min(settings["height"].ToNumber() / 1020.0, settings["width"].ToNumber() / 1360.0);
-        // Parallax of a tenth of the camera's offset from the arena centre.
-        int dx = (camera_x - static_cast<int16_t>(grid_w / 2)) / 10;
-        int dy = (camera_y - static_cast<int16_t>(grid_h / 2)) / 10;
-        // With fewer than three textures there is no third to keep still but the first texture.
-        int third = std::max(1, TEX_COUNT / 3);
-
-        for (size_t i = 0; i < star_textures.size(); ++i) {
-            StarTexture& tex = star_textures[i];
-            float f = tf * tex.rate;
-            int alpha = to_short((std::sin(f + std::cos(f)) + 1.41421356) * 90.1561146) & 0xff;
-            tex.sprite->SetColor(0xffffff00u | static_cast<uint32_t>(alpha));
-
-            double m = static_cast<double>(i) / third;
-            m = m > 1 ? 1 : std::trunc(m);
-            // 1 / s undoes the scaled layer: one texture pixel per window pixel.
-            tex.sprite->Draw(to_int(dx * m), to_int(dy * m), 0.0f, static_cast<float>(1.0 / s));
-        }
+        Stars_Build(star_frame, s, frame_points);
+        Render(frame_points);
     }
 
     ++star_frame;
 }
 
 void Stars_Quit() {
-    for (StarTexture& tex : star_textures) game.videoCore->FreeSprite(tex.sprite);
     // The storage stays for the next Stars_Init.
-    star_textures.clear();
+    star_layers.clear();
 }

@@ -1,5 +1,5 @@
 // Core-only parts of the starfield: the gradient noise that shapes the stars' brightness, and a
-// read-only view of the star textures for the core's own tests. Plug-ins never include this.
+// read-only view of the star layers for the core's own tests. Plug-ins never include this.
 #pragma once
 
 #include <cstdint>
@@ -43,13 +43,38 @@ public:
     bool needsInit;
 };
 
-/// One window-sized star texture and its twinkle rate (250 to 749).
-struct StarTexture {
-    Vorpane::Video::Base::Sprite* sprite; ///< owned by the starfield, released through the video core
+/// One star: a window pixel and its brightness (the alpha it is drawn with at full twinkle).
+struct Star {
+    int32_t x, y;
+    uint8_t alpha;
+};
+
+/// One layer of stars and its twinkle rate (250 to 749). No two stars of a layer share a pixel.
+struct StarLayer {
+    std::vector<Star> stars;
     float rate;
 };
 
-/// The star textures as Stars_Init made them, in drawing order.
-VEXA_API const std::vector<StarTexture>& Stars_Textures();
+/// The layers as Stars_Init made them, in drawing order.
+VEXA_API const std::vector<StarLayer>& Stars_Layers();
 /// Frames drawn by Stars_Draw since the library loaded.
 VEXA_API uint32_t Stars_Frame();
+
+/// What one frame of the starfield puts on the window: each layer's twinkle and its shift in
+/// window pixels, and every star as a point of its own alpha (layer by layer, in order).
+struct StarFrame {
+    struct Layer {
+        uint8_t alpha; ///< the twinkle, 37 to 217
+        int x, y;      ///< the layer's shift, window pixels
+    };
+    struct Point {
+        float x, y; ///< the centre of the star's window pixel
+        uint8_t alpha;
+    };
+    std::vector<Layer> layers;
+    std::vector<Point> points;
+};
+
+/// Fills out with the frame of the starfield at frame counter `frame`, for the camera as it is
+/// and the window scale s. Stars too faint to change a pixel are left out.
+VEXA_API void Stars_Build(uint32_t frame, double s, StarFrame& out);

@@ -74,9 +74,7 @@ void game_srand(unsigned int seed) {
     rand_state = seed;
 }
 
-int16_t to_short(double value) {
-    // Most values are in range: a plain truncating cast is defined there and much cheaper.
-    if (value > -32769.0 && value < 32768.0) return static_cast<int16_t>(static_cast<int>(value));
+int16_t to_short_wrapped(double value) {
     if (!std::isfinite(value)) return 0;
     double t = std::trunc(value);
     // Wrap like a two's-complement store of the low 16 bits, without the undefined cast.

@@ -1,6 +1,7 @@
 // Small shared utilities of the game core: clock, number texts, asset paths, random numbers.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -26,8 +27,25 @@ VEXA_API int game_rand();
 /// Seeds game_rand as srand seeds rand.
 VEXA_API void game_srand(unsigned int seed);
 
+/// The out-of-range part of to_short: the low 16 bits of the truncated value; NaN and infinities give 0.
+VEXA_API int16_t to_short_wrapped(double value);
 /// A double as a 16-bit value: truncated toward zero, the low 16 bits kept as signed; NaN and
-/// infinities give 0.
-VEXA_API int16_t to_short(double value);
+/// infinities give 0. Inline: it runs for every vertex of every frame.
+inline int16_t to_short(double value) {
+    // Most values are in range: a plain truncating cast is defined there and much cheaper.
+    if (value > -32769.0 && value < 32768.0) return static_cast<int16_t>(static_cast<int>(value));
+    return to_short_wrapped(value);
+}
+/// std::round (halves away from zero), bit for bit, inline: it runs for every particle and every
+/// grid node of every frame, and the library's is an out-of-line call.
+inline double round_half_away(double x) {
+    // From 2^52 up every double is whole; NaN and infinities go the library's way too.
+    if (!(std::fabs(x) < 4503599627370496.0)) return std::round(x);
+    // The largest double below one half: a half still reaches the next whole number, anything
+    // less does not, and no branch depends on the fraction (the particles' are random).
+    const double whole = static_cast<double>(static_cast<int64_t>(x + std::copysign(0.49999999999999994, x)));
+    return std::copysign(whole, x); // -0.4 rounds to -0
+}
+
 /// A setting (a double) as an int: truncated toward zero and held to the int range; NaN gives 0.
 VEXA_API int to_int(double value);

@@ -20,6 +20,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/effects.h"
@@ -312,6 +313,59 @@ TEST_F(GlowTest, MisuseIsReportedAndTheFrameGoesOn) {
     EXPECT_FALSE(Effects_Active());
 }
 
+TEST_F(GlowTest, AFrameOpenedIsFinishedWhenTheGlowTurnsOffMeanwhile) {
+    Open(320, 240, 1);
+    Effects_Init();
+    ASSERT_TRUE(Effects_Ready());
+    testkit::ReportCapture reports;
+    Frame opened = Draw([&] {
+        core->DrawLine(20, 120, 300, 120, 0xFFFFFFFFu, 1);
+        config["glow"].AssignNumber(0);
+    });
+    EXPECT_FALSE(Effects_Active());
+    EXPECT_TRUE(reports.lines.empty());
+    // The frame reaches the window, halo and all.
+    EXPECT_EQ(opened.At(160, 120), 255);
+    EXPECT_GT(opened.At(160, 121), 20);
+
+    // The next frames, without the glow, are drawn straight onto the window and shown.
+    for (int y : {60, 180}) {
+        Frame plain = Draw([&] { core->DrawLine(20, y, 300, y, 0xFFFFFFFFu, 1); });
+        EXPECT_EQ(plain.At(160, y), 255) << y;
+        EXPECT_EQ(plain.At(160, y + 1), 0) << y;
+        EXPECT_EQ(plain.At(160, 120), 0) << y;
+    }
+    EXPECT_TRUE(reports.lines.empty());
+}
+
+TEST_F(GlowTest, ARestartWithoutAStopLeavesTheNewContextsNamesAlone) {
+    Open(320, 240, 1);
+    Effects_Init();
+    ASSERT_TRUE(Effects_Ready());
+    core->Quit();
+    ASSERT_TRUE(core->Init());
+
+    // A picture of the new context, whose texture may carry a number the pass held before.
+    std::vector<unsigned char> red(16 * 16 * 4, 255);
+    for (size_t p = 0; p < red.size(); p += 4) red[p + 1] = red[p + 2] = 0;
+    Vorpane::Video::Base::Sprite* sprite = core->NewSprite();
+    sprite->LoadPixels(red.data(), 16, 16, 4);
+    Effects_Init();
+    EXPECT_TRUE(Effects_Ready());
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    Frame f = Draw([&] {
+        core->SetBlendMode(1);
+        sprite->Draw(100, 100, 0, 1);
+        core->SetBlendMode(2);
+    });
+    // Red as loaded: a texture deleted under the sprite would draw in its plain white tint.
+    EXPECT_EQ(f.At(108, 108, 0), 255);
+    EXPECT_EQ(f.At(108, 108, 1), 0);
+    EXPECT_EQ(f.At(60, 60), 0);
+    core->FreeSprite(sprite);
+}
+
 TEST_F(GlowTest, SurvivesAVideoRestartInTheMiddleOfAFrame) {
     Open(320, 240, 1);
     testkit::ReportCapture reports;
@@ -393,6 +447,211 @@ TEST_F(GlowTest, SceneGlowsAroundItsStrokes) {
     EXPECT_EQ(glow.At(12, 12, 2), plain.At(12, 12, 2));
     config["glow"].AssignNumber(1);
 }
+
+// The glow as four full-screen passes: the frame blurred across, then down into a third target,
+// the sharp frame copied onto the window and the halo added on top as line art. The pass must
+// give the same picture within one level per channel.
+class FourPassGlow {
+public:
+    FourPassGlow(int w, int h) : w(w), h(h) {
+        Fetch(gen_framebuffers, "glGenFramebuffers");
+        Fetch(delete_framebuffers, "glDeleteFramebuffers");
+        Fetch(bind_framebuffer, "glBindFramebuffer");
+        Fetch(framebuffer_texture, "glFramebufferTexture2D");
+        Fetch(create_shader, "glCreateShader");
+        Fetch(shader_source, "glShaderSource");
+        Fetch(compile_shader, "glCompileShader");
+        Fetch(create_program, "glCreateProgram");
+        Fetch(attach_shader, "glAttachShader");
+        Fetch(link_program, "glLinkProgram");
+        Fetch(use_program, "glUseProgram");
+        Fetch(uniform_location, "glGetUniformLocation");
+        Fetch(uniform1i, "glUniform1i");
+        Fetch(active_texture, "glActiveTexture");
+        for (GLuint& t : textures) {
+            glGenTextures(1, &t);
+            glBindTexture(GL_TEXTURE_2D, t);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        }
+        glBindTexture(GL_TEXTURE_2D, 0);
+        gen_framebuffers(1, &fbo);
+        across = Program(true);
+        down = Program(false);
+    }
+    ~FourPassGlow() {
+        delete_framebuffers(1, &fbo);
+        glDeleteTextures(3, textures);
+    }
+
+    void Frame(Vorpane::Video::Base::Core& core, const std::function<void()>& art) {
+        GLint viewport[4];
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        bind_framebuffer(GL_FRAMEBUFFER, fbo);
+        framebuffer_texture(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, textures[0], 0);
+        glViewport(0, 0, w, h);
+        core.Clear();
+        core.SetBlendMode(2);
+        art();
+
+        glDisable(GL_BLEND);
+        active_texture(GL_TEXTURE0);
+        for (int pass = 0; pass < 2; ++pass) {
+            framebuffer_texture(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, textures[pass + 1], 0);
+            use_program(pass == 0 ? across : down);
+            glBindTexture(GL_TEXTURE_2D, textures[pass]);
+            Quad(false);
+        }
+        use_program(0);
+        bind_framebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+
+        glMatrixMode(GL_PROJECTION);
+        glPushMatrix();
+        glLoadIdentity();
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        glLoadIdentity();
+        glEnable(GL_TEXTURE_2D);
+        glColor4ub(255, 255, 255, 255);
+        glBindTexture(GL_TEXTURE_2D, textures[0]);
+        Quad(true);
+        core.SetBlendMode(2);
+        glBindTexture(GL_TEXTURE_2D, textures[2]);
+        Quad(true);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glDisable(GL_TEXTURE_2D);
+        glMatrixMode(GL_PROJECTION);
+        glPopMatrix();
+        glMatrixMode(GL_MODELVIEW);
+        glPopMatrix();
+    }
+
+private:
+    template <typename T>
+    static void Fetch(T& slot, const char* name) {
+        slot = reinterpret_cast<T>(SDL_GL_GetProcAddress(name));
+    }
+    static void Quad(bool textured) {
+        glBegin(GL_QUADS);
+        const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+        for (const auto& c : corners) {
+            if (textured) glTexCoord2f((c[0] + 1) / 2, (c[1] + 1) / 2);
+            glVertex2f(c[0], c[1]);
+        }
+        glEnd();
+    }
+    GLuint Program(bool horizontal) {
+        std::string fragment = "uniform sampler2D q;\nvarying vec2 a;\nvoid main() {\n    vec4 sum = vec4(0.0);\n";
+        for (int i = 0; i < GLOW_TAPS; ++i) {
+            std::string offset = std::to_string(i - GLOW_TAPS / 2) + ".0 / 768.0";
+            std::string at = horizontal ? "vec2(a.x + " + offset + ", a.y)" : "vec2(a.x, a.y + " + offset + ")";
+            fragment += "    sum += " + std::to_string(glow_weights[i]) + " * texture2D(q, " + at + ");\n";
+        }
+        fragment += "    gl_FragColor = sum;\n}\n";
+        const char* vertex =
+            "varying vec2 a;\nvoid main() {\n    gl_Position = vec4(gl_Vertex.xy, -1.0, 1.0);\n"
+            "    a = gl_Vertex.xy * 0.5 + 0.5;\n}\n";
+        GLuint program = create_program();
+        for (auto [kind, text] : {std::pair<GLenum, const char*>{GL_VERTEX_SHADER, vertex},
+                                  std::pair<GLenum, const char*>{GL_FRAGMENT_SHADER, fragment.c_str()}}) {
+            GLuint shader = create_shader(kind);
+            shader_source(shader, 1, &text, nullptr);
+            compile_shader(shader);
+            attach_shader(program, shader);
+        }
+        link_program(program);
+        use_program(program);
+        uniform1i(uniform_location(program, "q"), 0);
+        use_program(0);
+        return program;
+    }
+
+    int w, h;
+    GLuint textures[3] = {0, 0, 0};
+    GLuint fbo = 0, across = 0, down = 0;
+    PFNGLGENFRAMEBUFFERSPROC gen_framebuffers = nullptr;
+    PFNGLDELETEFRAMEBUFFERSPROC delete_framebuffers = nullptr;
+    PFNGLBINDFRAMEBUFFERPROC bind_framebuffer = nullptr;
+    PFNGLFRAMEBUFFERTEXTURE2DPROC framebuffer_texture = nullptr;
+    PFNGLCREATESHADERPROC create_shader = nullptr;
+    PFNGLSHADERSOURCEPROC shader_source = nullptr;
+    PFNGLCOMPILESHADERPROC compile_shader = nullptr;
+    PFNGLCREATEPROGRAMPROC create_program = nullptr;
+    PFNGLATTACHSHADERPROC attach_shader = nullptr;
+    PFNGLLINKPROGRAMPROC link_program = nullptr;
+    PFNGLUSEPROGRAMPROC use_program = nullptr;
+    PFNGLGETUNIFORMLOCATIONPROC uniform_location = nullptr;
+    PFNGLUNIFORM1IPROC uniform1i = nullptr;
+    PFNGLACTIVETEXTUREPROC active_texture = nullptr;
+};
+
+struct GlowSize {
+    int w, h;
+};
+
+void PrintTo(const GlowSize& s, std::ostream* out) {
+    *out << s.w << "x" << s.h;
+}
+
+class GlowPicture : public GlowTest, public ::testing::WithParamInterface<GlowSize> {};
+
+TEST_P(GlowPicture, WithinOneOfFourSeparatePasses) {
+    const int w = GetParam().w, h = GetParam().h;
+    Open(w, h, 1);
+    Effects_Init();
+    ASSERT_TRUE(Effects_Ready());
+    // Line art in every colour and brightness, translucent fills that leave the frame's alpha
+    // below one, and strokes against the window's edges, where the blur clamps.
+    auto art = [&] {
+        unsigned state = 777;
+        auto next = [&state](int range) {
+            state = state * 214013u + 2531011u;
+            return static_cast<int>((state >> 16) & 0x7fff) % range;
+        };
+        for (int x = 0; x < w; x += 32) core->DrawLine(x, 0, x, h - 1, 0x1840A0C0u, 1);
+        for (int y = 0; y < h; y += 32) core->DrawLine(0, y, w - 1, y, 0x1840A0C0u, 1);
+        for (int i = 0; i < 300; ++i) {
+            short x = static_cast<short>(next(w)), y = static_cast<short>(next(h));
+            Color c = (static_cast<Color>(next(256)) << 24) | (static_cast<Color>(next(256)) << 16) |
+                      (static_cast<Color>(next(256)) << 8) | static_cast<Color>(64 + next(192));
+            core->DrawLine(x, y, static_cast<short>(x + next(81) - 40), static_cast<short>(y + next(81) - 40), c,
+                           static_cast<unsigned short>(1 + next(3)));
+        }
+        core->DrawLine(0, 0, static_cast<short>(w - 1), 0, 0xFFFFFFFFu, 2);
+        core->DrawLine(static_cast<short>(w - 1), 0, static_cast<short>(w - 1), static_cast<short>(h - 1),
+                       0xFF8000FFu, 2);
+        core->SetBlendMode(1);
+        core->DrawRect(static_cast<short>(w / 4), static_cast<short>(h / 4), static_cast<short>(w / 2),
+                       static_cast<short>(h / 2), 0x80FF4060u, 0);
+        core->DrawCircle(static_cast<short>(w * 3 / 4), static_cast<short>(h / 2), 60, 0x40C0FFA0u, 0);
+        core->SetBlendMode(2);
+    };
+    Frame got = Draw(art);
+    Frame want;
+    {
+        FourPassGlow reference(w, h);
+        reference.Frame(*core, art);
+        want = Show();
+    }
+    ASSERT_EQ(got.rgb.size(), want.rgb.size());
+    int worst = 0;
+    long halo = 0;
+    for (size_t i = 0; i < got.rgb.size(); ++i) {
+        worst = std::max(worst, std::abs(got.rgb[i] - want.rgb[i]));
+        halo += want.rgb[i] > 0 && want.rgb[i] < 255;
+    }
+    EXPECT_LE(worst, 1);
+    EXPECT_GT(halo, static_cast<long>(got.rgb.size() / 4));
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, GlowPicture, ::testing::Values(GlowSize{800, 600}, GlowSize{1360, 1020}),
+                         [](const ::testing::TestParamInfo<GlowSize>& info) {
+                             return std::to_string(info.param.w) + "x" + std::to_string(info.param.h);
+                         });
 
 // Whether libvexa's dynamic symbols include one named like a GL function: such a global takes
 // the place of libGL's own.

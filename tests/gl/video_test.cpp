@@ -673,6 +673,39 @@ TEST_F(VideoTest, NoFrameBeforeTheFirstLoopNorAfterQuit) {
     EXPECT_EQ(core->ReadScreenPixels(), nullptr);
 }
 
+TEST_F(VideoTest, OnlyAFrameAskedForIsKept) {
+    // Steps in order: how frames are kept, then whether the Loop's frame reads back.
+    struct Step {
+        const char* what;
+        std::function<void()> before;
+        bool readable;
+    } steps[] = {
+        {"every frame by default", [] {}, true},
+        {"asked for by no one", [&] { core->KeepEveryFrame(false); }, false},
+        {"asked for", [&] { core->KeepNextFrame(); }, true},
+        {"the one after", [] {}, false},
+        {"asked for after a restart", [&] { core->Quit(); ASSERT_TRUE(core->Init()); core->KeepNextFrame(); }, true},
+        {"not asked after a restart", [] {}, false},
+        {"every frame again", [&] { core->KeepEveryFrame(true); }, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.before();
+        core->Clear();
+        DrawPattern(*core);
+        core->Loop();
+        unsigned char* p = core->ReadScreenPixels();
+        EXPECT_EQ(p != nullptr, step.readable);
+        if (p) {
+            // The red bar at the top left, where the rows begin.
+            const unsigned char* q = p + (25 * kW + 50) * 3;
+            EXPECT_GT(q[0], 200);
+            EXPECT_LT(q[1], 50);
+        }
+        delete[] p;
+    }
+}
+
 TEST_F(VideoTest, SnapshotIsTheFrameJustShownTopRowFirst) {
     DrawPattern(*core);
     Frame f = Shot();

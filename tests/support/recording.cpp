@@ -166,6 +166,9 @@ unsigned char* RecordingVideo::ReadScreenPixels() {
     return copy;
 }
 
+void RecordingVideo::KeepEveryFrame(bool every) { calls.push_back(Make("KeepEveryFrame", {double(every)})); }
+void RecordingVideo::KeepNextFrame() { calls.push_back(Make("KeepNextFrame", {})); }
+
 void RecordingVideo::SetBlendMode(int mode) { calls.push_back(Make("SetBlendMode", {double(mode)})); }
 
 Vorpane::Video::Base::Sprite* RecordingVideo::NewSprite() {

@@ -80,6 +80,8 @@ public:
     void DrawMark(short x, short y, float size, uint8_t style) override;
     /// A copy of `screen` when canned_screen is set, else null.
     unsigned char* ReadScreenPixels() override;
+    void KeepEveryFrame(bool every) override;
+    void KeepNextFrame() override;
     void SetBlendMode(int mode) override;
     Vorpane::Video::Base::Sprite* NewSprite() override;
     Vorpane::Video::Base::Sprite* LoadSprite(std::string path) override;

@@ -216,6 +216,10 @@ TEST(Startup, FirstRunThroughTheRecordingEngine) {
     ASSERT_NE(layer, nullptr);
     EXPECT_EQ(layer->Wrapped(), &engine.video);
     EXPECT_EQ(engine.video.Count("Init"), 1u);
+    // Frames are not copied for reading back unless one asks.
+    auto keep = engine.video.Named("KeepEveryFrame");
+    ASSERT_EQ(keep.size(), 1u);
+    EXPECT_EQ(keep[0].args, std::vector<double>{0});
 
     ConfigSection& video = game.videoCore->settings;
     EXPECT_EQ(video["title"].ToString(), game_tagline);
@@ -378,6 +382,10 @@ TEST_F(LoopFixture, PauseDimsTheMusicAndTakesAVeiledSnapshot) {
     EXPECT_EQ(rect[0].args, (std::vector<double>{0, 0, 800, 600, 0x00000060, 0}));
     auto shown = std::find(order.begin() + at("DrawRect"), order.end(), "Loop") - order.begin();
     EXPECT_LT(shown, at("ReadScreenPixels"));
+    // Only the veiled frame is kept: the one Loop after the request is the one read back.
+    EXPECT_EQ(engine.video.Count("KeepNextFrame"), 1u);
+    EXPECT_LT(at("DrawRect"), at("KeepNextFrame"));
+    EXPECT_EQ(std::find(order.begin() + at("KeepNextFrame"), order.end(), "Loop") - order.begin(), shown);
     auto load = engine.video.Named("Sprite::LoadPixels");
     ASSERT_EQ(load.size(), 1u);
     EXPECT_EQ(load[0].args, (std::vector<double>{800, 600, 3}));
@@ -465,6 +473,8 @@ TEST_F(LoopFixture, FrameOrderAndEnding) {
     EXPECT_EQ(ops[0], "Clear");
     EXPECT_EQ(ops[1], "SetBlendMode");
     EXPECT_EQ(ops.back(), "Loop");
+    // A frame that is only shown asks for no copy of itself.
+    EXPECT_EQ(engine.video.Count("KeepNextFrame"), 0u);
     in_main = false;
     engine.video.Reset();
     EXPECT_FALSE(Launcher_Frame());

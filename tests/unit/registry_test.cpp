@@ -375,6 +375,30 @@ TEST_F(RegistryTest, DrawOrderIsAStrictWeakOrderingEvenWithNaN) {
     for (; i < obj.size(); ++i) EXPECT_EQ(obj[i]->name, "Player") << i;
 }
 
+// The frame's sort reads each name once; it must leave exactly the order the comparator gives.
+TEST_F(RegistryTest, FrameSortGivesTheComparatorsOrder) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        int count, player_every, nan_every, distinct_y;
+    } cases[] = {{0, 1, 1, 1}, {1, 1, 1, 1}, {40, 9, 0, 5}, {600, 23, 7, 50}, {2000, 50, 0, 100000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        game_srand(static_cast<unsigned>(c.count));
+        std::vector<objects::base*> list;
+        for (int i = 0; i < c.count; ++i) {
+            const int r = game_rand();
+            auto* t = new Tagged("o", c.nan_every && r % c.nan_every == 0 ? nan : (r * 7) % c.distinct_y);
+            if (r % c.player_every == 0) t->name = "Player";
+            list.push_back(t);
+        }
+        std::vector<objects::base*> want = list;
+        std::sort(want.begin(), want.end(), Object_Compare);
+        Object_Sort(list);
+        EXPECT_EQ(list, want);
+        for (objects::base* o : list) delete o;
+    }
+}
+
 // ---- preloading ----
 
 std::vector<std::pair<char, int>> preload_calls;

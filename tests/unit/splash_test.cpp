@@ -6,6 +6,7 @@
 #include <cmath>
 #include <iterator>
 #include <list>
+#include <tuple>
 #include <vector>
 
 #include "game/splash.h"
@@ -198,6 +199,61 @@ TEST_F(SplashTest, SortIsAscendingByColourAndStableWithinAColour) {
     EXPECT_TRUE(a < b);
     EXPECT_FALSE(b < a);
     EXPECT_FALSE(a < a);
+}
+
+// The order is kept up as bursts arrive and fades cross; frame after frame it must be exactly
+// what a stable sort of the whole list by colour gives, whatever arrives, dies or is taken out.
+TEST_F(SplashTest, OrderIsAStableSortOfTheWholeListEveryFrame) {
+    struct Case {
+        const char* what;
+        int frames;
+        int most_per_frame; // particles of one burst
+        int hues;           // distinct RGB values the bursts take
+        bool erase_some;    // someone takes particles out of the middle between frames
+    } cases[] = {
+        {"few hues, many bursts", 300, 40, 2, false},
+        {"many hues", 200, 25, 12, false},
+        {"particles taken out between frames", 200, 30, 3, true},
+    };
+    auto key = [](const splash& p) { return std::make_tuple(p.color, p.x, p.y, p.age, p.life); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        splash_list.clear();
+        std::list<splash> reference;
+        game_srand(31);
+        double tag = 0;
+        for (int frame = 0; frame < c.frames; ++frame) {
+            const int bursts = game_rand() % 3;
+            for (int b = 0; b < bursts; ++b) {
+                config["splash"].AssignNumber(game_rand() % 3);
+                const Vorpane::Video::Base::Color hue = 0x203040ffu + 0x11223300u * (game_rand() % c.hues);
+                const int count = game_rand() % (c.most_per_frame + 1);
+                for (int n = 0; n < count; ++n) {
+                    splash* p = Splash_Create(tag++, 0, hue);
+                    if (n % 7 == 0) p->life = 120; // set after creation, as the playground does
+                    reference.push_back(*p);
+                }
+            }
+            if (c.erase_some && frame % 5 == 4 && splash_list.size() > 10) {
+                auto at = std::next(splash_list.begin(), static_cast<long>(splash_list.size() / 3));
+                auto ref_at = std::next(reference.begin(), static_cast<long>(splash_list.size() / 3));
+                splash_list.erase(at, std::next(at, 3));
+                reference.erase(ref_at, std::next(ref_at, 3));
+            }
+            Splash_Advance();
+            for (auto it = reference.begin(); it != reference.end();) {
+                it->update();
+                it = it->dead ? reference.erase(it) : std::next(it);
+            }
+            reference.sort([](const splash& l, const splash& r) { return l < r; });
+
+            ASSERT_EQ(splash_list.size(), reference.size()) << frame;
+            auto got = splash_list.begin();
+            for (auto want = reference.begin(); want != reference.end(); ++want, ++got)
+                ASSERT_EQ(key(*got), key(*want)) << "frame " << frame;
+        }
+        EXPECT_GT(tag, 1000);
+    }
 }
 
 TEST_F(SplashTest, PointerSurvivesOtherParticlesComingAndGoing) {

@@ -1,5 +1,5 @@
-// The starfield and its gradient noise against the recording engine: the textures' pixels and the
-// generator sequence that makes them, the per-frame offsets and twinkle, and sprite ownership.
+// The starfield and its gradient noise against the recording engine: the layers' stars and the
+// generator sequence that makes them, the per-frame offsets and twinkle, and the set's lifetime.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,9 +16,6 @@
 #include "support/recording.h"
 
 namespace {
-
-using testkit::Call;
-using testkit::RecordingSprite;
 
 // Draws the noise makes while it builds its tables.
 constexpr int kInitDraws = 7167;
@@ -227,7 +224,6 @@ protected:
         Window(800, 600);
     }
     void TearDown() override {
-        // The textures belong to this test's engine: release them while it still exists.
         Stars_Quit();
         TEX_COUNT = saved.tex;
         camera_x = saved.cx;
@@ -245,7 +241,6 @@ protected:
         Stars_Init();
         return testing::internal::GetCapturedStdout();
     }
-    RecordingSprite* Made(size_t i) { return engine.video.made.at(i).get(); }
 
     struct Saved {
         int tex;
@@ -254,7 +249,19 @@ protected:
     testkit::TestEngine engine;
 };
 
-TEST_F(StarsTest, TexturesAndCountsTable) {
+// Every pixel of a layer as alpha values, row by row, the way a window-sized picture holds it.
+std::vector<int> Picture(const StarLayer& layer, int w, int h) {
+    std::vector<int> alpha(static_cast<size_t>(w) * h, 0);
+    for (const Star& star : layer.stars) {
+        EXPECT_TRUE(star.x >= 0 && star.x < w && star.y >= 0 && star.y < h) << star.x << "," << star.y;
+        int& at = alpha.at(static_cast<size_t>(star.y) * w + star.x);
+        EXPECT_EQ(at, 0) << "two stars on " << star.x << "," << star.y;
+        at = star.alpha;
+    }
+    return alpha;
+}
+
+TEST_F(StarsTest, LayersAndCountsTable) {
     struct Case {
         double w, h;
         int star_count, per_texture;
@@ -268,36 +275,23 @@ TEST_F(StarsTest, TexturesAndCountsTable) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
         Window(c.w, c.h);
         engine.video.Reset();
-        size_t first = engine.video.made.size();
         game_srand(static_cast<unsigned>(c.w));
         EXPECT_EQ(Init(), "6\n");
         EXPECT_EQ(STAR_COUNT, c.star_count);
-        ASSERT_EQ(Stars_Textures().size(), 6u);
-        ASSERT_EQ(engine.video.Count("NewSprite"), 6u);
-        ASSERT_EQ(engine.video.made.size(), first + 6);
+        ASSERT_EQ(Stars_Layers().size(), 6u);
+        // No picture of the window's size is made for the stars.
+        EXPECT_TRUE(engine.video.calls.empty());
 
-        std::vector<Call> loads = engine.video.Named("Sprite::LoadPixels");
-        ASSERT_EQ(loads.size(), 6u);
-        for (size_t t = 0; t < 6; ++t) {
-            RecordingSprite* sprite = Made(first + t);
-            EXPECT_EQ(Stars_Textures()[t].sprite, sprite);
-            EXPECT_EQ(loads[t].sprite, sprite);
-            EXPECT_EQ(loads[t].args, (std::vector<double>{c.w, c.h, 4}));
-            float rate = Stars_Textures()[t].rate;
-            EXPECT_TRUE(rate >= 250 && rate <= 749 && rate == std::floor(rate)) << rate;
-
-            const std::vector<unsigned char>& px = sprite->pixels;
-            ASSERT_EQ(px.size(), size_t(c.w * c.h * 4));
+        for (const StarLayer& layer : Stars_Layers()) {
+            EXPECT_TRUE(layer.rate >= 250 && layer.rate <= 749 && layer.rate == std::floor(layer.rate)) << layer.rate;
+            std::vector<int> alpha = Picture(layer, static_cast<int>(c.w), static_cast<int>(c.h));
             int stars = 0;
-            for (size_t p = 0; p < px.size(); p += 4) {
-                ASSERT_EQ(px[p], 255);
-                ASSERT_EQ(px[p + 1], 255);
-                ASSERT_EQ(px[p + 2], 255);
-                if (px[p + 3] == 0) continue;
+            for (int a : alpha) {
+                if (a == 0) continue;
                 ++stars;
                 // 96 + 64 * noise, the noise of 16 octaves from 0.5 being within 0.7072.
-                ASSERT_GE(px[p + 3], 50);
-                ASSERT_LE(px[p + 3], 142);
+                ASSERT_GE(a, 50);
+                ASSERT_LE(a, 142);
             }
             EXPECT_LE(stars, c.per_texture);
             EXPECT_GE(stars, FewestLit(c.per_texture));
@@ -312,7 +306,7 @@ TEST_F(StarsTest, StarsLandWhereTheGeneratorSendsThem) {
     Init();
     int after = game_rand();
 
-    // Replay the draws: each texture draws its noise seed, its first star, then the noise
+    // Replay the draws: each layer draws its noise seed, its first star, then the noise
     // re-seeds the generator and builds its tables; the other stars and the rate follow.
     game_srand(4242);
     for (size_t t = 0; t < 6; ++t) {
@@ -326,12 +320,10 @@ TEST_F(StarsTest, StarsLandWhereTheGeneratorSendsThem) {
             }
             expected.insert(static_cast<size_t>(std::trunc((w * h - 1) * game_rand() / 32767.0)));
         }
-        EXPECT_EQ(Stars_Textures()[t].rate, float(game_rand() % 500 + 250));
+        EXPECT_EQ(Stars_Layers()[t].rate, float(game_rand() % 500 + 250));
 
         std::set<size_t> lit;
-        const std::vector<unsigned char>& px = static_cast<RecordingSprite*>(Stars_Textures()[t].sprite)->pixels;
-        for (size_t p = 0; p < px.size() / 4; ++p)
-            if (px[p * 4 + 3]) lit.insert(p);
+        for (const Star& star : Stars_Layers()[t].stars) lit.insert(static_cast<size_t>(star.y) * 800 + star.x);
         EXPECT_EQ(lit, expected);
     }
     EXPECT_EQ(game_rand(), after);
@@ -339,9 +331,11 @@ TEST_F(StarsTest, StarsLandWhereTheGeneratorSendsThem) {
 
 TEST_F(StarsTest, DrawOffsetsTable) {
     Init();
+    // At 800 x 600 a design unit is 1 / 1.7 window pixels.
+    const double s = 600 / 1020.0;
     struct Case {
         int16_t gw, gh, cx, cy;
-        int dx, dy;
+        int dx, dy; // the shift in design units
     } cases[] = {
         {1360, 1020, 680, 510, 0, 0},     {1360, 1020, 775, 510, 9, 0},   {1360, 1020, 585, 415, -9, -9},
         {1360, 1020, 779, 411, 9, -9},    {1361, 1021, 780, 610, 10, 10}, {2000, 1500, 1490, 1117, 49, 36},
@@ -353,45 +347,53 @@ TEST_F(StarsTest, DrawOffsetsTable) {
         grid_h = c.gh;
         camera_x = c.cx;
         camera_y = c.cy;
-        engine.video.Reset();
-        Stars_Draw();
-        std::vector<Call> draws = engine.video.Named("Sprite::Draw");
-        ASSERT_EQ(draws.size(), 6u);
-        ASSERT_EQ(engine.video.calls.size(), 12u);
+        StarFrame frame;
+        Stars_Build(1234, s, frame);
+        ASSERT_EQ(frame.layers.size(), 6u);
+        size_t next = 0;
         for (size_t t = 0; t < 6; ++t) {
-            // Each texture's colour is set right before it is drawn, in list order.
-            EXPECT_EQ(engine.video.calls[2 * t].op, "Sprite::SetColor");
-            EXPECT_EQ(engine.video.calls[2 * t].sprite, Stars_Textures()[t].sprite);
-            EXPECT_EQ(draws[t].sprite, Stars_Textures()[t].sprite);
             int m = t < 2 ? 0 : 1;
-            EXPECT_EQ(draws[t].args[0], c.dx * m) << t;
-            EXPECT_EQ(draws[t].args[1], c.dy * m) << t;
-            EXPECT_EQ(draws[t].args[2], 0.0);
-            // 1 / s at 800 x 600, for one texture pixel per window pixel behind the scaled layer.
-            EXPECT_NEAR(draws[t].args[3], 1.7, 1e-6);
+            const StarFrame::Layer& l = frame.layers[t];
+            EXPECT_EQ(l.x, static_cast<int>(std::trunc(c.dx * m * s))) << t;
+            EXPECT_EQ(l.y, static_cast<int>(std::trunc(c.dy * m * s))) << t;
+            // Each star is a point on its pixel's centre, as bright as the tinted picture's pixel.
+            for (const Star& star : Stars_Layers()[t].stars) {
+                int a = static_cast<int>(std::lround(star.alpha * l.alpha / 255.0));
+                if (a == 0) continue;
+                ASSERT_LT(next, frame.points.size());
+                const StarFrame::Point& p = frame.points[next++];
+                EXPECT_EQ(p.x, star.x + l.x + 0.5f);
+                EXPECT_EQ(p.y, star.y + l.y + 0.5f);
+                EXPECT_EQ(p.alpha, a);
+            }
         }
+        EXPECT_EQ(next, frame.points.size());
     }
+    // The frame is drawn straight on the engine's context: no sprite and no core call.
+    engine.video.Reset();
+    Stars_Draw();
+    EXPECT_TRUE(engine.video.calls.empty());
 }
 
 TEST_F(StarsTest, TwinkleSwingsThroughTheWholeAlphaRange) {
     Init();
-    engine.video.Reset();
     const int frames = 400;
     uint32_t before = Stars_Frame();
     for (int i = 0; i < frames; ++i) Stars_Draw();
     EXPECT_EQ(Stars_Frame() - before, uint32_t(frames));
 
     std::vector<int> lo(6, 255), hi(6, 0);
-    std::vector<Call> colours = engine.video.Named("Sprite::SetColor");
-    ASSERT_EQ(colours.size(), size_t(6 * frames));
-    for (size_t k = 0; k < colours.size(); ++k) {
-        uint32_t colour = static_cast<uint32_t>(colours[k].args[0]);
-        ASSERT_EQ(colour & 0xffffff00u, 0xffffff00u);
-        int alpha = colour & 0xff;
-        ASSERT_GE(alpha, 37);
-        ASSERT_LE(alpha, 217);
-        lo[k % 6] = std::min(lo[k % 6], alpha);
-        hi[k % 6] = std::max(hi[k % 6], alpha);
+    StarFrame frame;
+    for (int k = 0; k < frames; ++k) {
+        Stars_Build(before + k, 1.0, frame);
+        ASSERT_EQ(frame.layers.size(), 6u);
+        for (size_t t = 0; t < 6; ++t) {
+            int alpha = frame.layers[t].alpha;
+            ASSERT_GE(alpha, 37);
+            ASSERT_LE(alpha, 217);
+            lo[t] = std::min(lo[t], alpha);
+            hi[t] = std::max(hi[t], alpha);
+        }
     }
     // 400 frames span more than a whole swing even at the slowest rate.
     for (size_t t = 0; t < 6; ++t) {
@@ -400,30 +402,24 @@ TEST_F(StarsTest, TwinkleSwingsThroughTheWholeAlphaRange) {
     }
 }
 
-TEST_F(StarsTest, QuitFreesEverySpriteOnce) {
+TEST_F(StarsTest, QuitEmptiesTheField) {
     Init();
-    engine.video.Reset();
-    std::vector<Vorpane::Video::Base::Sprite*> sprites;
-    for (const StarTexture& t : Stars_Textures()) sprites.push_back(t.sprite);
-
     Stars_Quit();
-    std::vector<Call> frees = engine.video.Named("FreeSprite");
-    ASSERT_EQ(frees.size(), 6u);
-    for (size_t t = 0; t < 6; ++t) EXPECT_EQ(frees[t].sprite, sprites[t]);
-    EXPECT_EQ(engine.video.live_sprites, 0);
-    EXPECT_TRUE(Stars_Textures().empty());
+    EXPECT_TRUE(Stars_Layers().empty());
+    StarFrame frame;
+    Stars_Build(0, 1.0, frame);
+    EXPECT_TRUE(frame.layers.empty());
+    EXPECT_TRUE(frame.points.empty());
 
-    // A second Quit has nothing left to free, and a frame now draws nothing.
-    engine.video.Reset();
+    // A second Quit has nothing left to free, and a frame now only counts.
     Stars_Quit();
     uint32_t before = Stars_Frame();
     Stars_Draw();
-    EXPECT_TRUE(engine.video.calls.empty());
     EXPECT_EQ(Stars_Frame(), before + 1);
 }
 
 TEST_F(StarsTest, DrawBeforeInitOnlyCountsTheFrame) {
-    ASSERT_TRUE(Stars_Textures().empty());
+    ASSERT_TRUE(Stars_Layers().empty());
     uint32_t before = Stars_Frame();
     Stars_Draw();
     Stars_Draw();
@@ -431,33 +427,32 @@ TEST_F(StarsTest, DrawBeforeInitOnlyCountsTheFrame) {
     EXPECT_EQ(Stars_Frame(), before + 2);
 }
 
-TEST_F(StarsTest, InitAgainFreesTheFirstSet) {
+TEST_F(StarsTest, InitAgainReplacesTheFirstSet) {
     Init();
     Window(1024, 768);
+    game_srand(99);
     Init();
-    ASSERT_EQ(engine.video.made.size(), 12u);
-    for (size_t i = 0; i < 6; ++i) EXPECT_TRUE(Made(i)->freed) << i;
-    for (size_t i = 6; i < 12; ++i) {
-        EXPECT_FALSE(Made(i)->freed) << i;
-        EXPECT_EQ(Stars_Textures()[i - 6].sprite, Made(i));
-        EXPECT_EQ(Made(i)->width, 1024);
+    ASSERT_EQ(Stars_Layers().size(), 6u);
+    std::vector<StarLayer> second = Stars_Layers();
+    game_srand(99);
+    Stars_Quit();
+    Init();
+    ASSERT_EQ(Stars_Layers().size(), 6u);
+    for (size_t t = 0; t < 6; ++t) {
+        ASSERT_EQ(Stars_Layers()[t].stars.size(), second[t].stars.size()) << t;
+        Picture(second[t], 1024, 768);
+        for (size_t k = 0; k < second[t].stars.size(); ++k) {
+            EXPECT_EQ(Stars_Layers()[t].stars[k].x, second[t].stars[k].x);
+            EXPECT_EQ(Stars_Layers()[t].stars[k].y, second[t].stars[k].y);
+            EXPECT_EQ(Stars_Layers()[t].stars[k].alpha, second[t].stars[k].alpha);
+        }
     }
-    EXPECT_EQ(engine.video.live_sprites, 6);
-
-    // Every old texture goes before the first new one is made.
-    size_t last_free = 0, first_new = 0;
-    for (size_t k = 0; k < engine.video.calls.size(); ++k) {
-        const Call& c = engine.video.calls[k];
-        if (c.op == "FreeSprite") last_free = k;
-        if (c.op == "NewSprite" && c.sprite == Made(6)) first_new = k;
-    }
-    EXPECT_LT(last_free, first_new);
 }
 
-TEST_F(StarsTest, FewTexturesTable) {
+TEST_F(StarsTest, FewLayersTable) {
     struct Case {
         int tex;
-        std::vector<int> m; // 0: the texture stays still, 1: it follows the camera
+        std::vector<int> m; // 0: the layer stays still, 1: it follows the camera
     } cases[] = {
         {0, {}},
         {1, {0}},
@@ -472,35 +467,32 @@ TEST_F(StarsTest, FewTexturesTable) {
         TEX_COUNT = c.tex;
         EXPECT_EQ(Init(), std::to_string(c.tex) + "\n");
         EXPECT_EQ(STAR_COUNT, 480);
-        ASSERT_EQ(Stars_Textures().size(), size_t(c.tex));
-        for (const StarTexture& t : Stars_Textures()) {
-            const std::vector<unsigned char>& px = static_cast<RecordingSprite*>(t.sprite)->pixels;
-            int stars = 0;
-            for (size_t p = 3; p < px.size(); p += 4) stars += px[p] != 0;
+        ASSERT_EQ(Stars_Layers().size(), size_t(c.tex));
+        for (const StarLayer& layer : Stars_Layers()) {
+            std::vector<int> alpha = Picture(layer, 800, 600);
+            int stars = static_cast<int>(std::count_if(alpha.begin(), alpha.end(), [](int a) { return a != 0; }));
             EXPECT_LE(stars, 480 / c.tex);
             EXPECT_GE(stars, FewestLit(480 / c.tex));
         }
-        engine.video.Reset();
-        Stars_Draw();
-        std::vector<Call> draws = engine.video.Named("Sprite::Draw");
-        ASSERT_EQ(draws.size(), c.m.size());
-        for (size_t t = 0; t < draws.size(); ++t) {
-            EXPECT_EQ(draws[t].args[0], 9 * c.m[t]) << t;
-            EXPECT_EQ(draws[t].args[1], -9 * c.m[t]) << t;
+        StarFrame frame;
+        Stars_Build(0, 1.0, frame);
+        ASSERT_EQ(frame.layers.size(), c.m.size());
+        for (size_t t = 0; t < frame.layers.size(); ++t) {
+            EXPECT_EQ(frame.layers[t].x, 9 * c.m[t]) << t;
+            EXPECT_EQ(frame.layers[t].y, -9 * c.m[t]) << t;
         }
         Stars_Quit();
     }
 }
 
-TEST_F(StarsTest, WindowWithoutPixelsMakesNoTextures) {
+TEST_F(StarsTest, WindowWithoutPixelsMakesNoStars) {
     const double sizes[][2] = {{0, 600}, {800, 0}, {-800, 600}, {0.5, 0.5}};
     for (const auto& size : sizes) {
         SCOPED_TRACE(testing::Message() << size[0] << "x" << size[1]);
         Window(size[0], size[1]);
         engine.video.Reset();
         EXPECT_EQ(Init(), "0\n");
-        EXPECT_TRUE(Stars_Textures().empty());
-        EXPECT_EQ(engine.video.Count("NewSprite"), 0u);
+        EXPECT_TRUE(Stars_Layers().empty());
         Stars_Draw();
         EXPECT_TRUE(engine.video.calls.empty());
     }

@@ -3,6 +3,7 @@
 #include <sys/time.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "game/vexa.h"
@@ -110,6 +111,20 @@ TEST(Random, ClassicSequenceAndRange) {
     EXPECT_EQ(high, GAME_RAND_MAX);
     game_srand(12345);
     EXPECT_EQ(game_rand(), first);
+}
+
+// Bit for bit what std::round gives, the sign of a zero included.
+TEST(RoundHalfAway, SameAsTheLibrary) {
+    const double cases[] = {0.0, -0.0, 0.4, -0.4, 0.5, -0.5, 1.5, -1.5, 2.5, 0.49999999999999994,
+                            -0.49999999999999994, 4503599627370495.5, -4503599627370495.5, 4503599627370496.0,
+                            9007199254740993.0, 1e300, -1e300, INFINITY, -INFINITY, std::nan(""), 5e-324};
+    auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    for (double x : cases) EXPECT_TRUE(same(round_half_away(x), std::round(x))) << x;
+    game_srand(3);
+    for (int i = 0; i < 200000; ++i) {
+        const double x = (game_rand() - 16384) * (game_rand() / 8.0) / (1 + game_rand() % 97);
+        ASSERT_TRUE(same(round_half_away(x), std::round(x))) << x;
+    }
 }
 
 TEST(ToShort, Table) {

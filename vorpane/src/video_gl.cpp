@@ -31,6 +31,8 @@ constexpr double kPi = 3.14159265358979323846;
 // Every successful Init of any core takes a new number, so a texture name can be tied to the
 // one context that made it, even across several cores in one process.
 std::atomic<unsigned> next_generation{1};
+// The generation whose context the last Init made current, until that core quits.
+std::atomic<unsigned> current_generation{0};
 
 // What a sprite needs to know about the context its texture lives in. Shared, so a sprite
 // that outlives its core (freed after the core was deleted) still finds out safely.
@@ -403,6 +405,7 @@ public:
         link->max_texture_size = max_size;
         link->generation = next_generation.fetch_add(1);
         link->running = true;
+        current_generation = link->generation;
 
         MakeFrameTexture();
         frame_shown = false;
@@ -415,7 +418,10 @@ public:
         if (!link->running) return;
         // The front buffer cannot be trusted to read back (it reads black on some servers), so
         // the finished picture is kept in a texture just before it is shown.
-        if (frame_texture != 0) {
+        bool keep = keep_every || keep_next;
+        keep_next = false;
+        frame_shown = false;
+        if (keep && frame_texture != 0) {
             GLint old_binding = 0;
             glGetIntegerv(GL_TEXTURE_BINDING_2D, &old_binding);
             glBindTexture(GL_TEXTURE_2D, frame_texture);
@@ -432,6 +438,8 @@ public:
         frame_texture = 0;
         frame_shown = false;
         link->running = false;
+        unsigned mine = link->generation;
+        current_generation.compare_exchange_strong(mine, 0);
         SDL_GL_MakeCurrent(window, nullptr);
         SDL_GL_DeleteContext(context);
         context = nullptr;
@@ -635,6 +643,9 @@ public:
         return out;
     }
 
+    void KeepEveryFrame(bool every) override { keep_every = every; }
+    void KeepNextFrame() override { keep_next = true; }
+
     void SetBlendMode(int mode) override {
         if (!link->running) return;
         if (mode == 1) {
@@ -702,7 +713,9 @@ private:
     int frame_w = 0; // the drawable's size, fixed while the window is open
     int frame_h = 0;
     GLuint frame_texture = 0;
-    bool frame_shown = false; // a Loop since Init has put a picture into frame_texture
+    bool frame_shown = false; // the last Loop since Init put its picture into frame_texture
+    bool keep_every = true;   // kept across restarts, as the caller set it
+    bool keep_next = false;
     std::vector<unsigned char> readback;
     std::vector<float> corners;
 };
@@ -714,6 +727,8 @@ private:
 namespace Backends {
 
 Video::Base::Core* NewOpenGLVideo() { return new Video::GL::Core; }
+
+unsigned OpenGLContextId() { return Video::GL::current_generation; }
 
 } // namespace Backends
 } // namespace Vorpane

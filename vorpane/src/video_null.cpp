@@ -63,6 +63,8 @@ public:
         return pixels;
     }
 
+    void KeepEveryFrame(bool) override {}
+    void KeepNextFrame() override {}
     void SetBlendMode(int) override {}
     Base::Sprite* NewSprite() override { return new Sprite; }
     Base::Sprite* LoadSprite(std::string path) override {

@@ -13,6 +13,9 @@ namespace Backends {
 
 /// SDL2 window with an OpenGL 2.1 compatibility context, immediate-mode drawing.
 VORPANE_API Video::Base::Core* NewOpenGLVideo();
+/// The GL context that the running OpenGL video core made current at its Init: a number never
+/// given to another context in this process; 0 while no such core runs.
+VORPANE_API unsigned OpenGLContextId();
 /// Draws nothing; sprites are empty; ReadScreenPixels gives a black frame of the settings' size.
 VORPANE_API Video::Base::Core* NewNullVideo();
 /// SDL2_mixer: 44.1 kHz stereo, 32 channels; silent when no device opens.

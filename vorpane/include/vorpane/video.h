@@ -97,10 +97,15 @@ public:
                             uint32_t angle) = 0;
     /// A small cross of half-length size: style 0 upright (+), any other diagonal (x); one pixel wide, white.
     virtual void DrawMark(short x, short y, float size, uint8_t style) = 0;
-    /// A copy of the last finished frame, settings "width" by "height" pixels, 3 bytes (RGB) each,
-    /// in the row order that Sprite::LoadPixels takes back upright; new[]-allocated, the caller
-    /// delete[]s it. Null when there is no frame.
+    /// A copy of the frame the last Loop kept, settings "width" by "height" pixels, 3 bytes (RGB)
+    /// each, in the row order that Sprite::LoadPixels takes back upright; new[]-allocated, the
+    /// caller delete[]s it. Null when there is no frame or the last Loop kept none.
     virtual unsigned char* ReadScreenPixels() = 0;
+    /// Whether every Loop keeps its finished frame for ReadScreenPixels (true, the default) or
+    /// only a Loop announced by KeepNextFrame: keeping a frame costs a whole-frame copy.
+    virtual void KeepEveryFrame(bool every) = 0;
+    /// The next Loop keeps its finished frame for ReadScreenPixels.
+    virtual void KeepNextFrame() = 0;
     /// 1: translucent fills and pictures (alpha blending); 2: line art (additive).
     virtual void SetBlendMode(int mode) = 0;
     /// An empty sprite, owned by the caller until FreeSprite.

@@ -1,0 +1,230 @@
+// One whole frame of a busy game on the real OpenGL core through the scaled layer, in the
+// launcher's order (Effects_Begin, clear, Game_Loop, Effects_End, Loop), with the glow off and on
+// at 800 x 600 and 1360 x 1020; and the glow pass alone beside the floor of its full-screen
+// passes: as many plain textured copies through targets of the same size on the same context.
+// "Time" is wall time per frame, "CPU" the whole process's CPU time per frame over all of the
+// rasteriser's threads ("work"), which is steadier than wall time on a shared machine.
+#include <SDL.h>
+#include <SDL_opengl.h>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <utility>
+
+#include "arena.h"
+#include "game/effects.h"
+#include "game/effects_local.h"
+#include "game/stars.h"
+#include "game/vexa.h"
+#include "scaled.h"
+#include "vorpane/backends.h"
+
+namespace {
+
+constexpr int warm_up_frames = 30;
+constexpr int arena_movers = 400;
+constexpr size_t arena_particles = 3000;
+
+// The engine of the game for one window size, opened once and kept while that size runs.
+struct Engine {
+    std::unique_ptr<Vorpane::Video::Base::Core> gl;
+    std::unique_ptr<Vorpane::Video::Scaled::Core> layer;
+    std::unique_ptr<Vorpane::Audio::Base::Core> audio{Vorpane::Backends::NewNullAudio()};
+    std::unique_ptr<Vorpane::Input::Base::Core> input{Vorpane::Backends::NewNullInput()};
+    std::unique_ptr<Vorpane::Config::Base::Core> store{Vorpane::Backends::NewMemoryConfig()};
+};
+
+Engine& Open(int w, int h) {
+    static std::map<std::pair<int, int>, Engine> engines;
+    static Engine* current = nullptr;
+    Engine& e = engines[{w, h}];
+    if (current == &e) return e;
+    if (current) {
+        Effects_Quit();
+        Stars_Quit();
+        current->gl->Quit();
+    }
+    if (!e.gl) e.gl.reset(Vorpane::Backends::NewOpenGLVideo());
+    e.gl->settings["width"].AssignNumber(w);
+    e.gl->settings["height"].AssignNumber(h);
+    e.gl->settings["quality"].AssignNumber(3);
+    e.gl->settings["title"].AssignString("frame bench");
+    if (!e.gl->Init()) {
+        std::fprintf(stderr, "no window: the benchmarks need a display\n");
+        std::exit(1);
+    }
+    e.layer.reset(new Vorpane::Video::Scaled::Core(e.gl.get()));
+    // As the launcher: no frame is kept for reading back.
+    e.layer->KeepEveryFrame(false);
+    game.videoCore = e.layer.get();
+    game.audioCore = e.audio.get();
+    game.inputCore = e.input.get();
+    game.configCore = e.store.get();
+    grid_w = static_cast<short>(w * 1020 / h);
+    Stars_Init();
+    current = &e;
+    return e;
+}
+
+void Glow(bool on) {
+    config["glow"].AssignNumber(on ? 1 : 0);
+    Effects_Quit();
+    Effects_Init();
+}
+
+void Frame(Engine& e) {
+    Effects_Begin();
+    e.layer->Clear();
+    e.layer->SetBlendMode(2);
+    Game_Loop();
+    Effects_End();
+    e.layer->Loop();
+    // Count the work, not how far ahead the driver has queued it.
+    glFinish();
+}
+
+void BM_WholeFrame(benchmark::State& state) {
+    const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+    const bool glow = state.range(2) != 0;
+    Engine& e = Open(w, h);
+    Glow(glow);
+    if (glow && !Effects_Ready()) {
+        state.SkipWithError("the glow pass could not start");
+        return;
+    }
+    bench_arena::particle_target = arena_particles;
+    bench_arena::shake_grid = true;
+    bench_arena::Start_Game(arena_movers);
+    for (int i = 0; i < warm_up_frames; ++i) Frame(e);
+    for (auto _ : state) Frame(e);
+    state.counters["objects"] = static_cast<double>(obj.size());
+    state.counters["particles"] = static_cast<double>(splash_list.size());
+    state.SetLabel(glow ? "glow on" : "glow off");
+    bench_arena::End_Game();
+}
+BENCHMARK(BM_WholeFrame)
+    ->Args({800, 600, 0})
+    ->Args({800, 600, 1})
+    ->Args({1360, 1020, 0})
+    ->Args({1360, 1020, 1})
+    ->ArgNames({"w", "h", "glow"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+
+// The pass with nothing drawn: what it adds to every frame.
+void BM_GlowPass(benchmark::State& state) {
+    Open(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    Glow(true);
+    if (!Effects_Ready()) {
+        state.SkipWithError("the glow pass could not start");
+        return;
+    }
+    auto pass = [] {
+        Effects_Begin();
+        Effects_End();
+        glFinish();
+    };
+    for (int i = 0; i < warm_up_frames; ++i) pass();
+    for (auto _ : state) pass();
+}
+BENCHMARK(BM_GlowPass)
+    ->Args({800, 600})
+    ->Args({1360, 1020})
+    ->ArgNames({"w", "h"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+
+// The entry points the floor needs, under names of their own.
+struct FramebufferCalls {
+    PFNGLGENFRAMEBUFFERSPROC gen = nullptr;
+    PFNGLDELETEFRAMEBUFFERSPROC remove = nullptr;
+    PFNGLBINDFRAMEBUFFERPROC bind = nullptr;
+    PFNGLFRAMEBUFFERTEXTURE2DPROC attach = nullptr;
+    FramebufferCalls() {
+        gen = reinterpret_cast<PFNGLGENFRAMEBUFFERSPROC>(SDL_GL_GetProcAddress("glGenFramebuffers"));
+        remove = reinterpret_cast<PFNGLDELETEFRAMEBUFFERSPROC>(SDL_GL_GetProcAddress("glDeleteFramebuffers"));
+        bind = reinterpret_cast<PFNGLBINDFRAMEBUFFERPROC>(SDL_GL_GetProcAddress("glBindFramebuffer"));
+        attach = reinterpret_cast<PFNGLFRAMEBUFFERTEXTURE2DPROC>(SDL_GL_GetProcAddress("glFramebufferTexture2D"));
+    }
+};
+
+GLuint Target(int w, int h) {
+    GLuint t = 0;
+    glGenTextures(1, &t);
+    glBindTexture(GL_TEXTURE_2D, t);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return t;
+}
+
+// N plain full-screen textured passes: each copies the last target into the next, the last one
+// onto the window, as a pass of N full-screen draws can at best cost.
+void BM_PassFloor(benchmark::State& state) {
+    const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+    const int passes = static_cast<int>(state.range(2));
+    Open(w, h);
+    Glow(false);
+    FramebufferCalls fb;
+    GLuint textures[2] = {Target(w, h), Target(w, h)};
+    GLuint fbo = 0;
+    fb.gen(1, &fbo);
+    auto floor = [&] {
+        glDisable(GL_BLEND);
+        glMatrixMode(GL_PROJECTION);
+        glPushMatrix();
+        glLoadIdentity();
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        glLoadIdentity();
+        glEnable(GL_TEXTURE_2D);
+        for (int p = 0; p < passes; ++p) {
+            bool last = p == passes - 1;
+            fb.bind(GL_FRAMEBUFFER, last ? 0 : fbo);
+            if (!last) fb.attach(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, textures[(p + 1) % 2], 0);
+            glBindTexture(GL_TEXTURE_2D, textures[p % 2]);
+            glBegin(GL_QUADS);
+            glTexCoord2f(0, 0);
+            glVertex2f(-1, -1);
+            glTexCoord2f(1, 0);
+            glVertex2f(1, -1);
+            glTexCoord2f(1, 1);
+            glVertex2f(1, 1);
+            glTexCoord2f(0, 1);
+            glVertex2f(-1, 1);
+            glEnd();
+        }
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glDisable(GL_TEXTURE_2D);
+        glMatrixMode(GL_PROJECTION);
+        glPopMatrix();
+        glMatrixMode(GL_MODELVIEW);
+        glPopMatrix();
+        glEnable(GL_BLEND);
+        glFinish();
+    };
+    for (int i = 0; i < warm_up_frames; ++i) floor();
+    for (auto _ : state) floor();
+    fb.remove(1, &fbo);
+    glDeleteTextures(2, textures);
+}
+BENCHMARK(BM_PassFloor)
+    ->Args({800, 600, 2})
+    ->Args({1360, 1020, 2})
+    ->Args({1360, 1020, 4})
+    ->ArgNames({"w", "h", "passes"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+
+} // namespace
+
+BENCHMARK_MAIN();
