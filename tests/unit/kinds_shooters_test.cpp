@@ -224,6 +224,33 @@ TEST_F(Shooters, KilledBombScattersARingOfEight) {
     EXPECT_TRUE(Bullets().empty());
 }
 
+// A bomb or a turret against a wall never puts a shot beyond it: the shots aimed at the wall are
+// spent on it, and nothing flies about outside the arena.
+TEST_F(Shooters, ShotsNeverStartBeyondAWall) {
+    kindtest::Mode::withPlayer = false;
+    Start();
+    objects::base* bomb = Object_Add("bomb", 16 + 21, 1020 - 21);
+    auto* t = static_cast<turret*>(Object_Add("turret", 1360 - 21, 500));
+    t->frameCount = 200;
+    t->lastShot = 100;
+    t->ai(); // facing right, into the wall
+    bomb->killed = bomb->dead = true;
+    Object_Delete();
+    ASSERT_EQ(Bullets().size(), 9u);
+    for (objects::base* b : Bullets()) {
+        EXPECT_GE(b->x, grid_s);
+        EXPECT_LE(b->x, grid_w);
+        EXPECT_LE(b->y, grid_h);
+    }
+    for (int i = 0; i < 10; ++i) Frame();
+    // Three spokes of the ring point into each wall, one into the corner; the turret's shot too.
+    EXPECT_EQ(Bullets().size(), 3u);
+    for (objects::base* b : Bullets()) {
+        EXPECT_GE(b->x, grid_s);
+        EXPECT_LE(b->y, grid_h);
+    }
+}
+
 // The chain the chain-reaction mode builds on: a shot bomb's bullet destroys another enemy, and
 // only the bomb itself is worth anything.
 TEST_F(Shooters, BombBulletsDestroyEnemiesForNothing) {
