@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/vexa.h"
+#include "support/hands.h"
 #include "support/kinds.h"
 #include "support/reports.h"
 
@@ -85,18 +86,11 @@ protected:
             }
         };
 
-        const char* const moves[] = {"keyboard.w", "keyboard.a", "keyboard.s", "keyboard.d"};
-        const char* const fires[] = {"keyboard.up", "keyboard.down", "keyboard.left", "keyboard.right"};
         game_srand(seed);
         in_game = true;
         bool was_dying = false;
         for (int f = 0; f < frames; ++f) {
-            const int now = input->frame;
-            if (f % 40 == 0) {
-                for (const char* m : moves)
-                    if (hands() % 3 == 0) input->Hold(m, now, now + 40);
-                input->Hold(fires[hands() % 4], now, now + 30);
-            }
+            if (f % 40 == 0) testkit::Random_Hands(*input, hands, 40);
             if (!in_game) {
                 ++st.game_overs;
                 in_game = true;
