@@ -355,7 +355,9 @@ TEST_F(KindsCore, DrawingAnglesAndScales) {
         EXPECT_EQ(draws[0].args[1], 300 - camera_rymin);
         EXPECT_NEAR(draws[0].args[2], c.want_angle, 1e-4);
         EXPECT_NEAR(draws[0].args[3], c.want_sx, 1e-6);
-        if (draws[0].args.size() > 4) EXPECT_NEAR(draws[0].args[4], c.want_sy, 1e-6);
+        if (draws[0].args.size() > 4) {
+            EXPECT_NEAR(draws[0].args[4], c.want_sy, 1e-6);
+        }
         o->dead = true;
         // Out of view, nothing is drawn.
         o->x = camera_rxmax + 500;
@@ -619,7 +621,9 @@ TEST_F(KindsCore, BulletHeadingDeflectionAndLifetime) {
         const std::string said = testing::internal::GetCapturedStdout();
         EXPECT_EQ(b->dead, c.dead) << c.what;
         EXPECT_EQ(said.rfind("Velocity angle of ", 0) == 0, c.said) << c.what << ": " << said;
-        if (c.said) EXPECT_NE(said.find(" does not match initial angle of "), std::string::npos) << said;
+        if (c.said) {
+            EXPECT_NE(said.find(" does not match initial angle of "), std::string::npos) << said;
+        }
         b->dead = true;
     }
 }
@@ -910,6 +914,52 @@ TEST_F(KindsCore, ChasersStaySoundInASeededGame) {
             }
         }
         testing::internal::GetCapturedStdout();
+    }
+}
+
+// The whole road of a shot through the world: contact, the default rule, the purge, the score.
+TEST_F(KindsCore, AShotThroughTheWorldKillsYoungAndArmedEnemies) {
+    struct Case {
+        const char* id;
+        int age; // ai calls before the shot
+        int32_t score;
+        bool sounded;
+    } cases[] = {
+        {"diamond", 0, 0, false},  {"diamond", 20, 100, true}, {"dodger", 0, 0, false}, {"proton", 0, 0, false},
+        {"quark", 20, 50, true},   {"pinwheel", 0, 50, true},  {"spinner", 0, 100, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.id) + " after " + std::to_string(c.age));
+        kindtest::Reset_All();
+        kindtest::Mode::playerX = 1200;
+        kindtest::Mode::playerY = 900;
+        Start();
+        objects::base* e = ruleset->spawn(c.id, 400, 300);
+        Run_Ai(e, c.age);
+        e->x = 400;
+        e->y = 300;
+        e->vx = e->vy = e->ax = e->ay = 0;
+        e->postProcess();
+        // Close by, so that not even a quark at full pull gets out of the way.
+        objects::base* b = Make("bullet", 368, 300);
+        b->vx = 600;
+        b->postProcess();
+        total_score = 0;
+        Audio().calls.clear();
+        const int32_t id = e->spawnId;
+        testing::internal::CaptureStdout();
+        int frames = 0;
+        while (Object_Alive(e, id) && frames < 60) {
+            Frame();
+            ++frames;
+        }
+        Frame(); // the purge
+        testing::internal::GetCapturedStdout();
+        EXPECT_LT(frames, 20);
+        EXPECT_EQ(Count_Named("Bullet"), 0u);
+        EXPECT_EQ(total_score, c.score);
+        EXPECT_EQ(Plays("tollen29.wav"), c.sounded ? 1u : 0u);
+        EXPECT_EQ(ruleset->enemyCount, 0);
     }
 }
 
