@@ -31,6 +31,7 @@ void asteroids::init() {
 }
 
 void asteroids::main() {
+    modes::Hold_In_Arena();
     const uint32_t g = static_cast<uint32_t>(game_counter);
     if (g % 1800 == 0) {
         if (difficulty <= 9) {

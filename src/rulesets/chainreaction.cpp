@@ -43,6 +43,7 @@ void chainreaction::square() {
 }
 
 void chainreaction::main() {
+    modes::Hold_In_Arena();
     grid_color = Pulse_Color(static_cast<uint32_t>(game_counter));
 
     // Each transition starts the next state at counter 0 and ends the frame.

@@ -37,6 +37,11 @@ struct Multiplier_Layout {
     void draw(unsigned value) const;
 };
 
+/// Puts back inside the walls every object that the physics pushed through them (a crowd spawned
+/// on one point can burst through an edge): it would be out of reach for good. Bullets, which end
+/// at walls anyway, and objects that do not collide with walls (asteroids wrap) are left alone.
+void Hold_In_Arena();
+
 /// An int holding the sum, the far ends of its range where the sum leaves it.
 int32_t Add_Held(int32_t a, int64_t b);
 

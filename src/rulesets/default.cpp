@@ -86,6 +86,7 @@ void def::init() {
 }
 
 void def::main() {
+    modes::Hold_In_Arena();
     const uint32_t g = static_cast<uint32_t>(game_counter);
 
     // A score at or below zero (an enemy bullet's kill taken off during a death) is no threshold:

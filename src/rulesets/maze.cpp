@@ -147,6 +147,7 @@ double maze::levelTime() const {
 }
 
 void maze::main() {
+    modes::Hold_In_Arena();
     static const float w = static_cast<float>(std::round(48 * modes::Window_Scale()));
     static const float h = static_cast<float>(std::round(48 * modes::Window_Scale()));
     static const short x = to_short(std::round(16 * modes::Window_Scale()));

@@ -118,6 +118,7 @@ std::pair<double, double> physics::sinkForce(const sink& s, double px, double py
 }
 
 void physics::main() {
+    modes::Hold_In_Arena();
     if (Pressed("keyboard.q")) {
         if (objects::base* p = rand_spawn("pinwheel")) {
             // Armed at once: the kind's own arming at age 10 would also launch it.

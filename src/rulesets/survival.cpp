@@ -49,6 +49,7 @@ void survival::onDeath() {
 }
 
 void survival::main() {
+    modes::Hold_In_Arena();
     if (enemyCount == 0) {
         spawn("turret", 40, 40);
         spawn("turret", 40, grid_h - 40);

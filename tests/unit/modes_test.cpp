@@ -445,6 +445,32 @@ TEST_F(Modes, DefaultLoadsItsSoundsOnce) {
     EXPECT_EQ(Sounds_Loaded("amber2.wav"), 1u);
 }
 
+TEST_F(Modes, ObjectsPushedThroughAWallComeBack) {
+    struct Row {
+        const char* mode;
+        double x, y;
+    };
+    const Row rows[] = {{"default", 5, 500},   {"default", 1300, 500}, {"default", 600, 2},
+                        {"default", 600, 990}, {"survival", -40, -40}, {"chainreaction", 1290, 970},
+                        {"physics", 8, 400},   {"maze", 400, 300},     {"asteroids", 2000, 500}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.mode) + " " + std::to_string(row.x) + "," + std::to_string(row.y));
+        Start(row.mode);
+        objects::base* o = Object_Add("diamond", 100, 100);
+        ASSERT_NE(o, nullptr);
+        o->x = row.x;
+        o->y = row.y;
+        o->vx = -300;
+        o->postProcess();
+        Frames(2);
+        const double r = o->radius;
+        EXPECT_GE(o->x, grid_s + r - 1e-3);
+        EXPECT_LE(o->x, grid_w - r + 1e-3);
+        EXPECT_GE(o->y, grid_s + r - 1e-3);
+        EXPECT_LE(o->y, grid_h - r + 1e-3);
+    }
+}
+
 // ---- maze ----
 
 // Carved passages as a graph over the cells: a perfect maze is a spanning tree.
