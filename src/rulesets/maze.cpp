@@ -41,6 +41,11 @@ void Corner_Centre(int corner, uint16_t cellSize, short& x, short& y) {
     y = static_cast<short>(corner & 2 ? grid_h - m : grid_s + m);
 }
 
+// Whether cell (x, y) is corner c (bit 0 the right-hand column, bit 1 the bottom row).
+bool Is_Corner(int x, int y, int c, int columns, int rows) {
+    return x == (c & 1 ? columns - 1 : 0) && y == (c & 2 ? rows - 1 : 0);
+}
+
 } // namespace
 
 rulesets::base* maze::create() {
@@ -90,8 +95,17 @@ void maze::setupLevel() {
                               static_cast<short>(grid_s + cellSize * (w.b.y + 1)));
     }
 
-    for (int i = 0; std::sqrt(static_cast<double>(columns) * rows) * 0.5 > i; ++i) {
-        objects::base* o = rand_spawn("pinwheel");
+    // Each pinwheel starts at the centre of a random cell other than the two corners. A search
+    // for a free square of twice its radius, as the open arenas use, finds none in cells this
+    // narrow: it would report a failure for every pinwheel of every level.
+    const int cells = columns * rows;
+    for (int i = 0; cells > 2 && std::sqrt(static_cast<double>(columns) * rows) * 0.5 > i; ++i) {
+        int cx, cy;
+        do {
+            cx = game_rand() % columns;
+            cy = game_rand() % rows;
+        } while (Is_Corner(cx, cy, p, columns, rows) || Is_Corner(cx, cy, b, columns, rows));
+        objects::base* o = spawn("pinwheel", grid_s + cx * cellSize + cellSize / 2, grid_s + cy * cellSize + cellSize / 2);
         if (!o) break;
         pinwheels.push_back(o);
         pinwheelIds.push_back(o->spawnId);

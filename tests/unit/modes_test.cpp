@@ -592,6 +592,30 @@ TEST_F(Modes, MazeLevelsGrowAndLayTheirWalls) {
     }
 }
 
+TEST_F(Modes, MazePinwheelsStartInCellsOfTheirOwn) {
+    testkit::ReportCapture reports;
+    for (int game = 0; game < 12; ++game) {
+        Start("maze");
+        auto* m = static_cast<maze*>(ruleset);
+        for (int level = 0; level < 6; ++level) {
+            auto cell = [&](const objects::base* o) {
+                return std::make_pair(int(std::lround(o->x - 56)) / 80, int(std::lround(o->y - 56)) / 80);
+            };
+            for (objects::base* p : m->pinwheels) {
+                SCOPED_TRACE(std::to_string(p->x) + "," + std::to_string(p->y));
+                EXPECT_NEAR(std::remainder(p->x - 56, 80), 0, 1e-3);
+                EXPECT_NEAR(std::remainder(p->y - 56, 80), 0, 1e-3);
+                EXPECT_NE(cell(p), cell(players[0]));
+                EXPECT_NE(cell(p), cell(m->button));
+                EXPECT_TRUE(p->counted);
+            }
+            m->onButton(category_player, players[0], m->button);
+            Frame();
+        }
+    }
+    EXPECT_TRUE(reports.lines.empty()) << reports.lines.size() << ": " << reports.lines.front();
+}
+
 TEST_F(Modes, MazeCornersAlwaysDiffer) {
     Start("maze");
     auto* m = static_cast<maze*>(ruleset);
