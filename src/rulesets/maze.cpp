@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <iterator>
 #include <tuple>
 
 #include "rulesets/common.h"
@@ -125,24 +124,55 @@ void maze::generate_maze_prim() {
     std::vector<bool> visited(static_cast<size_t>(columns) * rows, false);
     auto seen = [&](point c) { return visited[static_cast<size_t>(c.x) * rows + c.y]; };
     auto visit = [&](point c) { visited[static_cast<size_t>(c.x) * rows + c.y] = true; };
-    std::set<wall> frontier;
+
+    // The frontier, in wall order: the walls of cell (x, y) rank (x·rows + y)·2, the one below it
+    // first. A count tree over the ranks finds the k-th frontier wall in logarithmic time, where
+    // walking an ordered set to it would make large mazes quadratic.
+    const size_t slots = static_cast<size_t>(columns) * rows * 2;
+    std::vector<uint32_t> tree(slots + 1, 0);
+    std::vector<bool> in_frontier(slots, false);
+    size_t frontier = 0;
+    size_t top = 1;
+    while (top * 2 <= slots) top *= 2;
+    auto rank = [&](const wall& w) { return (static_cast<size_t>(w.a.x) * rows + w.a.y) * 2 + (w.b.x != w.a.x); };
+    auto change = [&](size_t i, int d) {
+        for (++i; i <= slots; i += i & (~i + 1)) tree[i] += d;
+    };
+    auto kth = [&](size_t k) {
+        size_t pos = 0;
+        for (size_t step = top; step; step >>= 1)
+            if (pos + step <= slots && tree[pos + step] <= k) {
+                pos += step;
+                k -= tree[pos];
+            }
+        return pos;
+    };
+    auto unrank = [&](size_t i) {
+        const uint16_t x = u16(static_cast<int>(i / 2 / rows)), y = u16(static_cast<int>(i / 2 % rows));
+        return i % 2 ? wall{{x, y}, {u16(x + 1), y}} : wall{{x, y}, {x, u16(y + 1)}};
+    };
     auto add_walls = [&](point c) {
         const wall candidates[4] = {{c, {u16(c.x + 1), c.y}},
                                     {c, {c.x, u16(c.y + 1)}},
                                     {{u16(c.x - 1), c.y}, c},
                                     {{c.x, u16(c.y - 1)}, c}};
         // A wall past the edge wraps to a cell that never stands in `walls`.
-        for (const wall& w : candidates)
-            if (walls.count(w)) frontier.insert(w);
+        for (const wall& w : candidates) {
+            if (!walls.count(w)) continue;
+            const size_t i = rank(w);
+            if (in_frontier[i]) continue;
+            in_frontier[i] = true;
+            change(i, 1);
+            ++frontier;
+        }
     };
 
     point start{u16(columns / 2), u16(rows / 2)};
     visit(start);
     add_walls(start);
-    while (!frontier.empty()) {
-        const unsigned k = static_cast<unsigned>(game_rand()) % frontier.size();
-        auto it = std::next(frontier.begin(), k);
-        const wall w = *it;
+    while (frontier > 0) {
+        const size_t i = kth(static_cast<unsigned>(game_rand()) % frontier);
+        const wall w = unrank(i);
         if (!seen(w.a)) {
             walls.erase(w);
             visit(w.a);
@@ -152,7 +182,9 @@ void maze::generate_maze_prim() {
             visit(w.b);
             add_walls(w.b);
         }
-        frontier.erase(w);
+        in_frontier[i] = false;
+        change(i, -1);
+        --frontier;
     }
 }
 

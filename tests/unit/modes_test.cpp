@@ -531,6 +531,60 @@ TEST_F(Modes, MazeGeneratorGrowsASpanningTree) {
     EXPECT_EQ(m.walls.size(), 9u);
 }
 
+// The generator as plainly written: the k-th wall of the frontier taken by walking the set.
+std::set<rulesets_maze::wall> Plain_Prim(uint16_t columns, uint16_t rows) {
+    using rulesets_maze::wall;
+    std::set<wall> walls, frontier;
+    for (uint16_t x = 0; x < columns; ++x)
+        for (uint16_t y = 0; y < rows; ++y) {
+            if (x + 1 < columns) walls.insert(wall{{x, y}, {uint16_t(x + 1), y}});
+            if (y + 1 < rows) walls.insert(wall{{x, y}, {x, uint16_t(y + 1)}});
+        }
+    std::set<std::pair<int, int>> visited;
+    auto add = [&](rulesets_maze::point c) {
+        const wall cand[4] = {{c, {uint16_t(c.x + 1), c.y}}, {c, {c.x, uint16_t(c.y + 1)}},
+                              {{uint16_t(c.x - 1), c.y}, c}, {{c.x, uint16_t(c.y - 1)}, c}};
+        for (const wall& w : cand)
+            if (walls.count(w)) frontier.insert(w);
+    };
+    rulesets_maze::point start{uint16_t(columns / 2), uint16_t(rows / 2)};
+    visited.insert({start.x, start.y});
+    add(start);
+    while (!frontier.empty()) {
+        const wall w = *std::next(frontier.begin(), unsigned(game_rand()) % frontier.size());
+        for (const rulesets_maze::point& c : {w.a, w.b})
+            if (!visited.count({c.x, c.y})) {
+                walls.erase(w);
+                visited.insert({c.x, c.y});
+                add(c);
+                break;
+            }
+        frontier.erase(w);
+    }
+    return walls;
+}
+
+TEST_F(Modes, MazeGeneratorTakesTheKthFrontierWallInWallOrder) {
+    const std::pair<int, int> sizes[] = {{1, 1}, {2, 1}, {1, 3}, {4, 4}, {5, 9}, {13, 6}, {40, 40}};
+    maze m;
+    for (const auto& size : sizes) {
+        for (unsigned seed : {3u, 31u}) {
+            SCOPED_TRACE(std::to_string(size.first) + "x" + std::to_string(size.second) + " seed " +
+                         std::to_string(seed));
+            m.columns = uint16_t(size.first);
+            m.rows = uint16_t(size.second);
+            game_srand(seed);
+            m.generate_maze_prim();
+            const int after = game_rand();
+            game_srand(seed);
+            const auto want = Plain_Prim(m.columns, m.rows);
+            EXPECT_EQ(after, game_rand());
+            auto same = [](const rulesets_maze::wall& a, const rulesets_maze::wall& b) { return !(a < b) && !(b < a); };
+            EXPECT_TRUE(std::equal(m.walls.begin(), m.walls.end(), want.begin(), want.end(), same));
+        }
+    }
+}
+
 TEST_F(Modes, MazeWallsPrintForTracing) {
     std::ostringstream out;
     out << rulesets_maze::wall{{0, 1}, {1, 1}} << rulesets_maze::point{3, 4};
