@@ -471,6 +471,35 @@ TEST_F(Modes, ObjectsPushedThroughAWallComeBack) {
     }
 }
 
+// The kinds' plug-in failed to load (or lacks the player): every mode still runs, and whatever it
+// places about the player goes about the arena centre.
+TEST_F(Modes, EveryModeRunsWithoutAPlayer) {
+    for (const char* id : {"default", "maze", "physics", "survival", "chainreaction", "asteroids"}) {
+        SCOPED_TRACE(id);
+        Without_Kinds none({"player"});
+        Start(id);
+        ASSERT_TRUE(in_game);
+        EXPECT_EQ(players[0], nullptr);
+        Frames(300);
+        EXPECT_TRUE(in_game);
+        if (std::string(id) == "maze") {
+            auto* m = static_cast<maze*>(ruleset);
+            m->onButton(category_player, nullptr, m->button);
+            EXPECT_EQ(m->columns, 5);
+        }
+        if (std::string(id) == "default") {
+            // The patterns placed about the ship: the proton ring and both sweeps.
+            for (int wave : {2, 4, 5}) {
+                def::difficulty = 3;
+                def::wave = uint8_t(wave);
+                for (uint32_t L : {201u, 5u, 381u, 2u}) static_cast<def*>(ruleset)->spawnStep(L, 100);
+            }
+            Frames(5);
+            EXPECT_TRUE(in_game);
+        }
+    }
+}
+
 // ---- maze ----
 
 // Carved passages as a graph over the cells: a perfect maze is a spanning tree.
