@@ -1,7 +1,7 @@
 // Every mode played end to end with the real kinds by a seeded random bot that moves, fires and
 // bombs (in the playground: spawns, lays jets and sinks, clears), until the game is over or a
 // frame limit: nothing is reported, every object stays in the arena, and a seed repeats exactly.
-// The frame limit is PELLDRIFT_BOT_FRAMES (scripts/modebot.sh runs the full length).
+// The frame limit is 10,000, or PELLDRIFT_BOT_FRAMES (scripts/modebot.sh passes it on).
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -34,7 +34,7 @@ testkit::TestEngine& Engine() {
 int Bot_Frames() {
     const char* env = std::getenv("PELLDRIFT_BOT_FRAMES");
     int n = env ? std::atoi(env) : 0;
-    return n > 0 ? n : 2500;
+    return n > 0 ? n : 10000;
 }
 
 struct Game_Run {
