@@ -154,7 +154,7 @@ TEST_P(ModeShots, InPlayWithTheGlow) {
     game_counter = 0;
     in_game = true;
     // Long enough for the first waves, the survival score and the playground's toys to show.
-    const int frames = id == "survival" || id == "chainreaction" ? 200 : id == "maze" ? 80 : 120;
+    const int frames = id == "survival" || id == "chainreaction" || id == "default" ? 200 : id == "maze" ? 80 : 120;
     testkit::ReportCapture reports;
     Picture shot;
     for (int f = 0; f < frames && in_game; ++f) {
