@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <new>
 #include <string>
 #include <vector>
@@ -119,6 +120,11 @@ struct Surface {
         if (s) SDL_FreeSurface(s);
     }
 };
+
+std::set<std::string>& FailedPaths() {
+    static std::set<std::string> paths;
+    return paths;
+}
 
 void Report(const std::string& line) {
     std::fprintf(stderr, "%s\n", line.c_str());
@@ -255,9 +261,13 @@ private:
         name = path;
         Surface surface(IMG_Load(path.c_str()));
         if (!surface.s) {
-            Report("Could not load the picture \"" + path + "\": " + IMG_GetError());
+            // Callers may try a missing picture again every frame (the menu's logo): the log
+            // hears of each path once until it loads.
+            if (FailedPaths().insert(path).second)
+                Report("Could not load the picture \"" + path + "\": " + IMG_GetError());
             return;
         }
+        FailedPaths().erase(path);
         if (!FromSurface(surface.s, part))
             Report("Could not use the picture \"" + path + "\": " +
                    (part ? "the part lies outside it or it is too large" : "it is too large or unreadable"));
