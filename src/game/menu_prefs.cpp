@@ -234,9 +234,9 @@ bool Shooting_Screen() {
         if (menu_items.empty()) menu_items.resize(1);
         menu_items[0] = Row("Fire Mode", -1, {"Axis", "Mouse"}, Mouse_Aim() ? 1 : 0);
     }
-    Menu_Clamp();
-    Bindings()["aim_mode"].AssignNumber(menu_items[0].current);
     MenuItem mode = menu_items[0];
+    mode.current = Menu_Option(mode.current, mode.options.size());
+    Bindings()["aim_mode"].AssignNumber(mode.current);
     if (Mouse_Aim())
         Set_Rows({mode, Binding_Row("Fire", 2209, "fire"), Binding_Row("Bomb", 2208, "bomb"), Row("Back", 224)});
     else

@@ -127,6 +127,11 @@ bool Table_Screen() {
 
 } // namespace
 
+void Menu_Highscores_Forget() {
+    entry = NameEntry();
+    shown.clear();
+}
+
 bool Menu_Highscores(uint16_t& index) {
     if (!game.videoCore) return false;
     if (index == 5) return Name_Entry();
