@@ -72,15 +72,16 @@ protected:
         for (const MenuItem& i : menu_items) out.push_back(i.label);
         return out;
     }
-    /// Texts drawn by the font in the recorded calls, as the tops of their glyph boxes (the
-    /// smallest y of each DrawLines call) with the call's size (its height span).
+    /// Texts drawn by the font in the menus' green in the recorded calls, as the tops of their
+    /// glyph boxes (the smallest y of each DrawLines call) with the call's size (its height span).
     struct Text {
         short top, left, height;
     };
     std::vector<Text> Texts() const {
         std::vector<Text> out;
         for (const Call& c : engine.video.Named("DrawLines")) {
-            if (c.ys.empty()) continue;
+            if (c.ys.empty() || c.args.size() < 1) continue;
+            if ((static_cast<uint32_t>(c.args[0]) >> 8) != (ui_green >> 8)) continue;
             auto [lo, hi] = std::minmax_element(c.ys.begin(), c.ys.end());
             out.push_back({*lo, *std::min_element(c.xs.begin(), c.xs.end()), static_cast<short>(*hi - *lo)});
         }
