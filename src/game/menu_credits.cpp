@@ -17,7 +17,7 @@ std::vector<CreditLine> Lines() {
         {"Dist " + itoa(12, 10) + ": ", 2, 1},
         {game_tagline, 3, 1},
         {"A Brasswick Production", 5, 1},
-        {"Made by Tamsin Okoro-Vale", 6, 1},
+        {"Made by Tamsin Vale", 6, 1},
         {"Powered By", 8, 1},
         {"Box2D", 9, 1},
         {"SDL", 10, 1},
@@ -25,12 +25,12 @@ std::vector<CreditLine> Lines() {
         {"SDL_mixer", 12, 1},
         {"OGG Vorbis", 13, 1},
         {"Music", 15, 1},
-        {"Juno Ferrant: Alone in the Lattice", 16, 1},
-        {"The Quiet Coil: Eve of the Swarm", 17, 1},
-        {"Marrow Bay: Heaven Road", 18, 1},
-        {"Juno Ferrant: Zero Hour", 19, 1},
-        {"Lune Castor: Killing Time", 20, 1},
-        {"Marrow Bay: Rocket Glass", 21, 1},
+        {"Juno Ferrant: Lattice", 16, 1},
+        {"Quiet Coil: Eve Swarm", 17, 1},
+        {"Marrow Bay: Heaven Rd", 18, 1},
+        {"Juno Ferrant: Zero", 19, 1},
+        {"Lune Castor: Idle Time", 20, 1},
+        {"Marrow Bay: Rocket", 21, 1},
     };
     return lines;
 }

@@ -109,12 +109,17 @@ bool Table_Screen() {
     for (int r = 1; r <= 5; ++r) {
         const short y = static_cast<short>(530 + 60 * r);
         const auto& row = shown[static_cast<size_t>(r - 1)];
-        ui_linetext_bold(itoa(r, 10) + ". " + row.first, 20, y, static_cast<short>(l.g), static_cast<short>(l.g),
-                         ui_green);
+        const std::string label = itoa(r, 10) + ". " + row.first;
         const std::string score = Score_Text(row.second);
-        const double width = static_cast<double>(score.size()) * l.a - l.q;
-        ui_linetext_bold(score, to_short(W / 2 - 20 - width), y, static_cast<short>(l.g), static_cast<short>(l.g),
-                         ui_green);
+        // A long name and a long score would run into each other in the left half: such a row
+        // is drawn smaller, so that one blank stays between them.
+        const double room = W / 2 - 40;
+        const double need = static_cast<double>(label.size() + 1 + score.size()) * l.a - 2.0 * l.q;
+        const double k = need > room && need > 0 ? room / need : 1;
+        const short g = static_cast<short>(l.g * k);
+        const double width = static_cast<double>(score.size()) * (g + g / 4) - g / 4;
+        ui_linetext_bold(label, 20, y, g, g, ui_green);
+        ui_linetext_bold(score, to_short(W / 2 - 20 - width), y, g, g, ui_green);
     }
     game.videoCore->DrawLine(to_short(W / 2), 530, to_short(W / 2), 1000, ui_green, 3);
 

@@ -198,8 +198,14 @@ TEST_F(Credits, ScrollToTheEndThenPauseAndBackToTheMenu) {
     std::vector<std::string> lines = Credits_Lines();
     ASSERT_EQ(lines.size(), 18u);
     EXPECT_EQ(lines[0].size(), 10u);
-    for (const std::string& l : lines)
-        for (char c : l) EXPECT_TRUE(ui_drawable(c)) << l;
+    // Every line is drawn by the font and fits the drawing space: at 4:3 (1360 units, glyphs of
+    // 48 with the advance 60) and at 5:4 (1275 units, 45 and 56); the title is twice the size.
+    for (size_t i = 0; i < lines.size(); ++i) {
+        for (char c : lines[i]) EXPECT_TRUE(ui_drawable(c)) << lines[i];
+        const int k = i == 0 ? 2 : 1, n = static_cast<int>(lines[i].size());
+        EXPECT_LE(n * 60 * k - 12, 1360) << lines[i];
+        EXPECT_LE(n * 56 * k - 11, 1275) << lines[i];
+    }
 }
 
 TEST_F(Credits, LayoutOfTheFirstFrame) {

@@ -182,6 +182,26 @@ TEST_F(ScoreScreens, TheTableShowsFiveRowsAndLeavesForTheMainMenu) {
     EXPECT_EQ(menu_index, 0);
 }
 
+TEST_F(ScoreScreens, ALongNameAndScoreStayApartInTheLeftHalf) {
+    Highscores_Update("beta", "QWERTYUIOPAS", 4000000000u);
+    Highscores_Update("beta", "AB", 7);
+    Over("beta", 0);
+    Frame();
+    Frame();
+    auto texts = Texts();
+    ASSERT_EQ(texts.size(), 15u);
+    // Row 1: "1. QWERTYUIOPAS" and "4000000000" would need 26 advances of 60; they are shrunk to
+    // fit 640 units, the score still ending 20 left of the middle.
+    const auto& name = texts[5];
+    const auto& score = texts[6];
+    EXPECT_LT(name.height, 48);
+    EXPECT_EQ(score.height, name.height);
+    const short g = name.height, a = g + g / 4;
+    EXPECT_LE(name.left + 15 * a, score.left) << "a blank between the name and the score";
+    // Row 2 fits as it is.
+    EXPECT_EQ(texts[7].height, 48);
+}
+
 TEST_F(ScoreScreens, AnUnregisteredModeSkipsTheEntryAndShowsEmptyRows) {
     Over("nosuch", 5000);
     Frame();
