@@ -18,12 +18,15 @@ struct Pulse {
 
 const Vorpane::Video::Base::Color burst_colors[] = {ui_redpink, ui_lightblue, ui_yellow, ui_green, ui_orange};
 
-// A logo that failed to load is an empty sprite: it is let go and looked up again next frame.
+// A logo that failed to load is an empty sprite; the same sprite looks for the file again every
+// frame, so nothing piles up and the engine reports the missing file once.
 Vorpane::Video::Base::Sprite* Logo() {
     Vorpane::Video::Base::Sprite*& logo = sprites["logo"];
     if (logo && logo->GetWidth() > 0) return logo;
-    if (logo) game.videoCore->FreeSprite(logo);
-    logo = game.videoCore->LoadSprite(Game_GFXDir("logo.png", false));
+    if (logo)
+        logo->Load(Game_GFXDir("logo.png", false));
+    else
+        logo = game.videoCore->LoadSprite(Game_GFXDir("logo.png", false));
     return logo;
 }
 

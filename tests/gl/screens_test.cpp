@@ -327,19 +327,25 @@ TEST_F(Screens, SwitchingTheGlowOffMidFrameLeavesTheMenuOnTheWindow) {
     EXPECT_GT(p.Green(300, 500, 1060, 780), 2000) << "the preferences list is drawn on the window";
 }
 
-TEST_F(Screens, AMissingPictureIsReportedOnceHoweverOftenItIsTried) {
+TEST_F(Screens, AMissingPictureIsReportedOnceHoweverOftenOneSpriteTriesIt) {
     testing::internal::CaptureStderr();
     for (int i = 0; i < 5; ++i) Frames(1);
-    std::vector<Vorpane::Video::Base::Sprite*> tried;
-    for (int i = 0; i < 3; ++i) tried.push_back(layer->LoadSprite(install / "gfx/nothing-here.png"));
+    Vorpane::Video::Base::Sprite* tried = layer->LoadSprite(install / "gfx/nothing-here.png");
+    for (int i = 0; i < 3; ++i) tried->Load(install / "gfx/nothing-here.png");
+    // Another sprite, or the same one after another file, is told again.
+    Vorpane::Video::Base::Sprite* other = layer->LoadSprite(install / "gfx/nothing-here.png");
+    tried->Load(install / "gfx/elsewhere.png");
+    tried->Load(install / "gfx/nothing-here.png");
     const std::string err = testing::internal::GetCapturedStderr();
-    for (auto* s : tried) layer->FreeSprite(s);
+    layer->FreeSprite(tried);
+    layer->FreeSprite(other);
     auto reports = [&err](const std::string& file) {
         const std::string line = "Could not load the picture \"" + file + "\"";
         size_t n = 0;
         for (size_t at = err.find(line); at != std::string::npos; at = err.find(line, at + 1)) ++n;
         return n;
     };
-    EXPECT_EQ(reports(install / "gfx/nothing-here.png"), 1u) << err;
+    EXPECT_EQ(reports(install / "gfx/nothing-here.png"), 3u) << err;
+    EXPECT_EQ(reports(install / "gfx/elsewhere.png"), 1u) << err;
     if (!fs::exists(game_datadir + "/gfx/logo.png")) EXPECT_EQ(reports(game_datadir + "/gfx/logo.png"), 1u) << err;
 }

@@ -160,7 +160,8 @@ TEST_F(MainMenu, BackgroundGridLinesAndLogo) {
 TEST_F(MainMenu, AMissingLogoIsTriedAgainWithoutPilingUpSprites) {
     engine.video.sprite_sizes[game_datadir + "/gfx/logo.png"] = {0, 0};
     for (int i = 0; i < 5; ++i) Main_Menu();
-    EXPECT_EQ(engine.video.Count("LoadSprite"), 5u);
+    EXPECT_EQ(engine.video.Count("LoadSprite"), 1u);
+    EXPECT_EQ(engine.video.Count("Sprite::Load"), 5u); // the same sprite asked again each frame
     EXPECT_EQ(engine.video.Count("Sprite::Draw"), 0u);
     EXPECT_EQ(engine.video.live_sprites, 1);
     splash_list.clear();
