@@ -10,24 +10,15 @@
 #include "game/state.h"
 #include "support/program.h"
 #include "support/reports.h"
-#include "vorpane/backends.h"
+#include "support/store.h"
 
 namespace fs = std::filesystem;
 using testkit::Env;
+using testkit::Store;
 
 namespace {
 
 void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-struct Store {
-    explicit Store(const std::string& file) : core(Vorpane::Backends::NewIniConfig()) {
-        core->settings["file"].AssignString(file);
-        core->Init();
-    }
-    ~Store() { core->Quit(); }
-    ConfigSection Get(const char* name) { return core->GetSection(name); }
-    std::unique_ptr<Vorpane::Config::Base::Core> core;
-};
 
 class Played : public testing::Test {
 protected:
