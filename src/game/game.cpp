@@ -58,6 +58,40 @@ void Free_Contacts() {
     contacts.clear();
 }
 
+// The frame's walks over the objects, from their ai to their drawing; false when the game ended
+// during them.
+bool Run_Passes() {
+    Object_Pass pass;
+    for (size_t i = 0; i < obj.size(); ++i)
+        if (obj[i]) obj[i]->ai();
+    for (size_t i = 0; i < obj.size(); ++i) {
+        if (!obj[i]) continue;
+        obj[i]->drawFX();
+        obj[i]->postProcess();
+    }
+    if (!in_game || !world) return false;
+
+    world->Step(1.0f / 60.0f, 10, 10);
+    world->ClearForces();
+
+    while (!contacts.empty()) {
+        ContactRecord* rec = contacts.front();
+        contacts.pop_front();
+        if (rec && rec->self) rec->self->onCollision(rec->otherCategory, rec->other);
+        delete rec;
+        // A touch that ended the game took the objects of the remaining records with it; the
+        // records themselves were freed by Game_Over.
+        if (!in_game) return false;
+    }
+
+    Splash_Draw();
+    for (size_t i = 0; i < obj.size(); ++i)
+        if (obj[i]) obj[i]->onDraw();
+    UI_HUD();
+
+    return true;
+}
+
 } // namespace
 
 void Game_Init() {
@@ -112,14 +146,20 @@ void Game_Loop() {
     Grid_Draw();
 
     Object_Delete();
+    // A destructor may have ended the game (a mode's onObjectDelete): the world is gone.
+    if (!in_game || !world) return;
     // An empty entry owns nothing, and the draw order cannot compare it.
     obj.erase(std::remove(obj.begin(), obj.end(), nullptr), obj.end());
     std::sort(obj.begin(), obj.end(), Object_Compare);
 
     // Every pass re-reads the size: what a pass appends (a shot fired in ai, an enemy spawned by
-    // the mode) is visited by the rest of that pass and by every later pass of the frame.
-    for (size_t i = 0; i < obj.size(); ++i)
-        if (obj[i]) obj[i]->preProcess();
+    // the mode) is visited by the rest of that pass and by every later pass of the frame. Inside
+    // a pass a deletion only marks the object dead (Object_Delete).
+    {
+        Object_Pass pass;
+        for (size_t i = 0; i < obj.size(); ++i)
+            if (obj[i]) obj[i]->preProcess();
+    }
 
     if (bomb_button) ruleset->onBomb();
     if (ruleset->dying) {
@@ -131,32 +171,7 @@ void Game_Loop() {
     // The mode may have ended the game: the world and every object are gone.
     if (!in_game) return;
 
-    for (size_t i = 0; i < obj.size(); ++i)
-        if (obj[i]) obj[i]->ai();
-    for (size_t i = 0; i < obj.size(); ++i) {
-        if (!obj[i]) continue;
-        obj[i]->drawFX();
-        obj[i]->postProcess();
-    }
-    if (!in_game || !world) return;
-
-    world->Step(1.0f / 60.0f, 10, 10);
-    world->ClearForces();
-
-    while (!contacts.empty()) {
-        ContactRecord* rec = contacts.front();
-        contacts.pop_front();
-        if (rec && rec->self) rec->self->onCollision(rec->otherCategory, rec->other);
-        delete rec;
-        // A touch that ended the game took the objects of the remaining records with it; the
-        // records themselves were freed by Game_Over.
-        if (!in_game) return;
-    }
-
-    Splash_Draw();
-    for (size_t i = 0; i < obj.size(); ++i)
-        if (obj[i]) obj[i]->onDraw();
-    UI_HUD();
+    if (!Run_Passes()) return;
 
     for (auto& entry : game_plugins)
         if (entry.second && entry.second->frameHook) entry.second->frameHook();
@@ -165,6 +180,7 @@ void Game_Loop() {
 void Game_Over() {
     game_counter = 0;
     Free_Contacts();
+    Object_Pass pass; // a destructor's deletion must not shift the walk below
 
     // By index, re-reading the size: a destructor may append objects (a splitter's halves), and
     // those are deleted in the same walk. The entry is cleared before its object goes, so nothing

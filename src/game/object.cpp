@@ -445,9 +445,12 @@ void base::drawFX() {
 }
 
 void base::onCollision(short category, base* other) {
-    if (dead || !(category & category_bullet) || !(categoryBits & category_enemy)) return;
-    if (other && (other->categoryBits & category_enemy)) {
+    // Any bullet destroys whatever keeps this rule, young enemies included; whether the kill is
+    // scored and sounded is decided by the category field when the object is deleted.
+    if (dead || !(category & category_bullet)) return;
+    if (other && (other->categoryBits & category_enemy) && (categoryBits & category_enemy)) {
         // The destructor credits the score again: a kill by an enemy's bullet is worth nothing.
+        // An object that is not scored is not charged either, or the kill would cost points.
         std::cout << name << spawnId << " collided with enemy bullet, subtract " << score;
         total_score -= score;
     }
@@ -503,6 +506,10 @@ static void delete_entry(size_t i) {
 }
 
 int Object_Delete() {
+    // A destructor that deletes another object only marks it: it goes later in this walk, or at
+    // the next purge, and the walk's index stays right.
+    if (object_pass_depth > 0) return 0; // a walk over the list is running: it would lose its place
+    Object_Pass pass;
     int count = 0;
     for (size_t i = 0; i < obj.size();) {
         if (obj[i] && obj[i]->dead) {
@@ -518,6 +525,12 @@ int Object_Delete() {
 void Object_Delete(objects::base* o) {
     auto it = std::find(obj.begin(), obj.end(), o);
     if (it == obj.end()) return;
+    // Inside a pass, the walk's index and the queued contacts still name the object: it only
+    // dies, and the purge removes it.
+    if (object_pass_depth > 0) {
+        if (o) o->dead = true;
+        return;
+    }
     delete_entry(static_cast<size_t>(it - obj.begin()));
 }
 
@@ -528,8 +541,16 @@ void Object_Delete(unsigned short i) {
                          " objects");
         return;
     }
+    if (object_pass_depth > 0) {
+        if (obj[i]) obj[i]->dead = true;
+        return;
+    }
     delete_entry(i);
 }
+
+Object_Pass::Object_Pass() { ++object_pass_depth; }
+
+Object_Pass::~Object_Pass() { --object_pass_depth; }
 
 bool Object_Compare(objects::base* a, objects::base* b) {
     if (a->name == "Player") return false;

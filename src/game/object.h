@@ -133,12 +133,49 @@ public:
 VEXA_API objects::base* Object_Add(std::string id, float x, float y);
 /// Appends an object made elsewhere (the mode is not told); returns its index.
 VEXA_API int Object_Add(objects::base* o);
-/// The purge: deletes and removes every dead object; returns how many.
+/// The purge: deletes and removes every dead object; returns how many. Called inside a pass it
+/// does nothing and returns 0.
 VEXA_API int Object_Delete();
 /// Deletes o and removes its first entry; nothing when o is not listed.
+///
+/// Deleting while the frame runs: during a pass over `obj` (the frame loop's walks from the
+/// preProcess pass to the drawing, the contact delivery, the purge and Game_Over), Object_Delete(o)
+/// and Object_Delete(i) only set the object's `dead` flag, and the purge removes it at the start of
+/// the next frame (or later in the same purge). So no walk loses its place and no queued contact
+/// names freed memory. Outside a pass (the mode's main, onDeath and onBomb, the frame hooks, menus)
+/// they delete at once.
 VEXA_API void Object_Delete(objects::base* o);
-/// Deletes entry i and removes it; an index past the end is reported and ignored.
+/// Deletes entry i and removes it (or, inside a pass, marks it dead); an index past the end is
+/// reported and ignored.
 VEXA_API void Object_Delete(unsigned short i);
+
+/// Marks a pass over `obj` for its lifetime (see Object_Delete); passes nest.
+class VEXA_API Object_Pass {
+public:
+    Object_Pass();
+    ~Object_Pass();
+    Object_Pass(const Object_Pass&) = delete;
+    Object_Pass& operator=(const Object_Pass&) = delete;
+};
+
+/// Whether o still is the live object it was: listed in `obj`, not dead, and with the spawnId the
+/// caller noted when it kept the pointer. An address is reused at once after a delete, so the
+/// pointer alone proves nothing. Never dereferences o unless it is listed. Bullets all carry
+/// spawnId 0 and cannot be told apart this way.
+VEXA_API bool Object_Alive(const objects::base* o, int32_t spawnId);
+
+/// The heading of the vector (dx, dy) in degrees, in [0, 360): the angle of atan2(dy, dx), or
+/// `fallback` for the zero vector (and for a vector with a non-number). Pass dy = own y - target y
+/// for a counter-clockwise screen angle (y up), a velocity for a clockwise one (y down). Turn an
+/// angle d back into a vector with (cos d, sin(d + 180)) or (cos d, sin d) respectively.
+VEXA_API double Object_Heading(double dx, double dy, double fallback);
+/// The same with the quotients formed in single precision, as most kinds aim.
+VEXA_API double Object_Heading_Float(float dx, float dy, double fallback);
+
+/// Moves o inside the arena's walls (which run from grid_s to grid_w and grid_h), keeping its
+/// radius clear of them: left and top first, then right and bottom. Only the fields change; the
+/// body follows at o's next postProcess.
+VEXA_API void Object_Clamp(objects::base* o);
 /// The draw order: top of the arena first, the player last.
 VEXA_API bool Object_Compare(objects::base* a, objects::base* b);
 /// Installs the contact listener in the new world.

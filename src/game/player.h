@@ -1,5 +1,6 @@
 // The player's ship as the core sees it: the fields that the frame loop binds and the mode base
-// reads. The kind's behaviour is defined by the object plug-in that provides "player".
+// reads. The kind's behaviour is defined by the object plug-in that provides "player"; the core
+// and the other plug-ins use its fields only, never its members.
 #pragma once
 
 #include <cstdint>

@@ -50,6 +50,8 @@ std::map<std::string, GamePluginEntry*> game_plugins;
 std::list<ContactRecord*> contacts;
 ContactListener contactlistener;
 
+int object_pass_depth = 0;
+
 uint8_t preload_state = 0;
 std::map<std::string, ObjectKindEntry*>::iterator preload_it;
 uint16_t preload_i = 0;

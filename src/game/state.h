@@ -61,6 +61,8 @@ extern VEXA_API int TEX_COUNT;  // star textures; the layer rule of Stars_Draw w
 extern VEXA_API std::list<ContactRecord*> contacts; // queued during the physics step, in event order
 extern VEXA_API ContactListener contactlistener;    // installed in every new world
 
+extern VEXA_API int object_pass_depth; // passes over obj now running; above 0 deletions only mark `dead`
+
 extern VEXA_API uint8_t preload_state; // 0 not started, 1 running, 2 done
 extern VEXA_API std::map<std::string, ObjectKindEntry*>::iterator preload_it; // the kind being preloaded
 extern VEXA_API uint16_t preload_i;    // the step to pass to that kind's preload

@@ -1,6 +1,7 @@
 // The game core's whole contract: what the launcher and the plug-ins include.
 #pragma once
 
+#include "game/button.h"
 #include "game/camera.h"
 #include "game/effects.h"
 #include "game/error.h"

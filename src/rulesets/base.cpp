@@ -155,12 +155,7 @@ objects::base* base::spawn(std::string id, int x, int y) {
     if (!o) return nullptr;
     o->counted = true;
     ++enemyCount;
-    // The walls run from grid_s to grid_w and grid_h.
-    const double r = o->radius;
-    if (o->x < r + grid_s) o->x = r + grid_s;
-    if (o->y < r + grid_s) o->y = r + grid_s;
-    if (o->x > grid_w - r) o->x = grid_w - r;
-    if (o->y > grid_h - r) o->y = grid_h - r;
+    Object_Clamp(o);
     o->postProcess();
     return o;
 }

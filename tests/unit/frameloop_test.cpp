@@ -320,3 +320,75 @@ TEST_F(FrameLoop, SlotsAreBoundUpToTheFirstEmptySlot) {
 }
 
 } // namespace
+
+namespace {
+
+// Deleting from a touch: the contact's other record still names a live object, and both go at the
+// next purge. Freed at once, the second delivery would read freed memory.
+TEST_F(FrameLoop, DeletingFromATouchIsSafeForTheOtherRecord) {
+    std::string a, b;
+    ctl->onInit = [&](testpak::mode&) {
+        a = Spawn("tp_enemy", 300, 300);
+        b = Spawn("tp_enemy", 305, 300);
+    };
+    int hits = 0;
+    ctl->onHit = [&](testpak::probe& p, short, objects::base* other) {
+        ++hits;
+        Object_Delete(&p);
+        Object_Delete(other);
+    };
+    Events first = Frame();
+    EXPECT_TRUE(Has(first, "hit:" + a + ":32:" + b)) << Dump(first);
+    EXPECT_TRUE(Has(first, "hit:" + b + ":32:" + a)) << Dump(first);
+    EXPECT_EQ(hits, 2);
+    EXPECT_FALSE(Has(first, "delete:" + a)) << Dump(first);
+    EXPECT_TRUE(Has(first, "draw:" + a)) << Dump(first);
+
+    Events second = Frame();
+    EXPECT_TRUE(Has(second, "delete:" + a)) << Dump(second);
+    EXPECT_TRUE(Has(second, "delete:" + b)) << Dump(second);
+    EXPECT_EQ(obj.size(), 1u); // the player
+}
+
+// Deleting from ai: the walk keeps its place, so the next object still gets its ai.
+TEST_F(FrameLoop, DeletingFromAiSkipsNoOne) {
+    std::vector<std::string> tags;
+    ctl->onInit = [&](testpak::mode&) {
+        for (int i = 0; i < 3; ++i) tags.push_back(Spawn("tp_enemy", 200 + 200 * i, 300));
+    };
+    ctl->onAi = [&](testpak::probe& p) {
+        if (p.tag == tags[0]) Object_Delete(&p);
+        if (p.tag == tags[1]) {
+            for (size_t i = 0; i < obj.size(); ++i)
+                if (testpak::Tag(obj[i]) == tags[2]) Object_Delete(static_cast<unsigned short>(i));
+        }
+    };
+    Events events = Frame();
+    for (const std::string& t : tags) EXPECT_TRUE(Has(events, "ai:" + t)) << t << ": " << Dump(events);
+    EXPECT_TRUE(Has(events, "ai:player")) << Dump(events);
+    Frame();
+    EXPECT_EQ(obj.size(), 2u); // the second object and the player
+}
+
+// A mode that ends the game when an object is deleted: the purge ran the destructor, the world is
+// gone, and nothing more of the frame may run.
+TEST_F(FrameLoop, AGameEndedDuringThePurgeEndsTheFrame) {
+    std::string e;
+    ctl->onInit = [&](testpak::mode&) { e = Spawn("tp_enemy", 300, 300); };
+    ctl->onDelete = [&](testpak::probe& p) {
+        if (p.tag == e && in_game) Game_Over();
+    };
+    ctl->onAi = [&](testpak::probe& p) {
+        if (p.tag == e) p.dead = true;
+    };
+    Frame();
+    Events events = Frame();
+    ASSERT_TRUE(Has(events, "delete:" + e)) << Dump(events);
+    EXPECT_FALSE(Has(events, "main")) << Dump(events);
+    EXPECT_FALSE(Has(events, "hook")) << Dump(events);
+    EXPECT_FALSE(in_game);
+    EXPECT_EQ(world, nullptr);
+    EXPECT_TRUE(obj.empty());
+}
+
+} // namespace

@@ -461,8 +461,11 @@ TEST_F(ObjectTest, DefaultCollisionRule) {
         {"already dead", 0x20, true, 0x80, 0x80, false, false, 100, ""},
         {"not a bullet", 0x20, false, 0x20, 0x20, false, false, 100, ""},
         {"a wall", 0x20, false, 0x01, -1, false, false, 100, ""},
-        {"not an enemy", 0x10, false, 0x80, 0x80, false, false, 100, ""},
-        {"young enemy", 0x00, false, 0xa0, 0xa0, false, false, 100, ""},
+        // Any bullet destroys what keeps the rule; an object whose field lacks the enemy bit is
+        // not charged for an enemy's bullet, since its destruction is not credited either.
+        {"not an enemy", 0x10, false, 0x80, 0x80, true, true, 100, ""},
+        {"young enemy, player bullet", 0x00, false, 0x80, 0x80, true, true, 100, ""},
+        {"young enemy, enemy bullet", 0x00, false, 0xa0, 0xa0, true, true, 100, ""},
     };
     for (const Case& c : cases) {
         Probe self, other;
@@ -480,6 +483,47 @@ TEST_F(ObjectTest, DefaultCollisionRule) {
         EXPECT_EQ(other.dead, c.other_dead) << c.what;
         EXPECT_EQ(total_score, c.score_after) << c.what;
     }
+}
+
+TEST_F(ObjectTest, AYoungEnemyShotDiesUnscoredAndSilent) {
+    struct Case {
+        const char* what;
+        uint16_t category;
+        short bullet;
+        int score_after;
+        size_t plays;
+    } cases[] = {
+        {"young, player bullet", 0x00, 0x80, 100, 0},
+        {"young, enemy bullet", 0x00, 0xa0, 100, 0},
+        {"armed, player bullet", 0x20, 0x80, 125, 1},
+        {"armed, enemy bullet", 0x20, 0xa0, 100, 1},
+    };
+    // The base mode's own crediting, which looks at the category field.
+    class BaseRules : public rulesets::base {
+    public:
+        void init() override {}
+        void main() override {}
+    } rules;
+    ruleset = &rules;
+    for (const Case& c : cases) {
+        auto* enemy = new Probe();
+        enemy->score = 25;
+        enemy->categoryBits = c.category;
+        auto* bullet = new Probe(300, 300);
+        bullet->categoryBits = static_cast<uint16_t>(c.bullet);
+        Object_Add(enemy);
+        Object_Add(bullet);
+        total_score = 100;
+        engine.audio.calls.clear();
+        testing::internal::CaptureStdout();
+        enemy->onCollision(c.bullet, bullet);
+        testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(enemy->killed && enemy->dead && bullet->dead) << c.what;
+        EXPECT_EQ(Object_Delete(), 2) << c.what;
+        EXPECT_EQ(total_score, c.score_after) << c.what;
+        EXPECT_EQ(Plays("tollen29.wav"), c.plays) << c.what;
+    }
+    ruleset = &mode;
 }
 
 TEST_F(ObjectTest, KillByEnemyBulletIsWorthNothing) {

@@ -251,6 +251,67 @@ TEST_F(RegistryTest, DeleteByIndexPastTheEndIsReported) {
     EXPECT_TRUE(destroyed.empty());
 }
 
+// Inside a pass (a walk over the list, the contact delivery), deleting only marks: the walk keeps
+// its place and queued contacts keep naming a live object.
+TEST_F(RegistryTest, DeletingInsideAPassOnlyMarksTheObject) {
+    const std::vector<std::pair<const char*, std::function<void(objects::base*)>>> forms = {
+        {"by object", [](objects::base* o) { Object_Delete(o); }},
+        {"by index", [](objects::base*) { Object_Delete(static_cast<unsigned short>(1)); }},
+    };
+    for (const auto& form : forms) {
+        destroyed.clear();
+        for (const char* t : {"a", "b", "c"}) Object_Add(new Tagged(t));
+        {
+            Object_Pass pass;
+            form.second(obj[1]);
+            EXPECT_EQ(Tags(), (std::vector<std::string>{"a", "b", "c"})) << form.first;
+            EXPECT_TRUE(obj[1]->dead) << form.first;
+            EXPECT_TRUE(destroyed.empty()) << form.first;
+            // Nor may the purge run while a walk is going on.
+            EXPECT_EQ(Object_Delete(), 0) << form.first;
+            {
+                Object_Pass nested;
+            }
+            Object_Delete(obj[0]);
+            EXPECT_TRUE(destroyed.empty()) << form.first << ": passes nest";
+        }
+        EXPECT_EQ(Object_Delete(), 2) << form.first;
+        EXPECT_EQ(destroyed, (std::vector<std::string>{"a", "b"})) << form.first;
+        EXPECT_EQ(Tags(), std::vector<std::string>{"c"}) << form.first;
+        for (objects::base* o : obj) delete o;
+        obj.clear();
+    }
+}
+
+// A destructor that deletes another object during the purge: a later one goes in the same walk,
+// an earlier one at the next purge, and no entry is skipped.
+TEST_F(RegistryTest, ADeletionFromADestructorDuringThePurgeSkipsNothing) {
+    for (const char* t : {"a", "b", "c", "d", "e"}) Object_Add(new Tagged(t));
+    objects::base* a = obj[0];
+    objects::base* d = obj[3];
+    auto* c = static_cast<Tagged*>(obj[2]);
+    c->dead = true;
+    c->onDestroy = [a, d] {
+        Object_Delete(d);
+        Object_Delete(a);
+    };
+    obj[4]->dead = true;
+    EXPECT_EQ(Object_Delete(), 3);
+    EXPECT_EQ(destroyed, (std::vector<std::string>{"c", "d", "e"}));
+    EXPECT_EQ(Tags(), (std::vector<std::string>{"a", "b"}));
+    EXPECT_TRUE(a->dead);
+    EXPECT_EQ(Object_Delete(), 1);
+    EXPECT_EQ(Tags(), std::vector<std::string>{"b"});
+}
+
+// Outside a pass the deletion is immediate, as the mode's main and the menus expect.
+TEST_F(RegistryTest, DeletingOutsideAPassIsImmediate) {
+    Object_Add(new Tagged("a"));
+    Object_Delete(obj[0]);
+    EXPECT_TRUE(obj.empty());
+    EXPECT_EQ(destroyed, std::vector<std::string>{"a"});
+}
+
 // ---- the draw order ----
 
 TEST_F(RegistryTest, PlayerLastOthersTopToBottom) {

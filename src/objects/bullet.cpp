@@ -1,0 +1,68 @@
+// The bullet and its record's functions.
+#include "objects/bullet.h"
+
+#include <cmath>
+#include <iostream>
+
+#include "objects/kinds.h"
+
+namespace objects {
+
+std::string bullet::nname = "Bullet";
+unitpak::Sprite* bullet::sprite = nullptr;
+unitpak::Sound* bullet::sounds = nullptr;
+
+bullet::bullet(float px, float py) {
+    name = nname;
+    spawnId = 0;
+    categoryBits = category_bullet;
+    maskBits = 0x12f;
+    headingSet = false;
+    initPhysics(px, py, {b2Vec2(6, 0), b2Vec2(-8, 6), b2Vec2(-8, -6)}, 10.0, 0);
+    unitpak::Kind_Load_Sound(sounds, "bullet1.wav");
+    if (!sprite) loadGraphics();
+    unitpak::Kind_Play(sounds);
+}
+
+bullet::~bullet() {}
+
+void bullet::ai() {
+    const float u = static_cast<float>(vx);
+    const float v = static_cast<float>(vy);
+    // The maker's angle is replaced by the flight's own heading, clockwise on the screen.
+    if (!headingSet) {
+        angle = Object_Heading_Float(u, v, 0);
+        headingSet = true;
+    }
+    const double g = Object_Heading_Float(u, v, 0);
+    // A plain difference: a flight that drifts across 0 degrees counts as turned.
+    if (std::fabs(g - angle) > 2) {
+        std::cout << "Velocity angle of " << g << " does not match initial angle of " << angle << std::endl;
+        dead = true;
+    }
+    if (!(std::sqrt(vx * vx + vy * vy) >= 2)) dead = true;
+    if (static_cast<uint32_t>(age) > 500) dead = true;
+    ++age;
+}
+
+void bullet::onDraw() { unitpak::Kind_Draw(*this, sprite, static_cast<float>(270 - angle), 1.0f); }
+
+void bullet::onCollision(short category, base*) {
+    if (!(category & category_bullet)) dead = true;
+}
+
+void bullet::loadGraphics() {
+    unitpak::Kind_Load_Sprite(sprite, "bullet.png");
+    unitpak::Kind_Predraw_Outside(sprite, 270, -4, 90);
+    unitpak::Kind_Centre(sprite);
+}
+
+bool bullet::preload(int) { return true; }
+
+void bullet::resetGraphics() { unitpak::Kind_Free_Sprite(sprite); }
+
+} // namespace objects
+
+namespace unitpak {
+UNITPAK_RECORD_FUNCTIONS(Bullet, objects::bullet)
+} // namespace unitpak

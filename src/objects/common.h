@@ -1,0 +1,86 @@
+// What every object kind of the plug-in shares: the construction and deletion lines, loading,
+// pre-drawing and releasing sprites, sounds, the common drawing, and the small geometric rules
+// several kinds use. Included by the kinds' sources only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "game/vexa.h"
+
+/// Exports a kind's class (its statics are part of the plug-in's interface).
+#define UNITPAK_API __attribute__((visibility("default")))
+
+namespace unitpak {
+
+using Sprite = Vorpane::Video::Base::Sprite;
+using Sound = Vorpane::Audio::Base::Sound;
+
+/// The construction line of every kind but the bullet: adds 1 to spawn_count, writes
+/// "Enemy Constructed:" + nname + the new count and a line end, and gives o its name and spawnId.
+void Kind_Constructed(objects::base& o, const std::string& nname);
+/// The deletion line: "Enemy Deleted:" + nname and a line end.
+void Kind_Deleted(const std::string& nname);
+
+/// Loads `file` from the audio folder into s when s is null; sounds are never released. Without
+/// an audio core s stays null.
+void Kind_Load_Sound(Sound*& s, const char* file);
+/// Plays s once; nothing when it is null.
+void Kind_Play(Sound* s);
+
+/// Releases s through the video core's FreeSprite and sets it to null.
+void Kind_Free_Sprite(Sprite*& s);
+/// Releases what s holds, then loads `file` from the gfx folder of the configured quality into
+/// it, not yet centred. Null without a video core.
+Sprite* Kind_Load_Sprite(Sprite*& s, const char* file);
+/// Centres s on the point it is drawn at: SetOffset(-(w / 2), -(h / 2)), integer halves.
+void Kind_Centre(Sprite* s);
+/// Loads and centres, without pre-drawing.
+Sprite* Kind_Load_Centred(Sprite*& s, const char* file);
+/// Pre-draws an image that is not centred yet outside the window, at (W + w, H + h) with W, H the
+/// video settings "width" and "height": `count` draws at first, first + step, ... degrees.
+void Kind_Predraw_Outside(Sprite* s, int first, int step, int count);
+/// Pre-draws a centred image once outside the window, at (-w, -h).
+void Kind_Predraw_Hidden(Sprite* s, float angle, float scale);
+
+/// One step of a stepwise preload of one image: step 0 releases what s holds and loads and
+/// centres `file`; steps 1 to `draws` (loading the image first if it is missing) call
+/// draw(s, step - 1); true from step `draws` on (at step 0 when draws is 0).
+bool Kind_Preload_Steps(int step, Sprite*& s, const char* file, int draws, void (*draw)(Sprite* s, int k));
+/// The draw of the rotating kinds' preload: at angle 4k, scale 1, outside the window.
+void Kind_Predraw_Rotation(Sprite* s, int k);
+/// Runs every step of a preload function in a row, from 0 until it returns true.
+void Kind_Preload_All(bool (*preload)(int step));
+
+/// The common drawing: nothing when the object's circle lies outside the view, else s drawn at
+/// the object's screen point with the angle (degrees, counter-clockwise) and scale.
+void Kind_Draw(const objects::base& o, Sprite* s, float angle, float scale);
+/// The same with separate x and y scales.
+void Kind_Draw_Scaled(const objects::base& o, Sprite* s, float angle, float sx, float sy);
+
+/// The drawing angle of a turning image: 4 times the integer nearest to angle / 4 (halves away
+/// from zero), as an int; 0 for a non-number.
+int Kind_Quantised_Angle(double angle);
+/// A triangle wave over `age`: age mod n while age / n is even, n - 1 - (age mod n) while odd.
+int Kind_Triangle(int32_t age, int n);
+
+/// Limits the speed: with s the length of (vx, vy) in single precision, scales the velocity to
+/// `limit` when s exceeds it.
+void Kind_Speed_Limit(objects::base& o, double limit);
+/// Scales (ax, ay) to length `limit` when it is longer.
+void Kind_Accel_Limit(objects::base& o, double limit);
+/// Sets the spin that turns heading A toward the target heading T (degrees, A in [0, 360]) at
+/// `speed` degrees per second, or 0 within 1 degree of it.
+void Kind_Turn_Toward(objects::base& o, double A, double T, double speed);
+/// One axis of the homing steer: a - step when own > target, a + step when own < target, else 0.
+double Kind_Steer(double a, double own, double target, double step);
+/// Clamps v to [-limit, limit].
+double Kind_Clamp(double v, double limit);
+
+/// The create function of a record: a new T at (x, y) px.
+template <class T>
+objects::base* Kind_Create(float x, float y) {
+    return new T(x, y);
+}
+
+} // namespace unitpak

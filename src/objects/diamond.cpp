@@ -1,0 +1,66 @@
+// The diamond and its record's functions.
+#include "objects/chasers.h"
+#include "objects/kinds.h"
+
+namespace objects {
+
+std::string diamond::nname = "Diamond";
+unitpak::Sprite* diamond::sprite = nullptr;
+unitpak::Sound* diamond::sounds = nullptr;
+
+diamond::diamond(float px, float py) {
+    unitpak::Kind_Constructed(*this, nname);
+    color = ui_cyan;
+    score = 100;
+    initPhysics(px, py, {b2Vec2(-20, 0), b2Vec2(0, -20), b2Vec2(20, 0), b2Vec2(0, 20)}, 1.0, 1.0);
+    // Not scored until its tenth frame.
+    categoryBits = 0;
+    unitpak::Kind_Load_Sound(sounds, "beep2.wav");
+    if (!sprite) loadGraphics();
+    unitpak::Kind_Play(sounds);
+}
+
+diamond::~diamond() { unitpak::Kind_Deleted(nname); }
+
+void diamond::ai() {
+    if (age == 10) {
+        categoryBits = category_enemy;
+        refilter();
+    }
+    base* t = Mode_Target();
+    if (age > 10 && t) {
+        ax = unitpak::Kind_Steer(ax, x, t->x, 0.75);
+        ay = unitpak::Kind_Steer(ay, y, t->y, 0.75);
+    }
+    angularVelocity = 0;
+    angle = 0;
+    ax = unitpak::Kind_Clamp(ax, 10);
+    ay = unitpak::Kind_Clamp(ay, 10);
+    unitpak::Kind_Speed_Limit(*this, 100);
+    ++age;
+}
+
+void diamond::onDraw() {
+    const double s = 1 - unitpak::Kind_Triangle(age, 45) / 180.0;
+    unitpak::Kind_Draw_Scaled(*this, sprite, 0.0f, static_cast<float>(s), static_cast<float>(1.75 - s));
+}
+
+void diamond::loadGraphics() {
+    unitpak::Kind_Load_Centred(sprite, "diamond.png");
+    if (!sprite) return;
+    for (int i = 0; i <= 44; ++i) {
+        const double s = 1 - i / 180.0;
+        sprite->DrawScaled(-sprite->GetWidth(), -sprite->GetHeight(), 0.0f, static_cast<float>(s),
+                           static_cast<float>(1.75 - s));
+    }
+}
+
+bool diamond::preload(int) { return true; }
+
+void diamond::resetGraphics() { unitpak::Kind_Free_Sprite(sprite); }
+
+} // namespace objects
+
+namespace unitpak {
+UNITPAK_RECORD_FUNCTIONS(Diamond, objects::diamond)
+} // namespace unitpak

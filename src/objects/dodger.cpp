@@ -1,0 +1,76 @@
+// The dodger and its record's functions.
+#include "objects/chasers.h"
+#include "objects/kinds.h"
+
+namespace objects {
+
+std::string dodger::nname = "Dodger";
+unitpak::Sprite* dodger::sprite = nullptr;
+unitpak::Sound* dodger::sounds = nullptr;
+
+dodger::dodger(float px, float py) {
+    unitpak::Kind_Constructed(*this, nname);
+    color = ui_bluegreen;
+    score = 100;
+    initPhysics(px, py, 20, 1.0, 1.0);
+    categoryBits = 0;
+    unitpak::Kind_Load_Sound(sounds, "sound2.wav");
+    if (!sprite) loadGraphics();
+    unitpak::Kind_Play(sounds);
+}
+
+dodger::~dodger() { unitpak::Kind_Deleted(nname); }
+
+void dodger::ai() {
+    if (age == 10) {
+        categoryBits = category_enemy;
+        refilter();
+    }
+    angularVelocity = 90;
+    if (age > 10) {
+        for (size_t i = 0; i < obj.size(); ++i) {
+            base* b = obj[i];
+            if (!b || !(b->categoryBits & category_bullet)) continue;
+            const float dx = static_cast<float>(b->x - x), dy = static_cast<float>(b->y - y);
+            const float d2 = dx * dx + dy * dy;
+            if (!(d2 < 2500)) continue;
+            // A bullet exactly on its centre gives no direction to jump in.
+            const double c = d2 > 0 ? 192000 / d2 : 0;
+            if (x < b->x) ax -= c;
+            if (x > b->x) ax += c;
+            if (y < b->y) ay -= c;
+            if (y > b->y) ay += c;
+            unitpak::Kind_Speed_Limit(*this, 300);
+            ++age;
+            return;
+        }
+        if (base* t = Mode_Target()) {
+            ax = unitpak::Kind_Steer(ax, x, t->x, 0.75);
+            ay = unitpak::Kind_Steer(ay, y, t->y, 0.75);
+        }
+        ax = unitpak::Kind_Clamp(ax, 10);
+        ay = unitpak::Kind_Clamp(ay, 10);
+        unitpak::Kind_Speed_Limit(*this, 100);
+    }
+    ++age;
+}
+
+void dodger::onDraw() {
+    unitpak::Kind_Draw(*this, sprite, static_cast<float>(unitpak::Kind_Quantised_Angle(angle)), 1.0f);
+}
+
+void dodger::loadGraphics() {
+    unitpak::Kind_Load_Sprite(sprite, "dodger.png");
+    unitpak::Kind_Predraw_Outside(sprite, 0, 4, 90);
+    unitpak::Kind_Centre(sprite);
+}
+
+bool dodger::preload(int) { return true; }
+
+void dodger::resetGraphics() { unitpak::Kind_Free_Sprite(sprite); }
+
+} // namespace objects
+
+namespace unitpak {
+UNITPAK_RECORD_FUNCTIONS(Dodger, objects::dodger)
+} // namespace unitpak

@@ -1,0 +1,62 @@
+// The pinwheel and its record's functions.
+#include <cmath>
+
+#include "objects/chasers.h"
+#include "objects/kinds.h"
+
+namespace objects {
+
+std::string pinwheel::nname = "Pinwheel";
+unitpak::Sprite* pinwheel::sprite = nullptr;
+unitpak::Sound* pinwheel::sounds = nullptr;
+
+pinwheel::pinwheel(float px, float py) {
+    unitpak::Kind_Constructed(*this, nname);
+    color = ui_pink;
+    score = 50;
+    initPhysics(px, py, {b2Vec2(-18, -18), b2Vec2(18, -18), b2Vec2(18, 18), b2Vec2(-18, 18)}, 1.0, 1.0);
+    // Harmless to touch until it starts to drift.
+    maskBits = 0x0f;
+    unitpak::Kind_Load_Sound(sounds, "beep1.wav");
+    if (!sprite) unitpak::Kind_Preload_All(preload);
+    unitpak::Kind_Play(sounds);
+}
+
+pinwheel::~pinwheel() { unitpak::Kind_Deleted(nname); }
+
+void pinwheel::ai() {
+    if (age == 10) {
+        maskBits = 0x1df;
+        refilter();
+        const int r1 = game_rand();
+        const int r2 = game_rand();
+        const float theta = static_cast<float>(r1 / 32767.0 * 6.283185307179586);
+        const int v = r2 % 61 + 50;
+        vx = v * std::sin(theta);
+        vy = v * std::cos(theta);
+    }
+    angularVelocity = -135;
+    ++age;
+}
+
+void pinwheel::onDraw() {
+    const int q = unitpak::Kind_Quantised_Angle(angle);
+    unitpak::Kind_Draw(*this, sprite, static_cast<float>(360 - q % 90), 1.0f);
+}
+
+void pinwheel::loadGraphics() {
+    unitpak::Kind_Free_Sprite(sprite);
+    unitpak::Kind_Preload_All(preload);
+}
+
+bool pinwheel::preload(int step) {
+    return unitpak::Kind_Preload_Steps(step, sprite, "pinwheel.png", 91, unitpak::Kind_Predraw_Rotation);
+}
+
+void pinwheel::resetGraphics() { unitpak::Kind_Free_Sprite(sprite); }
+
+} // namespace objects
+
+namespace unitpak {
+UNITPAK_RECORD_FUNCTIONS(Pinwheel, objects::pinwheel)
+} // namespace unitpak

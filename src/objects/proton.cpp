@@ -1,0 +1,64 @@
+// The proton and its record's functions.
+#include <cmath>
+
+#include "objects/chasers.h"
+#include "objects/kinds.h"
+
+namespace objects {
+
+namespace {
+constexpr double rad_per_deg = 0.017453292519943295;
+}
+
+std::string proton::nname = "Proton";
+unitpak::Sprite* proton::sprite = nullptr;
+unitpak::Sound* proton::sounds = nullptr;
+
+proton::proton(float px, float py) {
+    unitpak::Kind_Constructed(*this, nname);
+    color = ui_blue;
+    score = 0;
+    initPhysics(px, py, 18, 1.5, 1.0);
+    categoryBits = 0;
+    unitpak::Kind_Load_Sound(sounds, "sound4.wav");
+    if (!sprite) loadGraphics();
+    unitpak::Kind_Play(sounds);
+}
+
+proton::~proton() { unitpak::Kind_Deleted(nname); }
+
+void proton::ai() {
+    if (age == 10) {
+        categoryBits = category_enemy;
+        refilter();
+    }
+    if (age > 10) {
+        angularVelocity = 180;
+        base* t = Mode_Target();
+        const double a = t ? Object_Heading_Float(static_cast<float>(t->x - x), static_cast<float>(y - t->y), 0) : 180;
+        ax = 90 * std::cos((a + 90) * rad_per_deg) + 90 * std::cos(a * rad_per_deg);
+        ay = -90 * std::sin((a + 90) * rad_per_deg) - 90 * std::sin(a * rad_per_deg);
+    }
+    unitpak::Kind_Speed_Limit(*this, 300);
+    ++age;
+}
+
+void proton::onDraw() {
+    unitpak::Kind_Draw(*this, sprite, static_cast<float>(unitpak::Kind_Quantised_Angle(angle) % 120), 1.0f);
+}
+
+void proton::loadGraphics() {
+    unitpak::Kind_Load_Sprite(sprite, "proton.png");
+    unitpak::Kind_Predraw_Outside(sprite, 0, 4, 30);
+    unitpak::Kind_Centre(sprite);
+}
+
+bool proton::preload(int) { return true; }
+
+void proton::resetGraphics() { unitpak::Kind_Free_Sprite(sprite); }
+
+} // namespace objects
+
+namespace unitpak {
+UNITPAK_RECORD_FUNCTIONS(Proton, objects::proton)
+} // namespace unitpak

@@ -1,0 +1,68 @@
+// The spinner and its record's functions.
+#include <cmath>
+
+#include "objects/chasers.h"
+#include "objects/kinds.h"
+
+namespace objects {
+namespace spinner {
+
+std::string spinner::nname = "Spiner";
+unitpak::Sprite* spinner::sprite = nullptr;
+unitpak::Sound* spinner::sounds = nullptr;
+
+spinner::spinner(float px, float py) {
+    unitpak::Kind_Constructed(*this, nname);
+    color = 0xaa0000ff;
+    score = 100;
+    initPhysics(px, py, 24, 1.0, 1.0);
+    unitpak::Kind_Load_Sound(sounds, "2-subwooferbomb.wav");
+    if (!sprite) unitpak::Kind_Preload_All(preload);
+    unitpak::Kind_Play(sounds);
+}
+
+spinner::~spinner() { unitpak::Kind_Deleted(nname); }
+
+void spinner::ai() {
+    if (age == 10) {
+        categoryBits = category_enemy;
+        refilter();
+    }
+    if (age >= 11 && !obj.empty()) {
+        if (base* p = First_Player()) {
+            ax = unitpak::Kind_Steer(ax, x, p->x, 0.25);
+            ay = unitpak::Kind_Steer(ay, y, p->y, 0.25);
+        }
+    }
+    unitpak::Kind_Accel_Limit(*this, 100);
+    const float s = static_cast<float>(std::sqrt(vx * vx + vy * vy));
+    if (s > 500) {
+        vx *= 500 / s;
+        vy *= 500 / s;
+    }
+    // The spin follows the speed measured before the limit.
+    angularVelocity = -s;
+    ++age;
+}
+
+void spinner::onDraw() {
+    unitpak::Kind_Draw(*this, sprite, static_cast<float>(unitpak::Kind_Quantised_Angle(angle) % 90), 1.0f);
+}
+
+void spinner::loadGraphics() {
+    unitpak::Kind_Free_Sprite(sprite);
+    unitpak::Kind_Preload_All(preload);
+}
+
+bool spinner::preload(int step) {
+    return unitpak::Kind_Preload_Steps(step, sprite, "spinner.png", 91, unitpak::Kind_Predraw_Rotation);
+}
+
+void spinner::resetGraphics() { unitpak::Kind_Free_Sprite(sprite); }
+
+} // namespace spinner
+} // namespace objects
+
+namespace unitpak {
+UNITPAK_RECORD_FUNCTIONS(Spinner, objects::spinner::spinner)
+} // namespace unitpak
