@@ -548,10 +548,6 @@ void Object_Delete(unsigned short i) {
     delete_entry(i);
 }
 
-Object_Pass::Object_Pass() { ++object_pass_depth; }
-
-Object_Pass::~Object_Pass() { --object_pass_depth; }
-
 bool Object_Compare(objects::base* a, objects::base* b) {
     if (a->name == "Player") return false;
     if (b->name == "Player") return true;

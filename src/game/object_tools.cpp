@@ -1,5 +1,5 @@
-// Small rules on field objects that the kinds and the modes share: identity of a kept pointer,
-// the heading of a vector and the arena clamp.
+// Small rules on field objects that the kinds and the modes share: the mark of a pass over the
+// list, identity of a kept pointer, the heading of a vector and the arena clamp.
 #include <algorithm>
 #include <cmath>
 
@@ -22,6 +22,10 @@ double Finish_Heading(double h, double dx, double dy) {
 }
 
 } // namespace
+
+Object_Pass::Object_Pass() { ++object_pass_depth; }
+
+Object_Pass::~Object_Pass() { --object_pass_depth; }
 
 bool Object_Alive(const objects::base* o, int32_t spawnId) {
     if (!o) return false;

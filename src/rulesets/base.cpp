@@ -127,12 +127,16 @@ void base::onBomb() {
 void base::onObjectCreate(objects::base*) {}
 
 void base::onObjectDelete(objects::base* o) {
-    if (!o || !(o->categoryBits & category_enemy)) return;
+    if (!o) return;
+    // A counted enemy that bullets destroy while its category field is still 0 (in its first
+    // frames) is gone all the same: uncounting it only with the field would leave the mode waiting
+    // for an enemy that no longer exists.
+    if (o->counted) --enemyCount;
+    if (!(o->categoryBits & category_enemy)) return;
     if (!dying) {
         int64_t sum = static_cast<int64_t>(total_score) + o->score;
         total_score = static_cast<int32_t>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
     }
-    if (o->counted) --enemyCount;
 }
 
 void base::onPlayerCollision(short category, objects::base* other) {

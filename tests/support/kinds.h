@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "game/vexa.h"
+#include "support/defaults.h"
 #include "support/recording.h"
 
 namespace kindtest {
@@ -34,10 +35,19 @@ public:
     void main() override {
         if (onMain) onMain();
     }
+    void onButton(short category, objects::base* other, objects::button* button) override {
+        buttonCalls.push_back({category, other, button});
+    }
 
+    struct ButtonCall {
+        short category;
+        objects::base* other;
+        objects::button* button;
+    };
     static inline bool withPlayer = true;
     static inline float playerX = 680, playerY = 510;
     static inline std::function<void()> onInit, onMain;
+    static inline std::vector<ButtonCall> buttonCalls;
 };
 
 inline rulesets::base* Create_Mode() { return new Mode(); }
@@ -68,6 +78,7 @@ inline void Reset_All() {
     Mode::playerY = 510;
     Mode::onInit = nullptr;
     Mode::onMain = nullptr;
+    Mode::buttonCalls.clear();
 }
 
 class KindsTest : public ::testing::Test {
@@ -92,6 +103,11 @@ protected:
         e.audio.calls.clear();
         config["ruleset"].AssignString("kindtest");
         game_srand(1234);
+        New_Input();
+    }
+    /// A fresh input script from frame 0.
+    void New_Input() {
+        swap.reset();
         input = std::make_unique<testkit::ScriptedInput>();
         swap = std::make_unique<testkit::EngineSwap>(nullptr, nullptr, input.get(), nullptr);
     }
@@ -101,6 +117,11 @@ protected:
         input.reset();
     }
 
+    /// The first run's key bindings for player 1 (keys aim; "aim_mode" 1 aims with the mouse).
+    void Bind_Keys(int aim_mode = 0) {
+        for (const auto& b : testkit::default_bindings) controls[0][b.first].AssignString(b.second);
+        controls[0]["aim_mode"].AssignNumber(aim_mode);
+    }
     /// One frame of the game as the launcher runs it.
     void Frame() {
         Game_Loop();
@@ -108,8 +129,10 @@ protected:
     }
     /// Starts the game: its first frame.
     void Start() {
+        config["ruleset"].AssignString("kindtest");
         in_game = true;
         Frame();
+        ASSERT_TRUE(in_game && world) << "the test mode did not start";
     }
     objects::player* Player() { return players[0] ? objects::As_Player(players[0]) : nullptr; }
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "assetgen/png.h"
+#include "support/rgba.h"
 
 namespace fs = std::filesystem;
 using assetgen::Image;
@@ -32,20 +33,7 @@ struct Pixels {
 };
 
 // Decodes through SDL_image and converts to RGBA bytes, as the engine does before an upload.
-bool Decode(SDL_Surface* loaded, Pixels& out) {
-  if (!loaded) return false;
-  SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-  SDL_FreeSurface(loaded);
-  if (!s) return false;
-  out.w = s->w;
-  out.h = s->h;
-  out.rgba.resize(static_cast<size_t>(s->w) * s->h * 4);
-  for (int y = 0; y < s->h; ++y)
-    std::memcpy(&out.rgba[static_cast<size_t>(y) * s->w * 4], static_cast<uint8_t*>(s->pixels) + y * s->pitch,
-                static_cast<size_t>(s->w) * 4);
-  SDL_FreeSurface(s);
-  return true;
-}
+bool Decode(SDL_Surface* loaded, Pixels& out) { return testkit::SurfaceToRgba(loaded, out.w, out.h, out.rgba); }
 
 bool LoadPng(const fs::path& path, Pixels& out) { return Decode(IMG_Load(path.c_str()), out); }
 

@@ -251,8 +251,10 @@ TEST_F(Ruleset, ScoringOfDeletedObjects) {
         {"uncounted enemy", 0x20, false, false, 10, 0},
         {"enemy bullet", 0xa0, false, false, 10, 0},
         {"counted enemy while dying", 0x20, true, true, 0, -1},
-        {"young enemy (category 0)", 0x00, true, false, 0, 0},
-        {"player bullet", 0x80, true, false, 0, 0},
+        // Not scored, but a counted object that is destroyed is no longer there to wait for.
+        {"young enemy (category 0)", 0x00, true, false, 0, -1},
+        {"uncounted young enemy", 0x00, false, false, 0, 0},
+        {"counted player bullet", 0x80, true, false, 0, -1},
     };
     for (const Case& c : cases) {
         objects::base* o = Object_Add("tp_enemy", 100, 100);

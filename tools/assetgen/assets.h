@@ -1,7 +1,9 @@
 // What the asset generator makes, and the helpers that turn descriptions into files.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "music.h"
@@ -21,17 +23,37 @@ bool PutWav(Writer& out, const std::string& relative, const std::vector<float>& 
 /// so every file keeps its own serial from build to build.
 bool PutMusic(Writer& out, const std::string& relative, const Song& song);
 
+/// A file made away from the writer (on another thread): its bytes, or why there are none.
+struct MadeFile {
+  std::string relative;
+  std::vector<uint8_t> bytes;
+  std::string error;
+  bool ok = false;
+};
+/// Writes each made file, or counts its failure, in order.
+bool PutMade(Writer& out, const std::vector<MadeFile>& files);
+/// Calls make(i) for every i below n on up to as many threads as the machine has cores; each
+/// call may only touch what belongs to its own i.
+void ParallelFor(size_t n, const std::function<void(size_t)>& make);
+/// Renders and encodes each (relative path, song) as PutMusic does, side by side on threads.
+std::vector<MadeFile> EncodeMusicSet(const std::vector<std::pair<std::string, Song>>& songs);
+
 /// The pictures, sounds and music that the engine's tests load, with fixed names and contents.
 void MakeTestData(Writer& out);
 /// The game's own pictures, sounds and music below the installation folder.
 void MakeGameData(Writer& out);
-/// The object kinds' sprites, in every quality folder (kind_sprites.cpp).
+/// The object kinds' sprites as drawn (kind_sprites.cpp); the previews reuse them.
+std::vector<Sprite> KindSprites();
+/// The object kinds' sprites, in every quality folder.
 void MakeKindSprites(Writer& out);
 /// Pictures outside the quality folders: the logo and the modes' previews (screen_pictures.cpp).
 void MakeScreenPictures(Writer& out);
 /// The sound effects of audio/ (sound_effects.cpp).
 void MakeSoundEffects(Writer& out);
-/// The music of audio/music/ (music_tracks.cpp).
+/// The music of audio/music/, made but not yet written (music_tracks.cpp); it takes longest, so
+/// the game data makes it on a thread of its own beside the pictures and sounds.
+std::vector<MadeFile> MakeMusicFiles();
+/// The music of audio/music/, made and written.
 void MakeMusicTracks(Writer& out);
 
 }  // namespace assetgen

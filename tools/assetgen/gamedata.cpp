@@ -1,4 +1,6 @@
 // The game's own pictures, sounds and music, below the installation folder.
+#include <thread>
+
 #include "assets.h"
 #include "hud.h"
 
@@ -27,12 +29,17 @@ Sprite Cursor() {
 }  // namespace
 
 void MakeGameData(Writer& out) {
+  // The music takes longest: it is composed and encoded on threads of its own meanwhile, and
+  // written last.
+  std::vector<MadeFile> music;
+  std::thread composer([&music] { music = MakeMusicFiles(); });
   PutSprite(out, Cursor());
   PutHudAtlas(out);
   MakeKindSprites(out);
   MakeScreenPictures(out);
   MakeSoundEffects(out);
-  MakeMusicTracks(out);
+  composer.join();
+  PutMade(out, music);
 }
 
 }  // namespace assetgen

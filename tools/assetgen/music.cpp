@@ -7,10 +7,39 @@
 
 namespace assetgen {
 
+namespace {
+
+// Ping-pong: each side's delay line feeds the other's. In a loop the lines run through the
+// piece twice and only the second pass is kept, so the repeats at the start are those of the
+// end, as they are when the loop plays round.
+void AddEcho(std::vector<float>& left, std::vector<float>& right, const Echo& echo, float beat, bool loop, int rate) {
+  const size_t frames = left.size();
+  const size_t delay = std::max<size_t>(1, static_cast<size_t>(std::lround(echo.beats * beat * rate)));
+  std::vector<float> line_l(delay, 0.0f), line_r(delay, 0.0f);
+  std::vector<float> wet_l(frames, 0.0f), wet_r(frames, 0.0f);
+  size_t pos = 0;
+  for (int pass = loop ? 0 : 1; pass < 2; ++pass)
+    for (size_t i = 0; i < frames; ++i) {
+      float out_l = line_l[pos], out_r = line_r[pos];
+      // The right line hears the dry mono sum; the left hears only the right's repeats.
+      line_r[pos] = 0.5f * (left[i] + right[i]) + out_l * echo.feedback;
+      line_l[pos] = out_r * echo.feedback;
+      pos = (pos + 1) % delay;
+      wet_l[i] = out_l;
+      wet_r[i] = out_r;
+    }
+  for (size_t i = 0; i < frames; ++i) {
+    left[i] += wet_l[i] * echo.mix;
+    right[i] += wet_r[i] * echo.mix;
+  }
+}
+
+}  // namespace
+
 float PitchToHz(float pitch) { return 440.0f * std::pow(2.0f, (pitch - 69.0f) / 12.0f); }
 
 std::vector<float> RenderSong(const Song& song) {
-  const size_t frames = static_cast<size_t>(std::lround(std::max(song.seconds, 0.0f) * kSampleRate));
+  const size_t frames = static_cast<size_t>(std::lround(std::max(song.seconds, 0.0f) * song.rate));
   std::vector<float> left(frames, 0.0f), right(frames, 0.0f);
   const float beat = 60.0f / std::max(song.tempo, 1.0f);
   uint32_t seed = 1;
@@ -18,11 +47,12 @@ std::vector<float> RenderSong(const Song& song) {
     ++seed;  // every note draws its own noise, the same on every build
     if (note.instrument < 0 || note.instrument >= static_cast<int>(song.instruments.size())) continue;
     const Instrument& ins = song.instruments[static_cast<size_t>(note.instrument)];
-    size_t offset = static_cast<size_t>(std::lround(note.start * beat * kSampleRate));
+    size_t offset = static_cast<size_t>(std::lround(note.start * beat * song.rate));
     if (offset >= frames) continue;
     Tone tone;
     tone.wave = ins.wave;
     tone.freq = PitchToHz(note.pitch);
+    if (ins.sweep != 0) tone.freq_end = PitchToHz(note.pitch + ins.sweep);
     tone.duration = note.length * beat;
     tone.amplitude = ins.amplitude * note.velocity;
     tone.duty = ins.duty;
@@ -30,18 +60,46 @@ std::vector<float> RenderSong(const Song& song) {
     tone.vibrato_depth = ins.vibrato_depth;
     tone.envelope = ins.envelope;
     tone.seed = seed;
-    std::vector<float> mono = RenderTone(tone);
-    LowPass(mono, ins.cutoff);
-    // A note cut by the end of the piece still fades out instead of stopping dead.
-    size_t room = frames - offset;
-    if (mono.size() > room) {
-      mono.resize(room);
-      size_t fade = std::min(room, static_cast<size_t>(kMinRamp * kSampleRate));
-      for (size_t i = 0; i < fade; ++i) mono[room - 1 - i] *= static_cast<float>(i) / static_cast<float>(fade);
+    std::vector<float> mono = RenderTone(tone, song.rate);
+    LowPass(mono, ins.cutoff, song.rate);
+    if (ins.highpass > 0) {
+      std::vector<float> low = mono;
+      LowPass(low, ins.highpass, song.rate);
+      for (size_t i = 0; i < mono.size(); ++i) mono[i] -= low[i];
     }
     float angle = (std::clamp(ins.pan, -1.0f, 1.0f) + 1.0f) * 0.25f * 3.14159265f;
+    size_t room = frames - offset;
+    if (song.loop && mono.size() > room) {
+      // The tail wraps round to the start, as many times as it is longer than the piece.
+      for (size_t done = 0; done < mono.size();) {
+        size_t at = (offset + done) % frames;
+        size_t run = std::min(mono.size() - done, frames - at);
+        std::vector<float> part(mono.begin() + static_cast<std::ptrdiff_t>(done),
+                                mono.begin() + static_cast<std::ptrdiff_t>(done + run));
+        MixInto(left, part, at, std::cos(angle));
+        MixInto(right, part, at, std::sin(angle));
+        done += run;
+      }
+      continue;
+    }
+    // A note cut by the end of the piece still fades out instead of stopping dead.
+    if (mono.size() > room) {
+      mono.resize(room);
+      size_t fade = std::min(room, static_cast<size_t>(kMinRamp * song.rate));
+      for (size_t i = 0; i < fade; ++i) mono[room - 1 - i] *= static_cast<float>(i) / static_cast<float>(fade);
+    }
     MixInto(left, mono, offset, std::cos(angle));
     MixInto(right, mono, offset, std::sin(angle));
+  }
+  if (song.echo.mix > 0 && frames > 0) AddEcho(left, right, song.echo, beat, song.loop, song.rate);
+  if (song.peak > 0) {
+    float top = 0;
+    for (size_t i = 0; i < frames; ++i) top = std::max({top, std::fabs(left[i]), std::fabs(right[i])});
+    if (top > 0)
+      for (size_t i = 0; i < frames; ++i) {
+        left[i] *= song.peak / top;
+        right[i] *= song.peak / top;
+      }
   }
   std::vector<float> out(frames * 2);
   for (size_t i = 0; i < frames; ++i) {
@@ -52,7 +110,7 @@ std::vector<float> RenderSong(const Song& song) {
 }
 
 bool EncodeOgg(const std::vector<float>& samples, int channels, float quality, uint32_t serial,
-               const std::string& title, std::vector<uint8_t>& out, std::string& error) {
+               const std::string& title, std::vector<uint8_t>& out, std::string& error, int rate) {
   out.clear();
   if (channels < 1 || samples.size() % static_cast<size_t>(channels) != 0) {
     error = "the samples do not divide into channels";
@@ -60,7 +118,7 @@ bool EncodeOgg(const std::vector<float>& samples, int channels, float quality, u
   }
   vorbis_info info;
   vorbis_info_init(&info);
-  if (vorbis_encode_init_vbr(&info, channels, kSampleRate, quality) != 0) {
+  if (vorbis_encode_init_vbr(&info, channels, rate, quality) != 0) {
     vorbis_info_clear(&info);
     error = "the Vorbis encoder refused the format";
     return false;

@@ -176,6 +176,43 @@ Canvas Canvas::Blurred(float sigma) const {
   return out;
 }
 
+Canvas Canvas::BoxBlurred(float sigma) const {
+  Canvas out(width_, height_);
+  out.px_ = px_;
+  if (sigma <= 0 || px_.empty()) return out;
+  // Three boxes of width w have the variance of a Gaussian when w*w = 12 sigma^2 / 3 + 1.
+  const int radius = std::max(1, static_cast<int>(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) / 2)));
+  const float norm = 1.0f / (2 * radius + 1);
+  std::vector<Rgba> line;
+  // One pass along a run of n pixels, `stride` apart, starting at `first`; outside is transparent.
+  auto pass = [&](size_t first, int n, size_t stride) {
+    line.assign(static_cast<size_t>(n), Rgba{0, 0, 0, 0});
+    for (int i = 0; i < n; ++i) line[static_cast<size_t>(i)] = out.px_[first + static_cast<size_t>(i) * stride];
+    Rgba sum{0, 0, 0, 0};
+    auto add = [&](int i, float sign) {
+      if (i < 0 || i >= n) return;
+      const Rgba& p = line[static_cast<size_t>(i)];
+      sum.r += sign * p.r;
+      sum.g += sign * p.g;
+      sum.b += sign * p.b;
+      sum.a += sign * p.a;
+    };
+    for (int i = -radius; i < radius; ++i) add(i, 1);
+    for (int i = 0; i < n; ++i) {
+      add(i + radius, 1);
+      Rgba& d = out.px_[first + static_cast<size_t>(i) * stride];
+      d = {std::max(sum.r, 0.0f) * norm, std::max(sum.g, 0.0f) * norm, std::max(sum.b, 0.0f) * norm,
+           std::max(sum.a, 0.0f) * norm};
+      add(i - radius, -1);
+    }
+  };
+  for (int k = 0; k < 3; ++k) {
+    for (int y = 0; y < height_; ++y) pass(static_cast<size_t>(y) * width_, width_, 1);
+    for (int x = 0; x < width_; ++x) pass(static_cast<size_t>(x), height_, static_cast<size_t>(width_));
+  }
+  return out;
+}
+
 void Canvas::AddUnder(const Canvas& below, float gain) {
   if (below.width_ != width_ || below.height_ != height_) return;
   for (size_t i = 0; i < px_.size(); ++i) {

@@ -42,6 +42,9 @@ class Canvas {
 
   /// A Gaussian blur of the canvas (sigma in pixels); outside the canvas counts as transparent.
   Canvas Blurred(float sigma) const;
+  /// Nearly the same blur from three box passes: its cost does not grow with sigma, for big
+  /// pictures with wide halos.
+  Canvas BoxBlurred(float sigma) const;
   /// Puts `below`, its every channel scaled by gain, underneath what is drawn here.
   void AddUnder(const Canvas& below, float gain);
 

@@ -1,6 +1,7 @@
 #include "sprite.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace assetgen {
@@ -44,6 +45,41 @@ Shape Fill(std::vector<Vec2> points, Rgba colour) {
   s.points = std::move(points);
   s.colour = colour;
   return s;
+}
+
+namespace {
+
+// Quarter turns come out exact, so a four-fold figure lands on the same pixel centres.
+float Snapped(float v) {
+  if (std::fabs(v) < 1e-6f) return 0;
+  if (std::fabs(v - 1) < 1e-6f) return 1;
+  if (std::fabs(v + 1) < 1e-6f) return -1;
+  return v;
+}
+
+}  // namespace
+
+Shape Placed(const Shape& shape, Vec2 at, float size, float angle) {
+  const float c = Snapped(std::cos(angle)) * size, s = Snapped(std::sin(angle)) * size;
+  // y runs down, so a counter-clockwise turn on screen is x' = x c + y s, y' = -x s + y c.
+  auto map = [&](Vec2 p) {
+    float dx = p.x - 0.5f, dy = p.y - 0.5f;
+    return Vec2{at.x + dx * c + dy * s, at.y - dx * s + dy * c};
+  };
+  Shape out = shape;
+  for (Vec2& p : out.points) p = map(p);
+  out.centre = map(shape.centre);
+  out.radius = shape.radius * size;
+  out.from = shape.from + angle;
+  out.to = shape.to + angle;
+  return out;
+}
+
+std::vector<Shape> Rotations(const std::vector<Shape>& blade, int n) {
+  std::vector<Shape> out;
+  for (int k = 0; k < n; ++k)
+    for (const Shape& shape : blade) out.push_back(Placed(shape, {0.5f, 0.5f}, 1, 6.28318530718f * k / n));
+  return out;
 }
 
 const std::vector<Look>& Looks() {
@@ -92,11 +128,15 @@ void DrawShape(Canvas& canvas, const Shape& shape, float scale, Vec2 origin, flo
 
 }  // namespace
 
+void DrawShapes(Canvas& canvas, const std::vector<Shape>& shapes, float scale, Vec2 origin, float width_scale) {
+  for (const Shape& shape : shapes) DrawShape(canvas, shape, scale, origin, shape.width * width_scale, shape.colour);
+}
+
 Canvas RenderSprite(const Sprite& sprite, const Look& look) {
   Canvas canvas(sprite.width, sprite.height);
   float scale = static_cast<float>(std::min(sprite.width, sprite.height));
   Vec2 origin{(sprite.width - scale) * 0.5f, (sprite.height - scale) * 0.5f};
-  for (const Shape& shape : sprite.shapes) DrawShape(canvas, shape, scale, origin, shape.width * look.width_scale, shape.colour);
+  DrawShapes(canvas, sprite.shapes, scale, origin, look.width_scale);
   // The hot centre goes over every stroke, so crossings stay bright where the glow pass will bloom.
   if (look.core > 0) {
     for (const Shape& shape : sprite.shapes) {

@@ -28,6 +28,14 @@ Shape Ring(Vec2 centre, float radius, float width, Rgba colour);
 Shape ArcOf(Vec2 centre, float radius, float from, float to, float width, Rgba colour);
 Shape Fill(std::vector<Vec2> points, Rgba colour);
 
+/// The shape of a unit-box picture placed into another unit box: its centre (0.5, 0.5) moved
+/// to `at`, its size multiplied by `size`, turned by `angle` radians counter-clockwise on
+/// screen. Stroke widths stay in pixels.
+Shape Placed(const Shape& shape, Vec2 at, float size, float angle);
+/// The shapes and n - 1 copies, each turned a further full turn / n about the centre of the
+/// unit box, so the figure is exactly n-fold symmetric.
+std::vector<Shape> Rotations(const std::vector<Shape>& blade, int n);
+
 /// A picture file: its name inside the quality folders, its size in pixels and its shapes.
 /// Images with a heading point up.
 struct Sprite {
@@ -49,6 +57,10 @@ struct Look {
 /// with bright centres for "glow/", where the game's glow pass adds the halo.
 const std::vector<Look>& Looks();
 const Look& LookFor(const std::string& folder);  // "high/" etc.; unknown names give "med/"
+
+/// Draws shapes in unit-box coordinates onto a canvas: unit length `scale` pixels, the box's
+/// corner at `origin`, stroke widths times width_scale.
+void DrawShapes(Canvas& canvas, const std::vector<Shape>& shapes, float scale, Vec2 origin, float width_scale);
 
 /// Draws the sprite in one look.
 Canvas RenderSprite(const Sprite& sprite, const Look& look);

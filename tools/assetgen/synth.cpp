@@ -62,8 +62,8 @@ float Envelope::Gain(float t, float length) const {
   return level(release_start) * (length - t) / r;
 }
 
-std::vector<float> RenderTone(const Tone& tone) {
-  size_t n = static_cast<size_t>(std::lround(std::max(tone.duration, 0.0f) * kSampleRate));
+std::vector<float> RenderTone(const Tone& tone, int rate) {
+  size_t n = static_cast<size_t>(std::lround(std::max(tone.duration, 0.0f) * rate));
   std::vector<float> out(n);
   Rng rng(tone.seed);
   double phase = 0;
@@ -72,10 +72,10 @@ std::vector<float> RenderTone(const Tone& tone) {
   double f1 = tone.freq_end > 0 ? tone.freq_end : f0;
   double duty = std::clamp(static_cast<double>(tone.duty), 0.01, 0.99);
   for (size_t i = 0; i < n; ++i) {
-    double t = static_cast<double>(i) / kSampleRate;
+    double t = static_cast<double>(i) / rate;
     double f = (f0 > 0 && f1 != f0) ? f0 * std::pow(f1 / f0, t / tone.duration) : f0;
     if (tone.vibrato_depth != 0) f *= std::pow(2.0, tone.vibrato_depth * std::sin(kTwoPi * tone.vibrato_rate * t) / 12.0);
-    double dt = std::min(f / kSampleRate, 0.5);
+    double dt = std::min(f / rate, 0.5);
     double v = 0;
     switch (tone.wave) {
       case Wave::kSine: v = std::sin(kTwoPi * phase); break;
@@ -106,9 +106,9 @@ std::vector<float> RenderTone(const Tone& tone) {
   return out;
 }
 
-void LowPass(std::vector<float>& samples, float cutoff) {
+void LowPass(std::vector<float>& samples, float cutoff, int rate) {
   if (cutoff <= 0) return;
-  float k = 1 - std::exp(static_cast<float>(-kTwoPi) * cutoff / kSampleRate);
+  float k = 1 - std::exp(static_cast<float>(-kTwoPi) * cutoff / rate);
   float y = 0;
   for (float& s : samples) {
     y += k * (s - y);

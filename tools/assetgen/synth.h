@@ -46,11 +46,11 @@ struct Tone {
   uint32_t seed = 1;         // noise
 };
 
-/// The tone as mono samples, round(duration * kSampleRate) of them.
-std::vector<float> RenderTone(const Tone& tone);
+/// The tone as mono samples, round(duration * rate) of them.
+std::vector<float> RenderTone(const Tone& tone, int rate = kSampleRate);
 
 /// A one-pole low-pass filter in place; cutoff in Hz.
-void LowPass(std::vector<float>& samples, float cutoff);
+void LowPass(std::vector<float>& samples, float cutoff, int rate = kSampleRate);
 
 /// Adds src, times gain, into dst from `offset` samples on; dst grows to fit.
 void MixInto(std::vector<float>& dst, const std::vector<float>& src, std::size_t offset, float gain = 1.0f);
