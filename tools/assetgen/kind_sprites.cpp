@@ -11,8 +11,6 @@ namespace {
 
 const float kPi = 3.14159265358979f;
 
-Rgba Rgb8(int r, int g, int b, float a = 1) { return {r / 255.0f, g / 255.0f, b / 255.0f, a}; }
-
 // Pixel coordinates around the centre of a square picture, turned into the unit box.
 struct Grid {
   float size;

@@ -18,6 +18,9 @@ struct Rgba {
   float r = 0, g = 0, b = 0, a = 1;
 };
 
+/// A colour from 8-bit channels, as the game's own colour numbers give them.
+inline Rgba Rgb8(int r, int g, int b, float a = 1) { return {r / 255.0f, g / 255.0f, b / 255.0f, a}; }
+
 /// A picture under construction. Pixels are kept premultiplied so that blurs and
 /// compositing stay linear; every drawing call blends its shape over what is there.
 class Canvas {

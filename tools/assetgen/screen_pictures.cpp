@@ -14,8 +14,6 @@ namespace {
 
 const float kPi = 3.14159265358979f;
 
-Rgba Rgb8(int r, int g, int b, float a = 1) { return {r / 255.0f, g / 255.0f, b / 255.0f, a}; }
-
 Rgba Faded(Rgba c, float alpha) { return {c.r, c.g, c.b, c.a * alpha}; }
 
 // The crisp strokes over a soft copy of themselves, as the glow pass would show them.
@@ -107,6 +105,8 @@ Vec2 Bent(Vec2 p, const std::vector<Push>& pushes) {
     float dx = p.x - push.at.x, dy = p.y - push.at.y;
     float d = std::sqrt(dx * dx + dy * dy) + 1e-3f;
     float k = push.strength * std::exp(-(d * d) / (push.radius * push.radius)) / d;
+    // A pull eases off near its centre, so no line is drawn across it into a knot.
+    if (push.strength < 0) k *= d / (d - push.strength);
     out.x += dx * k;
     out.y += dy * k;
   }
