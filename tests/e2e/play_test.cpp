@@ -77,11 +77,12 @@ protected:
     bool Menu_Shown() { return Green(100, 280, 1260, 332) > 1500; }
     // The high-score table: its divider runs down the middle from 530 to 1000.
     bool Table_Shown() { return Green(676, 560, 685, 990) > 200; }
-    // The score under "Score:" in the corner has more than one digit once anything was scored.
+    // The score under "Score:" in the corner has more than one digit once anything was scored;
+    // the row of the one "0" it starts with ends near x 40, above the mode's multiplier line.
     bool Scored() {
         int right = 0;
-        Green(0, 45, 400, 100, &right);
-        return right > 85;
+        Green(0, 30, 300, 58, &right);
+        return right > 55;
     }
 
     testkit::TempDir home;
