@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The full-length games of the mode bot: every mode played with the real kinds for up to 10,000
-# frames (or PELLDRIFT_BOT_FRAMES), in the build given (default build/; build-sanitize for the
-# sanitizer build). The test suite runs a shorter stretch of the same games.
+# The games of the mode bot by hand: every mode played with the real kinds for up to 10,000 frames
+# (or PELLDRIFT_BOT_FRAMES, for longer games), in the build given (default build/; build-sanitize
+# for the sanitizer build). Further arguments go to the test program (--gtest_filter=*maze*).
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-${PELLDRIFT_BUILD_DIR:-$here/build}}"

@@ -12,6 +12,7 @@
 #include "game/vexa.h"
 #include "plugins/modekinds/load.h"
 #include "scaled.h"
+#include "support/picture.h"
 #include "support/recording.h"
 #include "support/reports.h"
 #include "vorpane/backends.h"
@@ -20,33 +21,7 @@ namespace {
 
 constexpr int W = 1360, H = 1020;
 
-struct Picture {
-    std::vector<unsigned char> rgb;
-    int Lit(int threshold) const {
-        int n = 0;
-        for (size_t i = 0; i + 2 < rgb.size(); i += 3) n += rgb[i] + rgb[i + 1] + rgb[i + 2] > threshold;
-        return n;
-    }
-    // Pixels whose colour leans to the given channel (0 red, 1 green, 2 blue) by a clear margin.
-    int Leaning(int channel) const {
-        int n = 0;
-        for (size_t i = 0; i + 2 < rgb.size(); i += 3) {
-            const int c = rgb[i + channel], a = rgb[i + (channel + 1) % 3], b = rgb[i + (channel + 2) % 3];
-            n += c > 60 && c > a + 30 && c > b + 30;
-        }
-        return n;
-    }
-};
-
-void Save(const Picture& p, const std::string& name) {
-    std::string dir = testkit::Env("PELLDRIFT_BIN", ".") + "/../screenshots";
-    std::filesystem::create_directories(dir);
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(p.rgb.data()), W, H, 24, W * 3,
-                                                        SDL_PIXELFORMAT_RGB24);
-    ASSERT_NE(s, nullptr);
-    EXPECT_EQ(IMG_SavePNG(s, (dir + "/" + name).c_str()), 0) << IMG_GetError();
-    SDL_FreeSurface(s);
-}
+using testkit::Picture;
 
 class ModeShots : public testing::TestWithParam<const char*> {
 protected:
@@ -179,7 +154,7 @@ TEST_P(ModeShots, InPlayWithTheGlow) {
     game_counter = 0;
     in_game = true;
     // Long enough for the first waves, the survival score and the playground's toys to show.
-    const int frames = id == "survival" || id == "chainreaction" ? 200 : id == "maze" ? 80 : 120;
+    const int frames = id == "survival" || id == "chainreaction" || id == "default" ? 200 : id == "maze" ? 80 : 120;
     testkit::ReportCapture reports;
     Picture shot;
     for (int f = 0; f < frames && in_game; ++f) {
@@ -188,7 +163,7 @@ TEST_P(ModeShots, InPlayWithTheGlow) {
     }
     ASSERT_TRUE(in_game) << id << " ended before the picture";
     ASSERT_EQ(shot.rgb.size(), static_cast<size_t>(W) * H * 3);
-    Save(shot, "mode-" + id + ".png");
+    testkit::Save_Screenshot(shot, "mode-" + id + ".png");
     EXPECT_TRUE(reports.lines.empty()) << reports.lines.front();
     EXPECT_GT(shot.Lit(60), 15000) << "grid, objects and texts should light a good part of the frame";
     EXPECT_GT(obj.size(), id == "physics" ? 5u : 1u);

@@ -1,5 +1,6 @@
 // The turret and the bomb frame by frame: aiming, turning and the firing rhythm; arming, spinning
 // and the ring of bullets; what their enemy bullets do.
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +12,8 @@
 #include "objects/enemy_shot.h"
 #include "objects/turret.h"
 #include "support/kinds.h"
+#include "support/reports.h"
+#include "support/rgba.h"
 
 namespace {
 
@@ -149,6 +152,42 @@ TEST_F(Shooters, TurretDrawsItsBarrelAlongItsHeading) {
     t->onDraw();
     ASSERT_EQ(Video().Count("Sprite::Draw"), 1u);
     EXPECT_EQ(Video().Named("Sprite::Draw")[0].args[2], 132 - 90);
+}
+
+// The generated turret faces up in every quality folder, and the angle its drawing turns that by
+// (counter-clockwise on the screen) brings the barrel round to where its shots fly.
+TEST_F(Shooters, TurretBarrelPointsWhereItFires) {
+    for (const char* quality : {"low", "med", "high", "glow"}) {
+        SCOPED_TRACE(quality);
+        const std::string path = testkit::Env("PELLDRIFT_BIN") + "/gfx/" + quality + "/turret.png";
+        int w = 0, h = 0;
+        std::vector<uint8_t> rgba;
+        ASSERT_TRUE(testkit::SurfaceToRgba(IMG_Load(path.c_str()), w, h, rgba)) << path;
+        // The ring is balanced about the middle; the barrel pulls the lit mass its way.
+        double mass = 0, right = 0, up = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const uint8_t* p = &rgba[(static_cast<size_t>(y) * w + x) * 4];
+                const double lit = (p[0] + p[1] + p[2]) * p[3] / 255.0;
+                mass += lit;
+                right += lit * (x + 0.5 - w / 2.0);
+                up += lit * (h / 2.0 - y - 0.5);
+            }
+        ASSERT_GT(mass, 0);
+        EXPECT_GT(up / mass, 1.0);
+        EXPECT_NEAR(right / mass, 0, 0.25);
+    }
+    Start();
+    auto* t = static_cast<turret*>(Object_Add("turret", 600, 500));
+    for (double heading : {0.0, 30.0, 90.0, 135.0, 181.0, 270.0, 359.0}) {
+        SCOPED_TRACE(heading);
+        t->angle = heading;
+        Video().calls.clear();
+        t->onDraw();
+        ASSERT_EQ(Video().Count("Sprite::Draw"), 1u);
+        const double barrel = 90 + Video().Named("Sprite::Draw")[0].args[2];
+        EXPECT_LE(std::fabs(std::remainder(barrel - heading, 360.0)), 2.0);
+    }
 }
 
 // ---- the bomb ----

@@ -1,7 +1,7 @@
 // Every mode played end to end with the real kinds by a seeded random bot that moves, fires and
 // bombs (in the playground: spawns, lays jets and sinks, clears), until the game is over or a
 // frame limit: nothing is reported, every object stays in the arena, and a seed repeats exactly.
-// The frame limit is PELLDRIFT_BOT_FRAMES (scripts/modebot.sh runs the full length).
+// The frame limit is 10,000, or PELLDRIFT_BOT_FRAMES (scripts/modebot.sh passes it on).
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -34,7 +34,7 @@ testkit::TestEngine& Engine() {
 int Bot_Frames() {
     const char* env = std::getenv("PELLDRIFT_BOT_FRAMES");
     int n = env ? std::atoi(env) : 0;
-    return n > 0 ? n : 2500;
+    return n > 0 ? n : 10000;
 }
 
 struct Game_Run {
@@ -204,6 +204,67 @@ TEST_P(ModeBot, PlaysToTheEndSoundlyAndRepeatsForASeed) {
     EXPECT_EQ(b.frames, c.frames);
     const Game_Run d = Play(GetParam(), 777, again);
     EXPECT_NE(b.hash, d.hash);
+}
+
+// The asteroids of the asteroids mode break up when shot: each counted rock leaves two uncounted
+// pieces a size smaller, which the mode's count does not wait for.
+TEST(AsteroidsMode, RocksSplitIntoUncountedPieces) {
+    ASSERT_TRUE(Loaded().ok);
+    modekinds_test::Reset_Game();
+    testkit::TestEngine& engine = Engine();
+    modekinds_test::Prepare_Engine(engine);
+    config["ruleset"].AssignString("asteroids");
+    game_srand(5);
+    game_counter = 0;
+    in_game = true;
+    auto frame = [&] {
+        Game_Loop();
+        engine.input.Loop();
+        engine.video.Reset();
+        engine.audio.calls.clear();
+    };
+    for (int f = 0; f < 35; ++f) frame();
+    ASSERT_TRUE(in_game);
+    ASSERT_NE(players[0], nullptr);
+    // The ship keeps out of it: no touch may end the run.
+    Object_Delete(players[0]);
+    players[0] = nullptr;
+
+    struct Row {
+        double radius; // of the rock shot
+        size_t pieces;
+        double piece_radius;
+    };
+    const Row rows[] = {{31, 2, 20.666666666666668}, {20.666666666666668, 2, 10.333333333333334},
+                        {10.333333333333334, 0, 0}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.radius);
+        objects::base* rock = nullptr;
+        for (objects::base* o : obj)
+            if (o->name == "Asteroid" && !o->dead && std::fabs(o->radius - row.radius) < 1e-6) rock = o;
+        ASSERT_NE(rock, nullptr);
+        const int32_t count = ruleset->enemyCount, score = total_score;
+        const bool counted = rock->counted;
+        EXPECT_EQ(counted, row.radius == 31);
+        std::set<objects::base*> before(obj.begin(), obj.end());
+        rock->killed = rock->dead = true;
+        frame();
+        frame(); // the pieces take their size in their first frame
+        std::vector<objects::base*> pieces;
+        for (objects::base* o : obj)
+            if (!before.count(o) && o->name == "Asteroid" && std::fabs(o->radius - row.piece_radius) < 1e-6)
+                pieces.push_back(o);
+        EXPECT_EQ(pieces.size(), row.pieces);
+        for (objects::base* p : pieces) EXPECT_FALSE(p->counted);
+        EXPECT_EQ(total_score, score + 50);
+        if (counted) {
+            // The count fell by one, unless a new wave came at once for an empty count.
+            EXPECT_TRUE(ruleset->enemyCount == count - 1 || count == 1) << ruleset->enemyCount;
+        } else {
+            EXPECT_GE(ruleset->enemyCount, count);
+        }
+    }
+    modekinds_test::Reset_Game();
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ModeBot,

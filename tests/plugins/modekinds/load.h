@@ -10,6 +10,7 @@
 
 #include "game/vexa.h"
 #include "support/recording.h"
+#include "support/registries.h"
 #include "support/reports.h"
 
 namespace modekinds_test {
@@ -33,16 +34,7 @@ inline std::string Game_Plugin(const std::string& file) {
 inline const Loaded& Load(const std::vector<std::string>& files) {
     static Loaded loaded = [&] {
         Loaded l;
-        static struct Forget {
-            ~Forget() {
-                for (auto& e : obj_plugins) delete e.second;
-                for (auto& e : rs_plugins) delete e.second;
-                for (auto& e : game_plugins) delete e.second;
-                obj_plugins.clear();
-                rs_plugins.clear();
-                game_plugins.clear();
-            }
-        } forget;
+        testkit::Forget_Registries_At_Exit();
         static testkit::TempDir dir;
         std::error_code ec;
         std::filesystem::create_directories(dir / "plugins", ec);
