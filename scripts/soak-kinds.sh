@@ -7,4 +7,4 @@ set -e
 build=${1:-build}
 frames=${2:-60000}
 exec env PELLDRIFT_SOAK_FRAMES="$frames" PELLDRIFT_NO_DIALOGS=1 SDL_AUDIODRIVER=dummy \
-    "$build/tests/unit_kinds_soak" --gtest_filter='KindsSoak.*'
+    "$build/tests/unit_kinds_soak" --gtest_filter='*KindsSoak.*'

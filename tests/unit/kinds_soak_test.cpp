@@ -59,9 +59,13 @@ protected:
         std::mt19937 hands(seed); // the player's hands never draw from the game's generator
         kindtest::Mode::onMain = [&st, &hands] {
             rulesets::base* m = ruleset;
-            // Lives are topped up in every other stretch of 1,200 frames only, so games also end.
-            if (lives < 2 && (game_counter / 1200) % 2 == 0) rulesets::base::addLives(2);
-            if (game_counter % 8 == 0 && m->enemyCount < 70) {
+            // Lives are topped up in the first 20 seconds of a game only, so games also end.
+            if (lives < 2 && game_counter < 1200) rulesets::base::addLives(2);
+            // In every fourth stretch of 400 frames the ship's shield is held up and the field fills.
+            const bool crowd = (game_counter / 400) % 4 == 1;
+            if (crowd && players[0] && objects::As_Player(players[0])->shieldTimer >= 0)
+                objects::As_Player(players[0])->shieldTimer = 1;
+            if (game_counter % (crowd ? 2 : 8) == 0 && m->enemyCount < (crowd ? 150 : 70)) {
                 const char* id = enemy_kinds[hands() % 13];
                 if (hands() % 2)
                     m->rand_spawn(id);
@@ -79,6 +83,8 @@ protected:
                         o->killed = o->dead = true;
                 }
             }
+            // A death now and then whatever the luck, the field full or not.
+            if (game_counter % 600 == 599) m->onDeath();
             if (game_counter % 300 == 150 && !m->dying) {
                 if (bombs < 1) bombs = 1;
                 m->onBomb();
@@ -129,8 +135,10 @@ TEST_P(KindsSoak, AMinuteOfPlayStaysSound) {
     for (const std::string& r : st.reports) ADD_FAILURE() << r;
     // A busy game: the run met every path it is meant to.
     EXPECT_GT(st.kills, 100);
-    EXPECT_GT(st.deaths, 0);
+    EXPECT_GT(st.deaths, 2);
+    EXPECT_GT(st.game_overs, 0);
     EXPECT_GT(st.bombs_used, 5);
+    EXPECT_GT(st.peak_objects, 60u);
     for (const char* name : {"Pinwheel", "Spiner", "Snake", "Splitter", "Small Splitter", "Asteroid", "Turret",
                              "Diamond", "Dodger", "Vortex", "Quark", "Bomb", "Proton", "Bullet", "Player"})
         EXPECT_EQ(st.names.count(name), 1u) << name;
