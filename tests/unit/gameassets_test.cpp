@@ -125,13 +125,14 @@ TEST(GameSprites, HeadingArtPointsUp) {
     for (const char* look : kLooks) {
       Picture p;
       ASSERT_TRUE(Load(Installed(std::string("gfx/") + look + "/" + c.file), p)) << c.file;
-      double up = 0, down = 0, left = 0, right = 0, weight_x = 0, weight = 0;
+      double up = 0, down = 0, left = 0, right = 0, weight_x = 0, weight_y = 0, weight = 0;
       for (int y = 0; y < p.h; ++y)
         for (int x = 0; x < p.w; ++x) {
           double a = p.Alpha(x, y);
           double dx = x + 0.5 - p.w / 2.0, dy = y + 0.5 - p.h / 2.0;
           weight += a;
           weight_x += a * dx;
+          weight_y += a * dy;
           if (a < 128) continue;
           up = std::max(up, -dy);
           down = std::max(down, dy);
@@ -141,6 +142,7 @@ TEST(GameSprites, HeadingArtPointsUp) {
       EXPECT_GT(up, std::max({down, left, right}) + 0.9) << look << "/" << c.file;
       EXPECT_NEAR(left, right, 1.0) << look << "/" << c.file;
       EXPECT_NEAR(weight_x / weight, 0, 0.3) << look << "/" << c.file << " leans to one side";
+      EXPECT_LT(weight_y / weight, 0.0) << look << "/" << c.file << ": the weight should sit toward the nose";
     }
   }
 }

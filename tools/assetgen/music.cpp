@@ -51,8 +51,9 @@ std::vector<float> RenderSong(const Song& song) {
     if (offset >= frames) continue;
     Tone tone;
     tone.wave = ins.wave;
-    tone.freq = PitchToHz(note.pitch);
+    tone.freq = ins.wave == Wave::kNoise && ins.noise_rate >= 0 ? ins.noise_rate : PitchToHz(note.pitch);
     if (ins.sweep != 0) tone.freq_end = PitchToHz(note.pitch + ins.sweep);
+    tone.sweep_time = ins.sweep_time;
     tone.duration = note.length * beat;
     tone.amplitude = ins.amplitude * note.velocity;
     tone.duty = ins.duty;

@@ -20,6 +20,8 @@ struct Instrument {
   float vibrato_rate = 0;   // Hz
   float vibrato_depth = 0;  // semitones
   float sweep = 0;          // semitones the pitch moves over each note (drums fall: negative)
+  float sweep_time = 0;     // seconds the sweep takes; 0: the whole note
+  float noise_rate = -1;    // noise: Hz of new values, 0 for white noise; below 0 follows the pitch
   float highpass = 0;       // Hz of a high-pass after the low-pass; 0 for none
 };
 

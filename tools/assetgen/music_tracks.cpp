@@ -68,16 +68,21 @@ Instrument WithVibrato(Instrument i, float rate, float depth) {
 
 std::vector<Instrument> Kit(const Style& st) {
   std::vector<Instrument> kit(kParts);
-  kit[kKick] = Voice(Wave::kSine, 0.55f, {0.002f, 0.22f, 0, 0.03f});
-  kit[kKick].sweep = -28;
-  kit[kSnare] = Voice(Wave::kNoise, 0.22f, {0.002f, 0.14f, 0, 0.03f}, 0.05f, 9000);
+  // The kick's pitch drops within its first 50 ms, as a drum's does, then rings low.
+  kit[kKick] = Voice(Wave::kSine, 0.45f, {0.002f, 0.24f, 0, 0.03f});
+  kit[kKick].sweep = -19;
+  kit[kKick].sweep_time = 0.05f;
+  kit[kSnare] = Voice(Wave::kNoise, 0.3f, {0.002f, 0.14f, 0, 0.03f}, 0.05f, 9000);
   kit[kSnare].highpass = 1400;
-  kit[kSnareBody] = Voice(Wave::kTriangle, 0.25f, {0.002f, 0.08f, 0, 0.02f});
+  kit[kSnare].noise_rate = 0;
+  kit[kSnareBody] = Voice(Wave::kTriangle, 0.22f, {0.002f, 0.08f, 0, 0.02f});
   kit[kSnareBody].sweep = -6;
-  kit[kHat] = Voice(Wave::kNoise, 0.09f, {0.002f, 0.035f, 0, 0.01f}, 0.35f);
+  kit[kHat] = Voice(Wave::kNoise, 0.12f, {0.002f, 0.035f, 0, 0.01f}, 0.35f);
   kit[kHat].highpass = 7000;
-  kit[kOpenHat] = Voice(Wave::kNoise, 0.07f, {0.002f, 0.18f, 0, 0.04f}, 0.35f);
+  kit[kHat].noise_rate = 0;
+  kit[kOpenHat] = Voice(Wave::kNoise, 0.08f, {0.002f, 0.18f, 0, 0.04f}, 0.35f);
   kit[kOpenHat].highpass = 6000;
+  kit[kOpenHat].noise_rate = 0;
   kit[kBass] = st.bass_sound;
   Instrument pad = Voice(Wave::kSaw, st.pad_level, {0.35f, 0.5f, 0.7f, 0.45f}, -0.6f, st.pad_cutoff);
   kit[kPadLeft] = pad;
@@ -165,7 +170,7 @@ Song Compose(const Style& st) {
         if (c == 'x' || c == 'o') add(part, pitch, at(bar, s), length, c == 'x' ? loud : loud * 0.55f);
         if (c == 'O') add(kOpenHat, pitch, at(bar, s), 0.5f, loud);
       };
-      if (!breakdown) hit(st.kick, kKick, 52, 0.6f, 1);
+      if (!breakdown) hit(st.kick, kKick, 50, 0.6f, 1);
       bool fill = st.fills && full && bar % 4 == 3 && s >= 12;
       if (!breakdown && !fill) {
         hit(st.snare, kSnare, 60, 0.4f, 1);
@@ -263,7 +268,7 @@ std::vector<Style> Styles() {
   // Bright and soaring: F# minor, fast climbing arpeggio, wide pad.
   s.push_back({"heavenrd2.ogg", 136, 20, 42, &kMinor, {0, 6, 5, 6}, 51,
                "x...x...x...x...", "....x.......x...", "xxoxxxoxxxoxxxox", "o.o.o.o.o.o.o.o.", "0124012401240124",
-               0.6f, 0, true, 2, WithVibrato(Voice(Wave::kSaw, 0.08f, held, 0.1f, 3000), 6, 0.12f),
+               0.6f, 0, true, 2, WithVibrato(Voice(Wave::kSaw, 0.12f, held, 0.1f, 3000), 6, 0.12f),
                WithDuty(Voice(Wave::kSquare, 0.05f, pluck, -0.45f, 4000), 0.125f),
                Voice(Wave::kSaw, 0.18f, round_bass, 0, 1100), 0.03f, 2400, {0.75f, 0.4f, 0.22f}});
   // Heavy and spacious: C phrygian, half-time snare, deep bass.
@@ -281,7 +286,7 @@ std::vector<Style> Styles() {
   // Tense and driving: B minor at 150, sixteenth bass, pedal arpeggio.
   s.push_back({"rocket.ogg", 150, 20, 47, &kMinor, {0, 0, 5, 6}, 97,
                "x...x...x...x.x.", "....x.......x...", "xoxoxoxoxoxoxoxo", "xxoxxxoxxxoxxxox", "0303030303030303",
-               0.6f, 0, true, 2, WithDuty(Voice(Wave::kSaw, 0.09f, held, -0.15f, 2800), 0.5f),
+               0.6f, 0, true, 2, Voice(Wave::kSaw, 0.13f, held, -0.15f, 2800),
                WithDuty(Voice(Wave::kSquare, 0.045f, pluck, 0.4f, 3000), 0.5f),
                Voice(Wave::kSaw, 0.17f, {0.003f, 0.06f, 0.5f, 0.02f}, 0, 800), 0.018f, 1600, {0.5f, 0.3f, 0.15f}});
   // Energetic: C# minor turning to E major, chip lead with vibrato, busy arpeggio.

@@ -180,12 +180,16 @@ Canvas Canvas::BoxBlurred(float sigma) const {
   Canvas out(width_, height_);
   out.px_ = px_;
   if (sigma <= 0 || px_.empty()) return out;
-  // Three boxes of width w have the variance of a Gaussian when w*w = 12 sigma^2 / 3 + 1.
-  const int radius = std::max(1, static_cast<int>(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) / 2)));
-  const float norm = 1.0f / (2 * radius + 1);
+  // Three boxes of odd widths wl or wl + 2, as many of each as brings their summed variance
+  // ((w * w - 1) / 12 apiece) nearest to sigma squared.
+  int wl = static_cast<int>(std::floor(std::sqrt(4 * sigma * sigma + 1)));
+  if (wl % 2 == 0) --wl;
+  wl = std::max(wl, 1);
+  const int m = static_cast<int>(std::lround((12 * sigma * sigma - 3.0f * wl * wl - 12.0f * wl - 9) / (-4.0f * wl - 4)));
   std::vector<Rgba> line;
   // One pass along a run of n pixels, `stride` apart, starting at `first`; outside is transparent.
-  auto pass = [&](size_t first, int n, size_t stride) {
+  auto pass = [&](size_t first, int n, size_t stride, int radius) {
+    const float norm = 1.0f / (2 * radius + 1);
     line.assign(static_cast<size_t>(n), Rgba{0, 0, 0, 0});
     for (int i = 0; i < n; ++i) line[static_cast<size_t>(i)] = out.px_[first + static_cast<size_t>(i) * stride];
     Rgba sum{0, 0, 0, 0};
@@ -207,8 +211,10 @@ Canvas Canvas::BoxBlurred(float sigma) const {
     }
   };
   for (int k = 0; k < 3; ++k) {
-    for (int y = 0; y < height_; ++y) pass(static_cast<size_t>(y) * width_, width_, 1);
-    for (int x = 0; x < width_; ++x) pass(static_cast<size_t>(x), height_, static_cast<size_t>(width_));
+    const int radius = ((k < m ? wl : wl + 2) - 1) / 2;
+    if (radius == 0) continue;
+    for (int y = 0; y < height_; ++y) pass(static_cast<size_t>(y) * width_, width_, 1, radius);
+    for (int x = 0; x < width_; ++x) pass(static_cast<size_t>(x), height_, static_cast<size_t>(width_), radius);
   }
   return out;
 }

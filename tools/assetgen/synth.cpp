@@ -71,9 +71,10 @@ std::vector<float> RenderTone(const Tone& tone, int rate) {
   double f0 = std::max(tone.freq, 0.0f);
   double f1 = tone.freq_end > 0 ? tone.freq_end : f0;
   double duty = std::clamp(static_cast<double>(tone.duty), 0.01, 0.99);
+  const double span = tone.sweep_time > 0 ? tone.sweep_time : tone.duration;
   for (size_t i = 0; i < n; ++i) {
     double t = static_cast<double>(i) / rate;
-    double f = (f0 > 0 && f1 != f0) ? f0 * std::pow(f1 / f0, t / tone.duration) : f0;
+    double f = (f0 > 0 && f1 != f0) ? f0 * std::pow(f1 / f0, std::min(t / span, 1.0)) : f0;
     if (tone.vibrato_depth != 0) f *= std::pow(2.0, tone.vibrato_depth * std::sin(kTwoPi * tone.vibrato_rate * t) / 12.0);
     double dt = std::min(f / rate, 0.5);
     double v = 0;

@@ -37,6 +37,7 @@ struct Tone {
   Wave wave = Wave::kSine;
   float freq = 440;          // Hz at the start; for noise, the rate of new values (0: white noise)
   float freq_end = 0;        // Hz at the end, reached by an exponential sweep; 0 keeps freq
+  float sweep_time = 0;      // seconds the sweep takes, then freq_end holds; 0: the whole tone
   float duration = 0.2f;     // seconds, the release included
   float amplitude = 0.5f;    // peak, 0 to 1
   float duty = 0.5f;         // square: the fraction of each period spent high

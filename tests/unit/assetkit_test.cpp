@@ -1,0 +1,167 @@
+// The generator's drawing and sound helpers that the game's assets lean on: turned copies of a
+// figure, the wide blur, timed pitch sweeps, white noise in songs, and songs rendered as loops.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "assetgen/music.h"
+#include "assetgen/raster.h"
+#include "assetgen/sprite.h"
+#include "assetgen/synth.h"
+
+using namespace assetgen;
+
+namespace {
+
+const float kPi = 3.14159265358979f;
+
+double Energy(const std::vector<float>& s, size_t from, size_t to) {
+  double e = 0;
+  for (size_t i = from; i < to && i < s.size(); ++i) e += double(s[i]) * s[i];
+  return e;
+}
+
+int Crossings(const std::vector<float>& s, size_t from, size_t to) {
+  int n = 0;
+  for (size_t i = from + 1; i < to && i < s.size(); ++i) n += (s[i - 1] < 0) != (s[i] < 0);
+  return n;
+}
+
+}  // namespace
+
+// A blade turned by quarter turns lands on the same pixels: the four-fold figure is exactly
+// symmetric, which is what keeps a spinner from jumping when its angle wraps.
+TEST(AssetkitShapes, QuarterTurnsOfABladeGiveAnExactlySymmetricPicture) {
+  Sprite s;
+  s.width = s.height = 44;
+  s.shapes = Rotations({Outline({{0.5f, 0.5f}, {0.5f, 0.1f}, {0.15f, 0.12f}}, 1.7f, {1, 0.3f, 0.6f, 1}),
+                        ArcOf({0.5f, 0.5f}, 0.3f, 0.2f, 1.1f, 1.2f, {1, 1, 1, 1})},
+                       4);
+  for (const Look& look : Looks()) {
+    Image img = RenderSprite(s, look).ToImage();
+    int worst = 0;
+    for (int y = 0; y < 44; ++y)
+      for (int x = 0; x < 44; ++x) {
+        // (x, y) turned a quarter counter-clockwise about the centre is (y, 43 - x).
+        int a = img.rgba[(static_cast<size_t>(y) * 44 + x) * 4 + 3];
+        int b = img.rgba[(static_cast<size_t>(43 - x) * 44 + y) * 4 + 3];
+        worst = std::max(worst, std::abs(a - b));
+      }
+    EXPECT_LE(worst, 1) << look.folder;
+  }
+}
+
+TEST(AssetkitShapes, PlacedMovesScalesAndTurnsCounterClockwise) {
+  struct Case {
+    const char* what;
+    Vec2 at;
+    float size, angle;
+    Vec2 point, want;  // a point of the shape, where it should land
+  } cases[] = {
+      {"unchanged", {0.5f, 0.5f}, 1, 0, {0.5f, 0.1f}, {0.5f, 0.1f}},
+      {"moved", {2, 3}, 1, 0, {0.5f, 0.1f}, {2, 2.6f}},
+      {"halved", {0.5f, 0.5f}, 0.5f, 0, {0.5f, 0.1f}, {0.5f, 0.3f}},
+      {"quarter turn: the top goes left", {0.5f, 0.5f}, 1, kPi / 2, {0.5f, 0.1f}, {0.1f, 0.5f}},
+      {"half turn", {0.5f, 0.5f}, 1, kPi, {0.7f, 0.5f}, {0.3f, 0.5f}},
+  };
+  for (const Case& c : cases) {
+    Shape line = Line({c.point}, 1, {1, 1, 1, 1});
+    Shape out = Placed(line, c.at, c.size, c.angle);
+    EXPECT_NEAR(out.points[0].x, c.want.x, 1e-5) << c.what;
+    EXPECT_NEAR(out.points[0].y, c.want.y, 1e-5) << c.what;
+  }
+  // Arcs turn with the figure, and rings grow with it.
+  Shape arc = Placed(ArcOf({0.5f, 0.5f}, 0.2f, 0.1f, 0.5f, 1, {1, 1, 1, 1}), {0.5f, 0.5f}, 2, kPi / 2);
+  EXPECT_NEAR(arc.from, 0.1f + kPi / 2, 1e-5);
+  EXPECT_NEAR(arc.to, 0.5f + kPi / 2, 1e-5);
+  EXPECT_NEAR(arc.radius, 0.4f, 1e-6);
+}
+
+TEST(AssetkitRaster, BoxBlurKeepsTheLightAndSpreadsItLikeTheGaussian) {
+  Canvas c(96, 96);
+  c.Segment({20, 48}, {76, 48}, 3, {1, 1, 1, 1});
+  c.Circle({48, 48}, 20, 2, {0.2f, 0.6f, 1, 1});
+  const float sigma = 4;
+  Canvas exact = c.Blurred(sigma), fast = c.BoxBlurred(sigma);
+  double sum_in = 0, sum_fast = 0, diff = 0, sum_exact = 0;
+  for (int y = 0; y < 96; ++y)
+    for (int x = 0; x < 96; ++x) {
+      sum_in += c.At(x, y).a;
+      sum_fast += fast.At(x, y).a;
+      sum_exact += exact.At(x, y).a;
+      diff += std::fabs(fast.At(x, y).a - exact.At(x, y).a);
+    }
+  // Nothing reaches the border, so no light is lost.
+  EXPECT_NEAR(sum_fast, sum_in, sum_in * 1e-3);
+  EXPECT_LT(diff / sum_exact, 0.08);
+}
+
+TEST(AssetkitSynth, ATimedSweepArrivesThenHolds) {
+  Tone t;
+  t.wave = Wave::kSine;
+  t.freq = 800;
+  t.freq_end = 200;
+  t.sweep_time = 0.05f;
+  t.duration = 0.5f;
+  t.amplitude = 0.8f;
+  std::vector<float> s = RenderTone(t);
+  // From 0.1 s on it is a steady 200 Hz: 2 crossings a cycle.
+  const size_t from = kSampleRate / 10, to = kSampleRate * 4 / 10;
+  EXPECT_NEAR(Crossings(s, from, to), 2 * 200 * 0.3, 4);
+  // Without a sweep time the same tone is still falling at the middle.
+  t.sweep_time = 0;
+  std::vector<float> whole = RenderTone(t);
+  EXPECT_GT(Crossings(whole, from, to), 2 * 200 * 0.3 * 1.5);
+}
+
+TEST(AssetkitSong, NoiseCanBeWhiteOrFollowThePitch) {
+  auto highs = [](float noise_rate) {
+    Song song;
+    song.seconds = 0.5f;
+    Instrument noise;
+    noise.wave = Wave::kNoise;
+    noise.amplitude = 0.5f;
+    noise.noise_rate = noise_rate;
+    song.instruments = {noise};
+    song.notes = {{48, 0, 0.8f, 0}};  // C3: new values 131 times a second
+    std::vector<float> pcm = RenderSong(song);
+    // Sample-to-sample change: large for white noise, small for slowly held values.
+    double change = 0;
+    for (size_t i = 2; i < pcm.size(); i += 2) change += std::fabs(pcm[i] - pcm[i - 2]);
+    return change;
+  };
+  EXPECT_GT(highs(0), 20 * highs(-1));
+}
+
+// A loop's note that rings past the end is heard again at the start, whole; the echo's repeats
+// of the end come in at the start as well.
+TEST(AssetkitSong, LoopsWrapTailsAndEchoesRoundToTheStart) {
+  auto render = [](bool loop, float echo) {
+    Song song;
+    song.tempo = 120;
+    song.seconds = 2;  // four beats
+    song.loop = loop;
+    song.echo = {0.5f, 0.6f, echo};
+    Instrument tone;
+    tone.wave = Wave::kSine;
+    tone.amplitude = 0.5f;
+    tone.envelope = {0.005f, 0, 1, 0.02f};
+    song.instruments = {tone};
+    song.notes = {{69, 3.5f, 1.0f, 0}};  // half a beat before the end, a beat long
+    return RenderSong(song);
+  };
+  const size_t quarter_second = kSampleRate / 4;  // half a beat, in frames
+  std::vector<float> cut = render(false, 0), looped = render(true, 0);
+  EXPECT_LT(Energy(cut, 0, 2 * quarter_second), 1e-6);
+  double tail = Energy(looped, 0, 2 * quarter_second), head = Energy(looped, looped.size() - 2 * quarter_second, looped.size());
+  EXPECT_NEAR(tail, head, head * 0.1) << "the wrapped half of the note should be as loud as the half before the end";
+  // The sample before the seam and the one after it belong to one sine.
+  EXPECT_LT(std::fabs(looped[0] - looped[looped.size() - 2]), 0.08f);
+
+  std::vector<float> echoed = render(true, 0.5f), plain = render(true, 0);
+  // From half a beat after the note ended (1.25 beats into the piece) only repeats are heard.
+  const size_t from = 5 * quarter_second * 2, to = from + quarter_second * 2;
+  EXPECT_LT(Energy(plain, from, to), 1e-6);
+  EXPECT_GT(Energy(echoed, from, to), 1e-3);
+}
