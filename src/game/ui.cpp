@@ -59,5 +59,5 @@ void ui_linetext_bold(std::string text, short x, short y, short w, short h,
 }
 
 bool ui_drawable(char c) {
-    return c == ' ' || !TheFont().glyphs[static_cast<unsigned char>(c)].empty();
+    return c == ' ' || vecfont::Has_Glyph(static_cast<unsigned char>(c));
 }
