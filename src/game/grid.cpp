@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 #include "game/object.h"
 #include "game/state.h"
@@ -147,7 +148,9 @@ bool Grid_Accessible(short x, short y) {
 
 void Grid_Move(short x, short y, short dx, short dy, short dz, bool flag) {
     (void)flag; // kept in the signature for callers; the push is the same either way
-    if (config["grid_mode"].ToNumber() == 0) return;
+    // The key is made once: this runs for every moving object of every frame.
+    static const std::string mode_key = "grid_mode";
+    if (config[mode_key].ToNumber() == 0) return;
     if (!grid) Grid_Init();
 
     const int i = CellCol(x), j = CellRow(y);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "game/splash_local.h"
 #include "game/state.h"
@@ -47,13 +48,15 @@ void Render(const SplashGeometry& g) {
     glDisable(kTextureRectangle);
     glDisable(GL_TEXTURE_2D);
     glLineWidth(2.0f);
+    // One draw per colour from the built array, not a call per vertex: the same lines.
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(2, GL_DOUBLE, 0, g.xy.data());
     for (const SplashGeometry::Batch& b : g.batches) {
         glColor4ub(static_cast<GLubyte>(b.color >> 24), static_cast<GLubyte>(b.color >> 16),
                    static_cast<GLubyte>(b.color >> 8), static_cast<GLubyte>(b.color));
-        glBegin(GL_LINES);
-        for (size_t v = b.first; v < b.first + b.count; ++v) glVertex2d(g.xy[2 * v], g.xy[2 * v + 1]);
-        glEnd();
+        glDrawArrays(GL_LINES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
     }
+    glDisableClientState(GL_VERTEX_ARRAY);
 }
 
 // One end of a streak in window pixels: the arena coordinate rounded, shifted by the camera as a
@@ -73,7 +76,8 @@ splash::splash(float px, float py) : dead(false), color(0) {
     const int d = game_rand();
 
     life = static_cast<uint32_t>(Unit(d) * 60 + 180);
-    const double setting = config["splash"].ToNumber();
+    static const std::string splash_key = "splash"; // made once: bursts create hundreds a frame
+    const double setting = config[splash_key].ToNumber();
     if (setting == 0)
         life = static_cast<uint32_t>(life * 0.25);
     else if (setting == 1)
