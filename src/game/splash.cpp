@@ -49,6 +49,7 @@ void Render(const SplashGeometry& g) {
     glDisable(GL_TEXTURE_2D);
     glLineWidth(2.0f);
     // One draw per colour from the built array, not a call per vertex: the same lines.
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
     glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(2, GL_DOUBLE, 0, g.xy.data());
     for (const SplashGeometry::Batch& b : g.batches) {
@@ -56,7 +57,7 @@ void Render(const SplashGeometry& g) {
                    static_cast<GLubyte>(b.color >> 8), static_cast<GLubyte>(b.color));
         glDrawArrays(GL_LINES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
     }
-    glDisableClientState(GL_VERTEX_ARRAY);
+    glPopClientAttrib();
 }
 
 // One end of a streak in window pixels: the arena coordinate rounded, shifted by the camera as a
