@@ -74,8 +74,11 @@ const SwingTerms& Terms() {
     return terms;
 }
 
-double Envelope(int n) { return n <= kSwingTable ? Terms().e[n] : std::exp(-0.01 * n); }
-double Wave(int n) { return n <= kSwingTable ? Terms().c[n] : std::cos(0.15 * n); }
+// Built at load, so the look-ups of every node of every frame pass no first-use guard.
+const SwingTerms& swing_terms = Terms();
+
+double Envelope(int n) { return n <= kSwingTable ? swing_terms.e[n] : std::exp(-0.01 * n); }
+double Wave(int n) { return n <= kSwingTable ? swing_terms.c[n] : std::cos(0.15 * n); }
 
 void Rest(short* n) {
     n[amp_x] = n[amp_y] = n[amp_z] = 0;
@@ -127,12 +130,12 @@ void Swing(short* n, ptrdiff_t across, ptrdiff_t down) {
 }
 
 // A node's drawn coordinate relative to the view corner, in window pixels.
-short Project(short pos, short corner, float scale) {
+inline short Project(short pos, short corner, float scale) {
     const float p = static_cast<float>(Wrap16(pos - corner)) * scale;
     return to_short(p);
 }
 
-void AddPoint(GridLines& out, const short* n, float scale) {
+inline void AddPoint(GridLines& out, const short* n, float scale) {
     out.xs.push_back(Project(n[pos_x], camera_rxmin, scale));
     out.ys.push_back(Project(n[pos_y], camera_rymin, scale));
 }

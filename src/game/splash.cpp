@@ -62,7 +62,7 @@ void Render(const SplashGeometry& g) {
 
 // One end of a streak in window pixels: the arena coordinate rounded, shifted by the camera as a
 // 16-bit difference, then scaled.
-double WindowCoord(double arena, int16_t origin, float scale) {
+inline double WindowCoord(double arena, int16_t origin, float scale) {
     const int16_t shifted = to_short(round_half_away(arena) - origin);
     return static_cast<double>(scale * shifted);
 }
@@ -150,17 +150,20 @@ void Splash_Advance() {
 
 void Splash_Build(const std::list<splash>& particles, float scale, int16_t rxmin, int16_t rymin,
                   SplashGeometry& out) {
-    out.xy.clear();
     out.batches.clear();
+    // Sized once and written in place: four numbers per particle, no growth check per number.
+    out.xy.resize(4 * particles.size());
+    double* xy = out.xy.data();
     size_t vertex = 0;
     for (const splash& p : particles) {
         if (out.batches.empty() || out.batches.back().color != p.color)
             out.batches.push_back({p.color, vertex, 0});
         const double hx = p.tailX * 0.5, hy = p.tailY * 0.5;
-        out.xy.push_back(WindowCoord(p.x - hx, rxmin, scale));
-        out.xy.push_back(WindowCoord(p.y - hy, rymin, scale));
-        out.xy.push_back(WindowCoord(p.x + hx, rxmin, scale));
-        out.xy.push_back(WindowCoord(p.y + hy, rymin, scale));
+        xy[0] = WindowCoord(p.x - hx, rxmin, scale);
+        xy[1] = WindowCoord(p.y - hy, rymin, scale);
+        xy[2] = WindowCoord(p.x + hx, rxmin, scale);
+        xy[3] = WindowCoord(p.y + hy, rymin, scale);
+        xy += 4;
         out.batches.back().count += 2;
         vertex += 2;
     }
