@@ -3,9 +3,11 @@
 #include <SDL.h>
 #include <SDL_opengl.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "game/effects.h"
 #include "game/effects_local.h"
@@ -63,8 +65,11 @@ GLuint scene_texture = 0; // the frame as drawn
 GLuint hblur_texture = 0; // the frame blurred across
 GLuint shader_program_hblur = 0;
 GLuint shader_program_vblur = 0; // blurs hblur_texture down and adds it to the frame
+// The same for a window no longer as tall as the targets, where the merged reads do not hold.
+GLuint shader_program_vblur_any = 0;
 GLuint fragment_shader_hblur = 0;
 GLuint fragment_shader_vblur = 0;
+GLuint fragment_shader_vblur_any = 0;
 GLuint vertex_shader = 0;
 bool effects_ready = false;
 bool effects_active = false;
@@ -84,17 +89,77 @@ void Turn_Off(int line, const std::string& message) {
 // The sampler of the sharp frame in the vertical pass, on texture unit 1.
 const char* const scene_sampler = "p";
 
-// The blur as GLSL, one line per tap, built from the same table the tests read. The vertical blur
-// also composes: the sharp frame with the halo added as line art is (SRC_ALPHA, ONE) blending.
-std::string Blur_Shader(const std::string& sampler, bool across) {
+// One texture read of the blur: where, in texels from the pixel's centre, and how much it adds.
+struct Fetch_Tap {
+    double offset;
+    double weight;
+};
+
+// The blur's taps as reads of a target texels across. Each tap falls at a fixed fraction
+// between two texels, the same for every pixel when the target fills the viewport, so the nine
+// taps come down to fixed weights on a run of neighbouring texels. Two neighbours are then read
+// at once by placing one linear-filtered read between them at their weights' ratio: fewer reads
+// for the same sum. Pairs go outward from the centre on both sides alike, so the halo stays
+// symmetric.
+std::vector<Fetch_Tap> Fetch_Taps(int texels) {
+    const int half = GLOW_TAPS / 2;
+    const double step = static_cast<double>(texels) * glow_step;
+    const int reach = static_cast<int>(std::ceil(half * step)) + 1;
+    std::vector<double> on(static_cast<size_t>(2 * reach + 1), 0.0); // weight per texel, -reach..reach
+    for (int i = 0; i < GLOW_TAPS; ++i) {
+        const double at = (i - half) * step;
+        double whole = std::floor(at);
+        double part = at - whole;
+        // A tap that sits on a texel reads that texel alone, whatever the rounding above said.
+        if (part < 1e-9) part = 0;
+        if (part > 1 - 1e-9) {
+            whole += 1;
+            part = 0;
+        }
+        const int j = static_cast<int>(whole) + reach;
+        on[static_cast<size_t>(j)] += glow_weights[i] * (1 - part);
+        if (part > 0) on[static_cast<size_t>(j + 1)] += glow_weights[i] * part;
+    }
+    auto weight = [&](int texel) { return on[static_cast<size_t>(texel + reach)]; };
+    std::vector<Fetch_Tap> taps{{0.0, weight(0)}};
+    for (int near = 1; near <= reach; near += 2) {
+        const double a = weight(near), b = near + 1 <= reach ? weight(near + 1) : 0.0;
+        if (a + b <= 0) continue;
+        const double offset = near + b / (a + b);
+        taps.push_back({offset, a + b});
+        taps.push_back({-offset, a + b});
+    }
+    return taps;
+}
+
+std::string Number(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9g", value);
+    std::string s = text;
+    // GLSL 1.10 wants a float literal to look like one.
+    if (s.find_first_of(".e") == std::string::npos) s += ".0";
+    return s;
+}
+
+// The blur as GLSL, one line per read. With texels 0 the taps are read one by one at their own
+// offsets, right for any viewport; otherwise they are merged for a viewport that many pixels
+// along the blur. The vertical blur also composes: the sharp frame with the halo added as line
+// art is (SRC_ALPHA, ONE) blending.
+std::string Blur_Shader(const std::string& sampler, bool across, int texels) {
     std::string text = "uniform sampler2D " + sampler + ";\nvarying vec2 a;\n";
-    text += "const float b = 1.0 / " + std::to_string(static_cast<int>(1.0f / glow_step)) + ".0;\n";
     if (!across) text += "uniform sampler2D " + std::string(scene_sampler) + ";\n";
     text += "void main() {\n    vec4 sum = vec4(0.0);\n";
-    for (int i = 0; i < GLOW_TAPS; ++i) {
-        std::string offset = std::to_string(i - GLOW_TAPS / 2) + ".0 * b";
+    std::vector<Fetch_Tap> taps;
+    if (texels > 0) {
+        for (const Fetch_Tap& t : Fetch_Taps(texels)) taps.push_back({t.offset / texels, t.weight});
+    } else {
+        for (int i = 0; i < GLOW_TAPS; ++i) taps.push_back({(i - GLOW_TAPS / 2) * double(glow_step), glow_weights[i]});
+    }
+    for (const Fetch_Tap& t : taps) {
+        const std::string offset = Number(t.offset);
         std::string at = across ? "vec2(a.x + " + offset + ", a.y)" : "vec2(a.x, a.y + " + offset + ")";
-        text += "    sum += " + std::to_string(glow_weights[i]) + " * texture2D(" + sampler + ", " + at + ");\n";
+        if (t.offset == 0) at = "a";
+        text += "    sum += " + Number(t.weight) + " * texture2D(" + sampler + ", " + at + ");\n";
     }
     if (across) {
         text += "    gl_FragColor = sum;\n}\n";
@@ -224,13 +289,15 @@ void Release() {
     if (own && fx::glDeleteProgram) {
         fx::glDeleteProgram(shader_program_hblur);
         fx::glDeleteProgram(shader_program_vblur);
+        fx::glDeleteProgram(shader_program_vblur_any);
         fx::glDeleteShader(fragment_shader_hblur);
         fx::glDeleteShader(fragment_shader_vblur);
+        fx::glDeleteShader(fragment_shader_vblur_any);
         fx::glDeleteShader(vertex_shader);
     }
     glow_fbo = scene_texture = hblur_texture = 0;
-    shader_program_hblur = shader_program_vblur = 0;
-    fragment_shader_hblur = fragment_shader_vblur = vertex_shader = 0;
+    shader_program_hblur = shader_program_vblur = shader_program_vblur_any = 0;
+    fragment_shader_hblur = fragment_shader_vblur = fragment_shader_vblur_any = vertex_shader = 0;
     effects_ready = false;
 }
 
@@ -337,13 +404,17 @@ void Effects_Init() {
     fx::glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glClearColor(old_clear[0], old_clear[1], old_clear[2], old_clear[3]);
 
-    const std::string hblur_text = Blur_Shader("q", true);
-    const std::string vblur_text = Blur_Shader("w", false);
+    // Across, the merged reads part the taps differently enough to move a halo pixel by two levels.
+    const std::string hblur_text = Blur_Shader("q", true, 0);
+    const std::string vblur_text = Blur_Shader("w", false, target_h);
+    const std::string vblur_any_text = Blur_Shader("w", false, 0);
     fragment_shader_hblur = Make_Shader(GL_FRAGMENT_SHADER, hblur_text.c_str());
     fragment_shader_vblur = Make_Shader(GL_FRAGMENT_SHADER, vblur_text.c_str());
+    fragment_shader_vblur_any = Make_Shader(GL_FRAGMENT_SHADER, vblur_any_text.c_str());
     vertex_shader = Make_Shader(GL_VERTEX_SHADER, vertex_text);
     shader_program_hblur = Make_Program(fragment_shader_hblur, "q", nullptr);
     shader_program_vblur = Make_Program(fragment_shader_vblur, "w", scene_sampler);
+    shader_program_vblur_any = Make_Program(fragment_shader_vblur_any, "w", scene_sampler);
 
     for (int i = 0; i < max_error_polls; ++i) {
         GLenum code = glGetError();
@@ -355,11 +426,13 @@ void Effects_Init() {
     Write_Log("shader_program_vblur:", shader_program_vblur, true);
     Write_Log("fragment_shader_hblur:", fragment_shader_hblur, false);
     Write_Log("fragment_shader_vblur:", fragment_shader_vblur, false);
+    Write_Log("fragment_shader_vblur_any:", fragment_shader_vblur_any, false);
     Write_Log("vertex_shader:", vertex_shader, false);
 
     // Without a complete target or working shaders the pass would put a black or a white
     // screen on the window every frame; the game is better off without the glow.
-    if (!complete || !Linked(shader_program_hblur) || !Linked(shader_program_vblur)) {
+    if (!complete || !Linked(shader_program_hblur) || !Linked(shader_program_vblur) ||
+        !Linked(shader_program_vblur_any)) {
         Release();
         Turn_Off(line_not_built, complete ? "GPU could not build the glow shaders; glow effects are turned off."
                                           : "GPU cannot draw into the glow textures; glow effects are turned off.");
@@ -409,7 +482,7 @@ void Effects_End() {
 
     Back_To_Window();
 
-    fx::glUseProgram(shader_program_vblur);
+    fx::glUseProgram(saved_viewport[3] == target_h ? shader_program_vblur : shader_program_vblur_any);
     fx::glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, scene_texture);
     fx::glActiveTexture(GL_TEXTURE0);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 #include "game/object.h"
 #include "game/state.h"
@@ -67,7 +68,11 @@ int NodeCount(int extent) {
 }
 
 // 16-bit sum that wraps like the node values it is stored in.
-short Wrap(int value) { return to_short(static_cast<double>(value)); }
+// The low 16 bits as a signed value, as to_short gives them for a whole number.
+short Wrap(int value) {
+    value &= 0xffff;
+    return static_cast<short>(value >= 0x8000 ? value - 0x10000 : value);
+}
 
 int FloorHalf(int v) { return static_cast<int>(std::floor(v / 2.0)); }
 
@@ -147,7 +152,9 @@ bool Grid_Accessible(short x, short y) {
 
 void Grid_Move(short x, short y, short dx, short dy, short dz, bool flag) {
     (void)flag; // kept in the signature for callers; the push is the same either way
-    if (config["grid_mode"].ToNumber() == 0) return;
+    // The key is made once: this runs for every moving object of every frame.
+    static const std::string mode_key = "grid_mode";
+    if (config[mode_key].ToNumber() == 0) return;
     if (!grid) Grid_Init();
 
     const int i = CellCol(x), j = CellRow(y);
@@ -166,21 +173,24 @@ void Grid_Move(short x, short y, short dx, short dy, short dz, bool flag) {
         {i + 1, j + 1, u + hx, v + hy},
     };
     for (const Corner& c : corners) {
-        short& oz = Node(c.i, c.j, off_z);
+        // One checked look-up of the highest value used vouches for the node's others: this runs
+        // for every moving object of every frame.
+        short* n = &Node(c.i, c.j, amp_z) - amp_z;
+        short& oz = n[off_z];
         oz = Wrap(oz + t);
-        Node(c.i, c.j, off_x) = Wrap(Node(c.i, c.j, off_x) + c.ddx);
-        Node(c.i, c.j, off_y) = Wrap(Node(c.i, c.j, off_y) + c.ddy);
+        n[off_x] = Wrap(n[off_x] + c.ddx);
+        n[off_y] = Wrap(n[off_y] + c.ddy);
 
         // A ringing node restarts its decay; a resting one is captured at the next update.
-        short& ph = Node(c.i, c.j, phase);
+        short& ph = n[phase];
         if (ph != 0) ph = 1;
 
         // Large amplitudes are left alone so repeated pushes cannot build up without bound.
-        short& az = Node(c.i, c.j, amp_z);
+        short& az = n[amp_z];
         if (std::abs(az) < 128) az = Wrap(oz + t);
-        short& ax = Node(c.i, c.j, amp_x);
+        short& ax = n[amp_x];
         if (std::abs(ax) < 128) ax = Wrap(ax + c.ddx);
-        short& ay = Node(c.i, c.j, amp_y);
+        short& ay = n[amp_y];
         if (std::abs(ay) < 128) ay = Wrap(ay + c.ddy);
     }
 }

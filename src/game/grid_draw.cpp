@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <vector>
 
 #include "game/grid.h"
 #include "game/grid_local.h"
@@ -73,8 +74,11 @@ const SwingTerms& Terms() {
     return terms;
 }
 
-double Envelope(int n) { return n <= kSwingTable ? Terms().e[n] : std::exp(-0.01 * n); }
-double Wave(int n) { return n <= kSwingTable ? Terms().c[n] : std::cos(0.15 * n); }
+// Built at load, so the look-ups of every node of every frame pass no first-use guard.
+const SwingTerms& swing_terms = Terms();
+
+double Envelope(int n) { return n <= kSwingTable ? swing_terms.e[n] : std::exp(-0.01 * n); }
+double Wave(int n) { return n <= kSwingTable ? swing_terms.c[n] : std::cos(0.15 * n); }
 
 void Rest(short* n) {
     n[amp_x] = n[amp_y] = n[amp_z] = 0;
@@ -126,12 +130,12 @@ void Swing(short* n, ptrdiff_t across, ptrdiff_t down) {
 }
 
 // A node's drawn coordinate relative to the view corner, in window pixels.
-short Project(short pos, short corner, float scale) {
+inline short Project(short pos, short corner, float scale) {
     const float p = static_cast<float>(Wrap16(pos - corner)) * scale;
     return to_short(p);
 }
 
-void AddPoint(GridLines& out, const short* n, float scale) {
+inline void AddPoint(GridLines& out, const short* n, float scale) {
     out.xs.push_back(Project(n[pos_x], camera_rxmin, scale));
     out.ys.push_back(Project(n[pos_y], camera_rymin, scale));
 }
@@ -237,18 +241,28 @@ void Submit(const GridLines& lines) {
     const Vorpane::Video::Base::Color c = lines.color;
     glColor4ub(static_cast<GLubyte>(c >> 24), static_cast<GLubyte>(c >> 16), static_cast<GLubyte>(c >> 8),
                static_cast<GLubyte>(c));
+    // Pixel centres, as the engine's own lines: a one-pixel line covers exactly one row and a
+    // wall exactly three. A 16-bit value plus a half is exact as a float, what GL keeps of a vertex.
+    static std::vector<GLfloat> centres;
+    centres.resize(2 * lines.xs.size());
+    for (size_t p = 0; p < lines.xs.size(); ++p) {
+        centres[2 * p] = static_cast<GLfloat>(lines.xs[p] + 0.5);
+        centres[2 * p + 1] = static_cast<GLfloat>(lines.ys[p] + 0.5);
+    }
+    // One draw per batch from the array instead of a call per vertex.
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(2, GL_FLOAT, 0, centres.data());
     uint16_t width = 0;
     for (const GridLines::Batch& b : lines.batches) {
         if (b.width != width) {
             width = b.width;
             glLineWidth(static_cast<GLfloat>(width));
         }
-        glBegin(b.kind == GridLines::Strip ? GL_LINE_STRIP : GL_LINES);
-        // Pixel centres, as the engine's own lines: a one-pixel line covers exactly one row and a
-        // wall exactly three.
-        for (uint32_t p = b.first; p < b.first + b.count; ++p) glVertex2d(lines.xs[p] + 0.5, lines.ys[p] + 0.5);
-        glEnd();
+        glDrawArrays(b.kind == GridLines::Strip ? GL_LINE_STRIP : GL_LINES, static_cast<GLint>(b.first),
+                     static_cast<GLsizei>(b.count));
     }
+    glPopClientAttrib();
     glPopAttrib();
 }
 

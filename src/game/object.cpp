@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <string>
 
 #include "game/error.h"
 #include "game/grid.h"
@@ -421,7 +422,8 @@ void base::drawFX() {
     Grid_Move(to_short(x), to_short(y), to_short(std::fabs(0.1 * vx * m + 0.5 * vy * m)),
               to_short(std::fabs(0.5 * vx * m + 0.1 * vy * m)), to_short(-s * m), true);
 
-    const int level = to_int(config["splash"].ToNumber());
+    static const std::string splash_key = "splash"; // made once: this runs for every object of every frame
+    const int level = to_int(config[splash_key].ToNumber());
     const bool spark = (categoryBits & (category_player | category_bullet)) != 0;
     // At the lowest particle setting only the player and bullets leave a trail.
     if (level == 0 && !spark) return;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "game/splash_local.h"
 #include "game/state.h"
@@ -47,18 +48,21 @@ void Render(const SplashGeometry& g) {
     glDisable(kTextureRectangle);
     glDisable(GL_TEXTURE_2D);
     glLineWidth(2.0f);
+    // One draw per colour from the built array, not a call per vertex: the same lines.
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(2, GL_DOUBLE, 0, g.xy.data());
     for (const SplashGeometry::Batch& b : g.batches) {
         glColor4ub(static_cast<GLubyte>(b.color >> 24), static_cast<GLubyte>(b.color >> 16),
                    static_cast<GLubyte>(b.color >> 8), static_cast<GLubyte>(b.color));
-        glBegin(GL_LINES);
-        for (size_t v = b.first; v < b.first + b.count; ++v) glVertex2d(g.xy[2 * v], g.xy[2 * v + 1]);
-        glEnd();
+        glDrawArrays(GL_LINES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
     }
+    glPopClientAttrib();
 }
 
 // One end of a streak in window pixels: the arena coordinate rounded, shifted by the camera as a
 // 16-bit difference, then scaled.
-double WindowCoord(double arena, int16_t origin, float scale) {
+inline double WindowCoord(double arena, int16_t origin, float scale) {
     const int16_t shifted = to_short(round_half_away(arena) - origin);
     return static_cast<double>(scale * shifted);
 }
@@ -73,7 +77,8 @@ splash::splash(float px, float py) : dead(false), color(0) {
     const int d = game_rand();
 
     life = static_cast<uint32_t>(Unit(d) * 60 + 180);
-    const double setting = config["splash"].ToNumber();
+    static const std::string splash_key = "splash"; // made once: bursts create hundreds a frame
+    const double setting = config[splash_key].ToNumber();
     if (setting == 0)
         life = static_cast<uint32_t>(life * 0.25);
     else if (setting == 1)
@@ -145,17 +150,20 @@ void Splash_Advance() {
 
 void Splash_Build(const std::list<splash>& particles, float scale, int16_t rxmin, int16_t rymin,
                   SplashGeometry& out) {
-    out.xy.clear();
     out.batches.clear();
+    // Sized once and written in place: four numbers per particle, no growth check per number.
+    out.xy.resize(4 * particles.size());
+    double* xy = out.xy.data();
     size_t vertex = 0;
     for (const splash& p : particles) {
         if (out.batches.empty() || out.batches.back().color != p.color)
             out.batches.push_back({p.color, vertex, 0});
         const double hx = p.tailX * 0.5, hy = p.tailY * 0.5;
-        out.xy.push_back(WindowCoord(p.x - hx, rxmin, scale));
-        out.xy.push_back(WindowCoord(p.y - hy, rymin, scale));
-        out.xy.push_back(WindowCoord(p.x + hx, rxmin, scale));
-        out.xy.push_back(WindowCoord(p.y + hy, rymin, scale));
+        xy[0] = WindowCoord(p.x - hx, rxmin, scale);
+        xy[1] = WindowCoord(p.y - hy, rymin, scale);
+        xy[2] = WindowCoord(p.x + hx, rxmin, scale);
+        xy[3] = WindowCoord(p.y + hy, rymin, scale);
+        xy += 4;
         out.batches.back().count += 2;
         vertex += 2;
     }
