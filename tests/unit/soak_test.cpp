@@ -12,6 +12,7 @@
 
 #include "game/vexa.h"
 #include "plugins/testpak/fixture.h"
+#include "support/hands.h"
 #include "support/recording.h"
 #include "support/reports.h"
 
@@ -101,19 +102,13 @@ protected:
 
         // The player's hands: a local generator, so the script never draws from the game's.
         std::mt19937 hands(seed);
-        const char* const moves[] = {"keyboard.w", "keyboard.a", "keyboard.s", "keyboard.d"};
-        const char* const fires[] = {"keyboard.up", "keyboard.down", "keyboard.left", "keyboard.right"};
 
         game_srand(seed);
         in_game = true;
         bool was_dying = false;
         for (int f = 0; f < frames; ++f) {
             const int now = engine.input.frame;
-            if (f % 60 == 0) {
-                for (const char* m : moves)
-                    if (hands() % 3 == 0) engine.input.Hold(m, now, now + 60);
-                engine.input.Hold(fires[hands() % 4], now, now + 45);
-            }
+            if (f % 60 == 0) testkit::Random_Hands(engine.input, hands, 60);
             if (f % 397 == 200) {
                 engine.input.Press("keyboard.b", now);
                 if (ruleset && !ruleset->dying && bombs > 0) ++st.bombs_used;

@@ -1,0 +1,133 @@
+// The splitter, the small splitter and their records' functions.
+#include "objects/splitter.h"
+
+#include <cmath>
+
+#include "objects/chasers.h"
+#include "objects/kinds.h"
+
+namespace objects {
+
+std::string splitter::nname = "Splitter";
+unitpak::Sprite* splitter::sprite = nullptr;
+unitpak::Sound* splitter::sounds = nullptr;
+float splitter::wobble = -1;
+
+std::string splitter_small::nname = "Small Splitter";
+unitpak::Sprite* splitter_small::sprite = nullptr;
+float splitter_small::wobble = -1;
+
+namespace {
+
+constexpr float splitter_step = 0.14959966f;       // pi / 21: one wobble in 42 frames
+constexpr float splitter_small_step = 0.07479983f; // pi / 42: one in 84 frames
+
+// Homes in on the target by small steps on each axis and circles about the course; the wobble's
+// amplitude grows with the body and with the square of the angular step.
+void Steer(base& o, float& steerX, float& steerY, float& wobble, float m, float k) {
+    if (base* t = Mode_Target()) {
+        steerX = static_cast<float>(unitpak::Kind_Steer(steerX, o.x, t->x, 0.75));
+        steerY = static_cast<float>(unitpak::Kind_Steer(steerY, o.y, t->y, 0.75));
+    }
+    steerX = static_cast<float>(unitpak::Kind_Clamp(steerX, 15));
+    steerY = static_cast<float>(unitpak::Kind_Clamp(steerY, 15));
+    if (wobble < 0) wobble = static_cast<float>(o.radius * m * k * k);
+    const float e = static_cast<float>(o.age) * k;
+    o.ax = wobble * std::cos(e) + steerX;
+    o.ay = wobble * std::sin(e) + steerY;
+}
+
+// Rocks between -20 and 19 degrees, back and forth every 80 frames.
+float Rocking(int32_t age) { return static_cast<float>(unitpak::Kind_Triangle(age, 40) - 20); }
+
+void Load_Rocking(unitpak::Sprite*& s, const char* file) {
+    unitpak::Kind_Load_Sprite(s, file);
+    unitpak::Kind_Predraw_Outside(s, -20, 1, 40);
+    unitpak::Kind_Centre(s);
+}
+
+} // namespace
+
+splitter::splitter(float px, float py) {
+    unitpak::Kind_Constructed(*this, nname);
+    color = ui_redpink;
+    score = 0;
+    initPhysics(px, py, 18, 1.0, 1.0);
+    // Neither scored nor sounded until it has lived a little.
+    categoryBits = 0;
+    maskBits = category_all;
+    unitpak::Kind_Load_Sound(sounds, "sound1.wav");
+    if (!sprite) loadGraphics();
+    unitpak::Kind_Play(sounds);
+}
+
+splitter::~splitter() {
+    unitpak::Kind_Deleted(nname);
+    if (!killed) return;
+    for (int i = 0; i < 2; ++i) {
+        const int r1 = game_rand();
+        const int r2 = game_rand();
+        base* piece = Object_Add("splitter_small", static_cast<float>(x + (r2 % 81) - 40),
+                                 static_cast<float>(y + (r1 % 81) - 40));
+        if (!piece) continue;
+        // A splitter at a wall would put a half beyond it, out of the arena for good.
+        Object_Clamp(piece);
+        piece->postProcess();
+    }
+}
+
+void splitter::ai() {
+    if (age > 10) {
+        categoryBits = category_enemy;
+        Steer(*this, steerX, steerY, wobble, 9, splitter_step);
+    }
+    unitpak::Kind_Speed_Limit(*this, 150);
+    ++age;
+}
+
+void splitter::onDraw() { unitpak::Kind_Draw(*this, sprite, Rocking(age), 1.0f); }
+
+void splitter::loadGraphics() { Load_Rocking(sprite, "splitter.png"); }
+
+bool splitter::preload(int) { return true; }
+
+void splitter::resetGraphics() { unitpak::Kind_Free_Sprite(sprite); }
+
+splitter_small::splitter_small(float px, float py) {
+    unitpak::Kind_Constructed(*this, nname);
+    color = ui_redpink;
+    score = 50;
+    initPhysics(px, py, 10, 1.0, 1.0);
+    // Never scored: the splitter's kill was the reward.
+    categoryBits = 0;
+    maskBits = category_all;
+    if (!sprite) loadGraphics();
+}
+
+splitter_small::~splitter_small() { unitpak::Kind_Deleted(nname); }
+
+void splitter_small::ai() {
+    if (age > 5) Steer(*this, steerX, steerY, wobble, 20, splitter_small_step);
+    unitpak::Kind_Speed_Limit(*this, 150);
+    ++age;
+}
+
+void splitter_small::onDraw() { unitpak::Kind_Draw(*this, sprite, Rocking(age), 1.0f); }
+
+void splitter_small::loadGraphics() { Load_Rocking(sprite, "splitter2.png"); }
+
+bool splitter_small::preload(int) { return true; }
+
+void splitter_small::resetGraphics() { unitpak::Kind_Free_Sprite(sprite); }
+
+} // namespace objects
+
+namespace unitpak {
+objects::base* Splitter_Create(float x, float y) { return Kind_Create<objects::splitter>(x, y); }
+bool Splitter_Preload(int step) { return objects::splitter::preload(step); }
+void Splitter_Reset() { objects::splitter::resetGraphics(); }
+
+objects::base* Splitter_Small_Create(float x, float y) { return Kind_Create<objects::splitter_small>(x, y); }
+bool Splitter_Small_Preload(int step) { return objects::splitter_small::preload(step); }
+void Splitter_Small_Reset() { objects::splitter_small::resetGraphics(); }
+} // namespace unitpak

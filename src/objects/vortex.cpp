@@ -1,0 +1,135 @@
+// The vortex and its record's functions.
+#include "objects/vortex.h"
+
+#include <cmath>
+
+#include "objects/kinds.h"
+
+namespace objects {
+
+std::string vortex::nname = "Vortex";
+unitpak::Sprite* vortex::sprite = nullptr;
+unitpak::Sound* vortex::sounds = nullptr;
+
+namespace {
+
+constexpr double rad_per_deg = 0.017453292519943295;
+constexpr int scale_draws = 41; // at scales 1.00 down to 0.60, as an awake vortex pulses
+
+void Predraw_Scale(unitpak::Sprite* s, int k) { unitpak::Kind_Predraw_Hidden(s, 0.0f, 1.0f - k / 100.0f); }
+
+} // namespace
+
+vortex::vortex(float px, float py) {
+    unitpak::Kind_Constructed(*this, nname);
+    color = ui_redorange;
+    score = 250;
+    initPhysics(px, py, 24, 1.0, 1.0);
+    categoryBits = category_enemy;
+    maskBits = 0x0f;
+    unitpak::Kind_Load_Sound(sounds, "beep2.wav");
+    if (!sprite) loadGraphics();
+    unitpak::Kind_Play(sounds);
+}
+
+vortex::~vortex() { unitpak::Kind_Deleted(nname); }
+
+void vortex::ai() {
+    if (age > 10) {
+        maskBits = category_all;
+        // A touch in the first frames rebuilt the body with the walls-only mask; open it once
+        // here, since a body that meets nothing but walls might never be rebuilt again.
+        if (age == 11) refilter();
+        for (size_t i = 0; i < obj.size(); ++i) {
+            base* o = obj[i];
+            if (!o || o == this) continue;
+            if (!active && !(o->categoryBits & category_player)) continue;
+            float dx = static_cast<float>(o->x - x);
+            float dy = static_cast<float>(o->y - y);
+            float dist = std::sqrt(dx * dx + dy * dy);
+            if (!(dist > 0)) continue; // on the very centre there is no direction to pull in
+            const double d = Object_Heading_Float(dx, dy, 0) * rad_per_deg;
+            double c = std::cos(d), s = std::sin(d);
+            if (o->name == nname) {
+                fx += 10 * c / dist;
+                fy += 10 * s / dist;
+            }
+            if (o->categoryBits & category_bullet) {
+                o->fx += 2.5 * c / dist;
+                o->fy += 2.5 * s / dist;
+            } else {
+                o->fx -= 10 * c / dist;
+                o->fy -= 10 * s / dist;
+            }
+        }
+        if (active) {
+            int r1 = game_rand();
+            int r2 = game_rand();
+            int r3 = game_rand();
+            Grid_Move(to_short(x), to_short(y), static_cast<short>(r3 % 43 - 42), static_cast<short>(r2 % 43 - 42),
+                      static_cast<short>(r1 % 9001 - 9000), true);
+        }
+    }
+    ++age;
+}
+
+void vortex::onCollision(short category, base* other) {
+    // Several touches can arrive in one delivery; a vortex already gone takes none of them.
+    if (dead) return;
+    if (category & category_bullet) {
+        if (active) {
+            size -= 0.1f;
+            if (size < 0.1f) killed = dead = true;
+        } else {
+            size = 1.5f;
+            active = true;
+            maskBits |= category_enemy;
+        }
+        if (other) other->dead = true;
+    }
+    if ((category & category_enemy) && active && other) {
+        size += 0.2f;
+        if (size > 3) {
+            // Swollen past its limit: bursts, unscored, into quarks.
+            dead = true;
+            for (int i = 0; i < vortex_burst_quarks; ++i) {
+                base* q = Object_Add("quark", static_cast<float>(x), static_cast<float>(y));
+                if (!q) continue;
+                q->preProcess();
+                q->vx = game_rand() / 32767.0 * 16 - 8;
+                q->vy = game_rand() / 32767.0 * 16 - 8;
+                q->postProcess();
+            }
+        }
+        other->dead = true;
+    }
+    if (active) bodyRadius = size < 2 ? size * 16 : 32;
+    updatePhysics(bodyRadius, size, 1.0);
+}
+
+void vortex::onDraw() {
+    int k = 20;
+    if (active) {
+        const int w = unitpak::Kind_Triangle(age, 10);
+        const double b = 100 - radius * 3.225806 + w;
+        k = b >= 39 ? 39 : b > 0 ? static_cast<int>(b) : 0;
+    }
+    unitpak::Kind_Draw(*this, sprite, 0.0f, 1.0f - (k - 1) / 100.0f);
+}
+
+void vortex::loadGraphics() {
+    resetGraphics();
+    unitpak::Kind_Preload_All(preload);
+}
+
+bool vortex::preload(int step) { return unitpak::Kind_Preload_Steps(step, sprite, "vortex.png", scale_draws, Predraw_Scale); }
+
+void vortex::resetGraphics() { unitpak::Kind_Free_Sprite(sprite); }
+
+} // namespace objects
+
+namespace unitpak {
+objects::base* Vortex_Create(float x, float y) { return Kind_Create<objects::vortex>(x, y); }
+bool Vortex_Preload(int step) { return objects::vortex::preload(step); }
+void Vortex_Reset() { objects::vortex::resetGraphics(); }
+} // namespace unitpak
