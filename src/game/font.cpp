@@ -278,6 +278,10 @@ void Layout(const std::string& text, short x, short y, short w, short h, std::ve
     }
 }
 
+bool Has_Glyph(unsigned char c) {
+    return !TheFont().glyphs[c].empty();
+}
+
 std::string Unknown_Text(unsigned char c) {
     // Control bytes and bytes of multi-byte sequences would break the log line (or a terminal),
     // so those are written as an escape.

@@ -14,6 +14,9 @@ namespace vecfont {
 void Layout(const std::string& text, short x, short y, short w, short h, std::vector<short>& xs,
             std::vector<short>& ys, void (*unknown)(unsigned char), const char* lacking = "");
 
+/// Whether the font draws c itself (a character it lacks is drawn as `~`); the space has no strokes.
+bool Has_Glyph(unsigned char c);
+
 /// The message for a character the font lacks: "unknown character X (code)", the code as a signed
 /// byte; control bytes and bytes of multi-byte sequences shown as \xHH so a log line stays whole.
 std::string Unknown_Text(unsigned char c);

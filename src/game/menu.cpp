@@ -1,5 +1,219 @@
+// The menu framework: the shared menu state, the switch between indices, the dispatcher with the
+// main list, the menu keys and the drawing of a list with its marker.
 #include "game/menu.h"
 
-void Main_Menu() {}
-void Pause_Menu() {}
-void Menu_Goto(uint16_t) {}
+#include <algorithm>
+#include <cmath>
+
+#include "game/menu_local.h"
+#include "game/vexa.h"
+
+uint16_t menu_index = 0;
+bool menu_built = false;
+bool menu_keep = false;
+std::vector<MenuItem> menu_items;
+uint16_t menu_selection = 0;
+bool menu_has_options = false;
+float menu_marker_y = 0;
+
+namespace {
+
+struct ListRow {
+    const char* label;
+    int32_t target;
+};
+
+const ListRow main_list[] = {{"Play Game", 1}, {"Preferences", 2}, {"Credits", 3}, {"Exit", 4}};
+const ListRow pause_list[] = {
+    {"Resume Game", 1}, {"Quit Game", 41}, {"Preferences", 2}, {"Credits", 3}, {"Exit", 4}};
+
+template <size_t N>
+void Build_List(const ListRow (&rows)[N]) {
+    menu_items.resize(N);
+    for (size_t i = 0; i < N; ++i) {
+        menu_items[i].label = rows[i].label;
+        menu_items[i].target = rows[i].target;
+        menu_items[i].options.clear();
+        menu_items[i].current = 0;
+    }
+}
+
+bool Pressed(const char* key) {
+    return game.inputCore && game.inputCore->GetButtonPress(controls[0][key].ToString());
+}
+
+short Trunc16(double v) { return to_short(v); }
+
+} // namespace
+
+uint16_t Menu_Leading(uint16_t index) {
+    while (index > 10) index /= 10;
+    return index;
+}
+
+uint16_t Menu_Option(double value, size_t count) {
+    if (count == 0 || !(value == value) || value < 1) return 0;
+    double last = static_cast<double>(std::min<size_t>(count - 1, 65535));
+    return static_cast<uint16_t>(std::min(std::trunc(value), last));
+}
+
+void Menu_Clamp() {
+    if (menu_items.empty())
+        menu_selection = 0;
+    else if (menu_selection >= menu_items.size())
+        menu_selection = static_cast<uint16_t>(menu_items.size() - 1);
+    for (MenuItem& item : menu_items)
+        if (item.current >= item.options.size()) item.current = item.options.empty() ? 0 : item.options.size() - 1;
+}
+
+void Menu_Goto(uint16_t index) {
+    menu_index = index;
+    menu_built = false;
+    if (!menu_keep) menu_items.clear();
+    menu_keep = false;
+    menu_selection = 0;
+}
+
+void Menu_Leave(uint16_t index) {
+    menu_items.clear();
+    menu_keep = false;
+    menu_index = index;
+    menu_built = false;
+    menu_selection = 0;
+}
+
+void Do_Menu() {
+    bool run = true;
+    switch (Menu_Leading(menu_index)) {
+    case 1: run = Menu_Game(menu_index); break;
+    case 2: run = Menu_Preferences(menu_index); break;
+    case 3: run = Menu_Credits(menu_index); break;
+    case 5: run = Menu_Highscores(menu_index); break;
+    default:
+        if (menu_index == 4) {
+            in_main = false;
+            return;
+        }
+        if (menu_index == 41) {
+            menu_index = 1;
+            menu_built = false;
+            Game_Over();
+            paused = false;
+            // The pause halved the music; the table after the game plays at the stored volume.
+            if (game.audioCore) game.audioCore->SetMusicVolume(to_int(config["musicvol"].ToNumber()));
+            return;
+        }
+        if (!menu_built) {
+            if (menu_index == 0) {
+                if (paused)
+                    Build_List(pause_list);
+                else
+                    Build_List(main_list);
+            } else {
+                menu_items.resize(1);
+                menu_items[0] = MenuItem();
+                menu_items[0].label = "Unknown Index " + itoa(menu_index, 10);
+                menu_items[0].target = 0;
+            }
+        }
+        break;
+    }
+    if (!run) return;
+    Menu_Process();
+    Menu_Draw();
+}
+
+void Menu_Process() {
+    if (!menu_built) {
+        menu_has_options = std::any_of(menu_items.begin(), menu_items.end(),
+                                       [](const MenuItem& item) { return !item.options.empty(); });
+    }
+    Menu_Clamp();
+    const size_t n = menu_items.size();
+    MenuItem* selected = n ? &menu_items[menu_selection] : nullptr;
+
+    if (Pressed("menu.b")) {
+        if (menu_index == 0) {
+            in_main = false;
+            return;
+        }
+        menu_built = false;
+        menu_items.clear();
+        menu_keep = false;
+        menu_index = menu_index / 10;
+        menu_selection = 0;
+        return;
+    }
+    // An empty list has nothing to move to or choose: only back acts on it.
+    if (n == 0) {
+        menu_built = true;
+        return;
+    }
+    if (Pressed("menu.0")) {
+        menu_selection = menu_selection == 0 ? static_cast<uint16_t>(n - 1) : menu_selection - 1;
+    } else if (Pressed("menu.1")) {
+        menu_selection = static_cast<uint16_t>((menu_selection + 1u) % n);
+    } else if (!selected->options.empty() && Pressed("menu.2")) {
+        selected->current =
+            selected->current == 0 ? static_cast<uint16_t>(selected->options.size() - 1) : selected->current - 1;
+    } else if (!selected->options.empty() && Pressed("menu.3")) {
+        selected->current = static_cast<uint16_t>((selected->current + 1u) % selected->options.size());
+    } else if (Pressed("menu.s") && selected->target != -1) {
+        int32_t target = selected->target;
+        menu_built = false;
+        if (menu_keep)
+            menu_keep = false;
+        else
+            menu_items.clear();
+        menu_index = static_cast<uint16_t>(target);
+        menu_selection = 0;
+        return;
+    }
+    menu_built = true;
+}
+
+void Menu_Draw() {
+    if (!game.videoCore) return;
+    Menu_Clamp();
+    ConfigSection& video = game.videoCore->settings;
+    const double W = video["width"].ToNumber(), H = video["height"].ToNumber();
+    const double vw = W * 1020.0 / H;
+
+    uint16_t G = menu_has_options ? 48 : 64;
+    if (H / W >= 0.7) G = static_cast<uint16_t>(0.75 * G);
+    const size_t n = menu_items.size();
+    if (n > 0) {
+        const float s = static_cast<float>(std::min(H / 1020.0, W / 1360.0));
+        const float g = (796.0f / (static_cast<float>(n) * s)) * 2.0f / 3.0f;
+        if (G > s * g) G = static_cast<uint16_t>(s * g);
+    }
+    const int16_t Q = G / 4, A = G + Q, half = G / 2, step = G + half;
+
+    uint16_t min_x = 1000;
+    for (size_t i = 0; i < n; ++i) {
+        const MenuItem& item = menu_items[i];
+        const short y = static_cast<short>(512 + static_cast<int>(i) * step);
+        const int L = static_cast<int>(item.label.size());
+        short x;
+        if (!menu_has_options) {
+            const int16_t width = static_cast<int16_t>(L * A - Q - G);
+            x = Trunc16((vw - width) / 2);
+        } else {
+            x = Trunc16(vw / 2 - L * A);
+        }
+        ui_linetext_bold(item.label, x, y, G, G, ui_green);
+        if (!item.options.empty())
+            ui_linetext_bold(item.options[item.current], Trunc16(vw / 2 + G), y, G, G, ui_green);
+        if (static_cast<uint16_t>(x) < min_x) min_x = static_cast<uint16_t>(x);
+        if (i == menu_selection && y != menu_marker_y) menu_marker_y += (y - menu_marker_y) * 0.5f;
+    }
+
+    const int mx = min_x;
+    const float m = menu_marker_y;
+    auto line = [&](double x1, double y1, double x2, double y2) {
+        game.videoCore->DrawLine(Trunc16(x1), Trunc16(y1), Trunc16(x2), Trunc16(y2), ui_green, 3);
+    };
+    line(mx - G / 2, m + G / 2, mx - G, m);
+    line(mx - G / 2, m + G / 2, mx - G, m + G);
+    line(mx - G, m, mx - G, m + G);
+}

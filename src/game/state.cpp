@@ -4,7 +4,7 @@
 // The engine object is built while the library loads: its constructor makes no SDL call.
 Vorpane::Game game("opengl", "default", "default", "ini", "default");
 std::string game_datadir = "./";
-const char* const game_tagline = "Ride the grid, light the dark";
+const char* const game_tagline = "ride the glowing grid";
 
 ConfigSection config;
 ConfigSection controls[4];

@@ -57,3 +57,7 @@ void ui_linetext_bold(std::string text, short x, short y, short w, short h,
     if (scale() < 0.7) line *= 0.75f;
     ui_linetext(text, x, y, w, h, static_cast<int>(line), color);
 }
+
+bool ui_drawable(char c) {
+    return c == ' ' || vecfont::Has_Glyph(static_cast<unsigned char>(c));
+}

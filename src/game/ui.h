@@ -28,3 +28,6 @@ VEXA_API void ui_linetext(std::string text, short x, short y, short w, short h, 
 /// (three quarters of that, truncated, on a window below 0.7 of 1360 by 1020).
 VEXA_API void ui_linetext_bold(std::string text, short x, short y, short w, short h,
                                Vorpane::Video::Base::Color color);
+/// Whether the vector font draws the character (a blank draws as a gap); lower case counts as
+/// its capital.
+VEXA_API bool ui_drawable(char c);

@@ -7,6 +7,7 @@
 #include "game/error.h"
 #include "game/game.h"
 #include "game/grid.h"
+#include "game/highscores.h"
 #include "game/hud.h"
 #include "game/menu.h"
 #include "game/object.h"

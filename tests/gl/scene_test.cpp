@@ -10,6 +10,7 @@
 
 #include "game/vexa.h"
 #include "scaled.h"
+#include "support/picture.h"
 #include "support/recording.h"
 #include "support/reports.h"
 #include "vorpane/backends.h"
@@ -18,37 +19,9 @@ namespace {
 
 constexpr int W = 1360, H = 1020;
 
-struct Picture {
-    std::vector<unsigned char> rgb;
-    int Lit(int threshold) const {
-        int n = 0;
-        for (size_t i = 0; i + 2 < rgb.size(); i += 3) n += rgb[i] + rgb[i + 1] + rgb[i + 2] > threshold;
-        return n;
-    }
-    // Mean brightness of the square of side 2r + 1 about (x, y).
-    double Around(int x, int y, int r) const {
-        double sum = 0;
-        int n = 0;
-        for (int j = y - r; j <= y + r; ++j)
-            for (int i = x - r; i <= x + r; ++i) {
-                if (i < 0 || j < 0 || i >= W || j >= H) continue;
-                size_t p = (static_cast<size_t>(j) * W + i) * 3;
-                sum += rgb[p] + rgb[p + 1] + rgb[p + 2];
-                ++n;
-            }
-        return n ? sum / n : 0;
-    }
-};
+using testkit::Picture;
 
-void Save(const Picture& p, const std::string& name) {
-    std::string dir = testkit::Env("PELLDRIFT_BIN", ".") + "/../screenshots";
-    std::filesystem::create_directories(dir);
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(p.rgb.data()), W, H, 24, W * 3,
-                                                        SDL_PIXELFORMAT_RGB24);
-    ASSERT_NE(s, nullptr);
-    EXPECT_EQ(IMG_SavePNG(s, (dir + "/" + name).c_str()), 0) << IMG_GetError();
-    SDL_FreeSurface(s);
-}
+void Save(const Picture& p, const std::string& name) { testkit::Save_Screenshot(p, name); }
 
 class Scene : public testing::Test {
 protected:

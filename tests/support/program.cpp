@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -135,6 +136,33 @@ std::pair<int, int> WindowSize(unsigned long window) {
     if (XGetWindowAttributes(d, window, &a)) size = {a.width, a.height};
     XCloseDisplay(d);
     return size;
+}
+
+std::vector<unsigned char> WindowPixels(unsigned long window, int* width, int* height) {
+    std::vector<unsigned char> rgb;
+    *width = *height = 0;
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) return rgb;
+    XWindowAttributes a;
+    if (XGetWindowAttributes(d, window, &a)) {
+        XImage* image = XGetImage(d, window, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
+        if (image) {
+            rgb.resize(static_cast<size_t>(a.width) * a.height * 3);
+            for (int y = 0; y < a.height; ++y)
+                for (int x = 0; x < a.width; ++x) {
+                    unsigned long p = XGetPixel(image, x, y);
+                    unsigned char* out = &rgb[(static_cast<size_t>(y) * a.width + x) * 3];
+                    out[0] = static_cast<unsigned char>((p & image->red_mask) >> __builtin_ctzl(image->red_mask));
+                    out[1] = static_cast<unsigned char>((p & image->green_mask) >> __builtin_ctzl(image->green_mask));
+                    out[2] = static_cast<unsigned char>((p & image->blue_mask) >> __builtin_ctzl(image->blue_mask));
+                }
+            *width = a.width;
+            *height = a.height;
+            XDestroyImage(image);
+        }
+    }
+    XCloseDisplay(d);
+    return rgb;
 }
 
 } // namespace testkit

@@ -36,5 +36,7 @@ unsigned long FindWindow(const std::string& name, double seconds);
 bool CloseWindow(unsigned long window);
 /// Width and height of a window, or {0, 0}.
 std::pair<int, int> WindowSize(unsigned long window);
+/// What the window shows, 3 bytes (RGB) a pixel, rows top first; empty when it cannot be read.
+std::vector<unsigned char> WindowPixels(unsigned long window, int* width, int* height);
 
 } // namespace testkit

@@ -1,5 +1,7 @@
 #include "support/recording.h"
 
+#include <iterator>
+
 #include "game/state.h"
 #include "vorpane/backends.h"
 
@@ -105,7 +107,8 @@ RecordingVideo::RecordingVideo() = default;
 RecordingVideo::~RecordingVideo() = default;
 
 bool RecordingVideo::Init() {
-    calls.push_back(Make("Init", {}));
+    calls.push_back(Make("Init", {settings["width"].ToNumber(), settings["height"].ToNumber()}));
+    if (refuse_width_above > 0 && settings["width"].ToNumber() > refuse_width_above) return false;
     return !opens || opens(settings);
 }
 void RecordingVideo::Loop() { calls.push_back(Make("Loop", {})); }
@@ -314,10 +317,13 @@ Vorpane::Input::Base::Axis ScriptedInput::GetAxis(std::string control) { return 
 Vorpane::Input::Base::InputDevice ScriptedInput::GetKeyboard() {
     Vorpane::Input::Base::InputDevice device;
     device.name = "keyboard";
-    static const char* const keys[] = {"keyboard.a", "keyboard.w", "keyboard.s", "keyboard.d", "keyboard.space",
-                                       "keyboard.return", "keyboard.escape", "keyboard.backspace",
-                                       "keyboard.up", "keyboard.down", "keyboard.left", "keyboard.right"};
-    for (const char* k : keys) {
+    static const char* const named[] = {"keyboard.space",  "keyboard.return", "keyboard.escape",
+                                        "keyboard.backspace", "keyboard.up",  "keyboard.down",
+                                        "keyboard.left",   "keyboard.right",  "keyboard.left shift"};
+    std::vector<std::string> keys(std::begin(named), std::end(named));
+    // Every one-character key a name can be typed with, and a few the font cannot draw.
+    for (const char* c = "abcdefghijklmnopqrstuvwxyz0123456789.-;=[`"; *c; ++c) keys.push_back(std::string("keyboard.") + *c);
+    for (const std::string& k : keys) {
         device.buttons[k] = table.HeldButton(k);
         device.presses[k] = table.PressButton(k);
     }
@@ -335,6 +341,15 @@ std::vector<Vorpane::Input::Base::InputDevice> ScriptedInput::GetDevices() {
     mouse.pointer["mouse.x"] = table.AnalogAxis("mouse.x");
     mouse.pointer["mouse.y"] = table.AnalogAxis("mouse.y");
     devices.push_back(mouse);
+    // One joystick with two sticks' worth of axes and two buttons.
+    Vorpane::Input::Base::InputDevice pad;
+    pad.name = "joystick0";
+    for (const char* b : {"joystick0.button0", "joystick0.button1"}) {
+        pad.buttons[b] = table.HeldButton(b);
+        pad.presses[b] = table.PressButton(b);
+    }
+    for (const char* a : {"joystick0.axis0", "joystick0.axis1", "joystick0.axis2"}) pad.axes[a] = table.AnalogAxis(a);
+    devices.push_back(pad);
     return devices;
 }
 

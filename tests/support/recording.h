@@ -104,6 +104,8 @@ public:
     std::vector<Vorpane::Video::Base::ScreenSize> screen_sizes{{1360, 1020}, {1024, 768}, {800, 600}};
     std::vector<std::unique_ptr<RecordingSprite>> made; ///< every sprite made, freed or not
     int live_sprites = 0;
+    /// Init fails when the settings ask for a wider window than this (0: never).
+    double refuse_width_above = 0;
 };
 
 class RecordingSound : public Vorpane::Audio::Base::Sound {

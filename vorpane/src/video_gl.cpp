@@ -156,6 +156,7 @@ public:
     void LoadMemory(const unsigned char* data, int size) override {
         Release();
         name.clear();
+        failed.clear();
         if (!data || size <= 0) {
             Report("Could not decode a picture from memory: no data");
             return;
@@ -172,6 +173,7 @@ public:
     void LoadPixels(unsigned char* pixels, int w, int h, unsigned char n) override {
         Release();
         name.clear();
+        failed.clear();
         if (!pixels || w <= 0 || h <= 0 || (n != 3 && n != 4)) {
             Report("Could not take raw pixels: " + std::to_string(w) + " x " + std::to_string(h) + " with " +
                    std::to_string(n) + " bytes a pixel");
@@ -257,9 +259,13 @@ private:
         name = path;
         Surface surface(IMG_Load(path.c_str()));
         if (!surface.s) {
-            Report("Could not load the picture \"" + path + "\": " + IMG_GetError());
+            // A caller may ask one sprite for a missing picture every frame until it exists (the
+            // menu's logo): the log hears of it once.
+            if (failed != path) Report("Could not load the picture \"" + path + "\": " + IMG_GetError());
+            failed = path;
             return;
         }
+        failed.clear();
         if (!FromSurface(surface.s, part))
             Report("Could not use the picture \"" + path + "\": " +
                    (part ? "the part lies outside it or it is too large" : "it is too large or unreadable"));
@@ -326,6 +332,7 @@ private:
     bool smooth = true;
     bool applied_smooth = true;
     Color color = 0xFFFFFFFFu;
+    std::string failed; // the missing picture last reported for this sprite
 };
 
 class Core : public Base::Core {

@@ -9,6 +9,7 @@
 
 #include "plugins/testpak/testpak.h"
 #include "support/recording.h"
+#include "support/registries.h"
 #include "support/reports.h"
 
 namespace testpak {
@@ -16,18 +17,7 @@ namespace testpak {
 /// The plug-in's control block, or null when the plug-in could not be loaded.
 inline Control* Load() {
     static Control* control = [] () -> Control* {
-        // The registries keep their entries for the whole run; a leak checker at exit should not
-        // count them, so they are released before the core's own globals go.
-        static struct Forget {
-            ~Forget() {
-                for (auto& e : obj_plugins) delete e.second;
-                for (auto& e : rs_plugins) delete e.second;
-                for (auto& e : game_plugins) delete e.second;
-                obj_plugins.clear();
-                rs_plugins.clear();
-                game_plugins.clear();
-            }
-        } forget;
+        testkit::Forget_Registries_At_Exit();
         static testkit::TempDir dir;
         const std::string source = testkit::Env("PELLDRIFT_TEST_PLUGINS") + "/testpak/testpak.so";
         const std::string target = dir / "plugins/testpak.so";

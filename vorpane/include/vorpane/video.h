@@ -39,6 +39,7 @@ public:
     /// Back to an untinted, opaque picture.
     virtual void ResetColor() = 0;
     /// Replaces the picture with an image file; a missing or broken file leaves an empty sprite.
+    /// A missing file asked for again by the same sprite is not reported again.
     virtual void Load(std::string path) = 0;
     /// As Load, keeping only the rectangle (left, top, w, h) of the file's picture.
     virtual void LoadPart(std::string path, int left, int top, int w, int h) = 0;

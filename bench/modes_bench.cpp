@@ -1,0 +1,223 @@
+// The game modes under load, with the real kinds on the null engine: a chain reaction through 400
+// bombs, 3,000 asteroids, a playground of 50 jets, 50 sinks and 300 pinwheels, maze generation and
+// level set-up from 10 to 100 cells a side, and the default mode's densest wave.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+
+#include "game/vexa.h"
+#include "rulesets/asteroids.h"
+#include "rulesets/chainreaction.h"
+#include "rulesets/default.h"
+#include "rulesets/maze.h"
+#include "rulesets/physics.h"
+#include "vorpane/backends.h"
+
+namespace {
+
+// The kinds' plug-in of the build, and the modes of this program's own copy under their ids.
+bool Load() {
+    static bool ok = [] {
+        const std::string saved = game_datadir;
+        game_datadir = PELLDRIFT_BIN_DIR;
+        Plugin_Load("unitpak.so");
+        game_datadir = saved;
+        static plugin_def defs[5];
+        const std::pair<const char*, rulesets::base* (*)()> modes[5] = {
+            {"default", rulesets::Create_Default},
+            {"maze", rulesets_maze::maze::create},
+            {"physics", rulesets_physics::physics::create},
+            {"chainreaction", rulesets_chainreaction::chainreaction::create},
+            {"asteroids", asteroids_pinfo::Create}};
+        for (int i = 0; i < 5; ++i) {
+            defs[i].kind = plugin_kind_ruleset;
+            defs[i].name = modes[i].first;
+            defs[i].createRuleset = modes[i].second;
+            Plugin_Process(&defs[i]);
+        }
+        return obj_plugins.count("bomb") && obj_plugins.count("asteroid");
+    }();
+    return ok;
+}
+
+// The null engine in the global game for the life of one benchmark. The kinds keep their sounds
+// for the process, so the audio core stays for the process too.
+struct NullEngine {
+    NullEngine() : video(Vorpane::Backends::NewNullVideo()), input(Vorpane::Backends::NewNullInput()) {
+        static Vorpane::Audio::Base::Core* audio = Vorpane::Backends::NewNullAudio();
+        video->settings["width"].AssignNumber(1360);
+        video->settings["height"].AssignNumber(1020);
+        video->settings["quality"].AssignNumber(1);
+        game.videoCore = video.get();
+        game.audioCore = audio;
+        game.inputCore = input.get();
+    }
+    ~NullEngine() {
+        game.videoCore = nullptr;
+        game.inputCore = nullptr;
+    }
+    std::unique_ptr<Vorpane::Video::Base::Core> video;
+    std::unique_ptr<Vorpane::Input::Base::Core> input;
+};
+
+void Start(const char* id) {
+    game_srand(1);
+    config["ruleset"].AssignString(id);
+    config["grid_mode"].AssignNumber(1);
+    config["splash"].AssignNumber(2);
+    in_game = true;
+    game_counter = 0;
+    Game_Loop();
+}
+
+void End() {
+    Game_Over();
+    delete ruleset;
+    ruleset = nullptr;
+}
+
+// Without a ship nothing dies of a touch, so the load stays what it was set up to be.
+void Drop_Player() {
+    if (players[0]) Object_Delete(players[0]);
+    players[0] = nullptr;
+}
+
+void Clear_Field() {
+    for (objects::base* o : obj) o->dead = true;
+    Object_Delete();
+}
+
+void BM_ChainReaction400(benchmark::State& state) {
+    NullEngine engine;
+    if (!Load()) return state.SkipWithError("no kinds");
+    Start("chainreaction");
+    Drop_Player();
+    auto* mode = static_cast<rulesets_chainreaction::chainreaction*>(ruleset);
+    long frames = 0, destroyed = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Clear_Field();
+        // A lattice close enough that each bomb's ring reaches its neighbours.
+        for (int i = 0; i < 20; ++i)
+            for (int j = 0; j < 20; ++j) mode->spawn("bomb", 200 + 44 * i, 60 + 44 * j);
+        mode->state = 1; // a pause: the mode adds nothing meanwhile
+        mode->counter = 0;
+        for (int f = 0; f < 12; ++f) Game_Loop(); // armed
+        obj.back()->killed = obj.back()->dead = true;
+        state.ResumeTiming();
+        int f = 0;
+        for (; f < 600; ++f) {
+            mode->counter = 0;
+            Game_Loop();
+            bool left = false;
+            for (objects::base* o : obj) left |= o->name == "Bomb" && !o->dead;
+            if (!left) break;
+        }
+        frames += f + 1;
+        destroyed += 400 - mode->enemyCount;
+    }
+    state.counters["frames"] = benchmark::Counter(double(frames), benchmark::Counter::kAvgIterations);
+    state.counters["destroyed"] = benchmark::Counter(double(destroyed), benchmark::Counter::kAvgIterations);
+    End();
+}
+
+void BM_Asteroids(benchmark::State& state) {
+    NullEngine engine;
+    if (!Load()) return state.SkipWithError("no kinds");
+    Start("asteroids");
+    Drop_Player();
+    for (int i = 0; i < state.range(0); ++i) ruleset->rand_spawn("asteroid");
+    for (int f = 0; f < 40; ++f) Game_Loop(); // moving and armed
+    for (auto _ : state) Game_Loop();
+    state.counters["objects"] = double(obj.size());
+    End();
+}
+
+void BM_Playground(benchmark::State& state) {
+    NullEngine engine;
+    if (!Load()) return state.SkipWithError("no kinds");
+    Start("physics");
+    auto* mode = static_cast<rulesets_physics::physics*>(ruleset);
+    for (int i = 0; i < 50; ++i) {
+        const int16_t x = int16_t(40 + game_rand() % 1200), y = int16_t(40 + game_rand() % 880);
+        const float a = float(game_rand() / 32767.0 * 6.283185307179586);
+        mode->jets.push_back({x, y, int16_t(x + 100 * std::cos(a)), int16_t(y + 100 * std::sin(a)), a, 100});
+        mode->sinks.push_back({int16_t(40 + game_rand() % 1200), int16_t(40 + game_rand() % 880),
+                               float(i % 2 ? 60 : -60)});
+    }
+    for (int i = 0; i < 300; ++i) ruleset->rand_spawn("pinwheel");
+    mode->drawGradient = state.range(0) != 0;
+    for (int f = 0; f < 20; ++f) Game_Loop();
+    for (auto _ : state) Game_Loop();
+    state.counters["objects"] = double(obj.size());
+    End();
+}
+
+void BM_MazeGenerate(benchmark::State& state) {
+    rulesets_maze::maze m;
+    m.columns = m.rows = uint16_t(state.range(0));
+    game_srand(1);
+    for (auto _ : state) {
+        m.generate_maze_prim();
+        benchmark::DoNotOptimize(m.walls.size());
+    }
+    state.counters["walls"] = double(m.walls.size());
+}
+
+void BM_MazeSetup(benchmark::State& state) {
+    NullEngine engine;
+    if (!Load()) return state.SkipWithError("no kinds");
+    Start("maze");
+    auto* m = static_cast<rulesets_maze::maze*>(ruleset);
+    const int n = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (objects::base* o : obj)
+            if (o != players[0]) o->dead = true;
+        Object_Delete();
+        m->pinwheels.clear();
+        m->pinwheelIds.clear();
+        m->columns = m->rows = uint16_t(n);
+        state.ResumeTiming();
+        grid_w = grid_h = int16_t(grid_s + n * m->cellSize);
+        Grid_Init();
+        m->setupLevel();
+    }
+    state.counters["walls"] = double(m->walls.size());
+    End();
+}
+
+// The default mode's densest pattern: wave 0 puts 2 × difficulty diamonds on each corner per
+// step. The frame of one step, with the burst's earlier steps on the field.
+void BM_DefaultDensestWave(benchmark::State& state) {
+    NullEngine engine;
+    if (!Load()) return state.SkipWithError("no kinds");
+    Start("default");
+    Drop_Player();
+    const int d = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        Clear_Field();
+        rulesets::def::difficulty = uint8_t(d);
+        rulesets::def::wave = 0;
+        game_counter = 1; // no new wave is chosen
+        rulesets::def::last_spawn = 231;
+        for (int f = 0; f < 25; ++f) Game_Loop(); // steps at 0, 5, ..., 20
+        state.ResumeTiming();
+        Game_Loop(); // the sixth step, at 25
+    }
+    state.counters["objects"] = double(obj.size());
+    End();
+}
+
+} // namespace
+
+BENCHMARK(BM_ChainReaction400)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Asteroids)->Arg(3000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Playground)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MazeGenerate)->Arg(10)->Arg(25)->Arg(50)->Arg(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MazeSetup)->Arg(10)->Arg(25)->Arg(50)->Arg(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DefaultDensestWave)->Arg(3)->Arg(10)->Arg(30)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,151 @@
+// The game selection: a turning wheel of mode titles, the chosen mode's preview flipping in its
+// frame, and its description. While a game runs the same entry resumes it.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "game/menu_local.h"
+#include "game/vexa.h"
+
+namespace {
+
+// The preview lives in the shared sprite map, so a video restart frees it with every other
+// sprite and the screen then loads a new one.
+const char preview_key[] = "preview";
+
+struct Wheel {
+    std::vector<std::pair<std::string, std::string>> modes; // (id, title), ascending ids
+    size_t selection = 0;
+    int offset = 0;        // drawing units; carries the turning
+    int16_t flip = 0;      // frames of the preview's flip left; 10 right after a change
+} wheel;
+
+std::string Preview_Path(size_t i) { return Game_GFXDir("rulesets/" + wheel.modes[i].first + ".png", false); }
+
+void Preview_Load(size_t i) {
+    Vorpane::Video::Base::Sprite*& sprite = sprites[preview_key];
+    if (sprite)
+        sprite->Load(Preview_Path(i));
+    else
+        sprite = game.videoCore->LoadSprite(Preview_Path(i));
+}
+
+bool Pressed(const char* key) {
+    return game.inputCore && game.inputCore->GetButtonPress(controls[0][key].ToString());
+}
+
+void Enter() {
+    wheel.selection = 0;
+    wheel.modes.clear();
+    for (auto& entry : rs_plugins) {
+        if (entry.first == "default") wheel.selection = wheel.modes.size();
+        wheel.modes.emplace_back(entry.first, entry.second ? entry.second->title : entry.first);
+    }
+    // A fresh sprite for every visit; the previous one goes rather than being left behind.
+    auto old = sprites.find(preview_key);
+    if (old != sprites.end()) {
+        game.videoCore->FreeSprite(old->second);
+        sprites.erase(old);
+    }
+    if (!wheel.modes.empty()) Preview_Load(wheel.selection);
+    menu_built = true;
+}
+
+void Draw_Wheel(double W) {
+    const long n = static_cast<long>(wheel.modes.size());
+    for (int k = 0; k < 7; ++k) {
+        const int d = 60 * k - 180 + wheel.offset % 60;
+        long j = k - 3 + static_cast<long>(wheel.selection) - wheel.offset / 60;
+        while (j < 0) j += n;
+        j %= n;
+        const short x = to_short(W / 2 - 350 - std::sqrt(90000.0 - static_cast<double>(d) * d));
+        const double a = 224 - 0.0038888888888888888 * d * d;
+        const uint32_t alpha = a > 0 ? static_cast<uint32_t>(a) : 0;
+        ui_linetext_bold(wheel.modes[static_cast<size_t>(j)].second, x, static_cast<short>(635 + d), 37, 37,
+                         Menu_Alpha(ui_green, alpha));
+    }
+}
+
+} // namespace
+
+bool Menu_Game(uint16_t& index) {
+    if (in_game) {
+        paused = !paused;
+        // Leaving the pause from its menu gives the music back its stored volume, as the pause
+        // key does.
+        if (!paused && game.audioCore) game.audioCore->SetMusicVolume(to_int(config["musicvol"].ToNumber()));
+        index = 0;
+        menu_built = false;
+        return false;
+    }
+    if (!game.videoCore) return false;
+    if (!menu_built) Enter();
+
+    ConfigSection& video = game.videoCore->settings;
+    const double W = video["width"].ToNumber() * 1020.0 / video["height"].ToNumber();
+    const size_t n = wheel.modes.size();
+    const short left = to_short(W / 2 + 20);
+
+    float f = 1;
+    if (n > 0) {
+        Draw_Wheel(W);
+        if (wheel.flip > 0) {
+            if (wheel.flip == 5) Preview_Load(wheel.selection);
+            f = std::fabs(wheel.flip - 5) / 5.0f;
+            --wheel.flip;
+        }
+    } else {
+        ui_linetext_bold("No game modes installed", to_short(W / 2 - 660), 635, 37, 37, ui_green);
+    }
+    const short top = to_short(400 + (480 - 480 * f) / 2);
+
+    Vorpane::Video::Base::Sprite* preview = n > 0 ? sprites[preview_key] : nullptr;
+    if (preview && preview->GetWidth() > 0) {
+        const float scale = 640.0f / static_cast<float>(preview->GetWidth());
+        game.videoCore->SetBlendMode(1);
+        preview->DrawScaled(left, top, 0, scale, f * scale);
+        game.videoCore->SetBlendMode(2);
+    }
+    if (n > 0) {
+        auto entry = rs_plugins.find(wheel.modes[wheel.selection].first);
+        if (entry != rs_plugins.end() && entry->second)
+            ui_linetext(entry->second->description, left, to_short(660 + 240 * f), 24, 24, 2,
+                        Menu_Alpha(ui_green, static_cast<uint32_t>(127 * f)));
+    }
+    game.videoCore->DrawRect(left, top, to_short(W / 2 + 660), to_short(640 + 240 * f), ui_green, 2);
+
+    const double a = W / 2 - 660;
+    const short p = to_short(a - 18.5), q = to_short(a - 37);
+    game.videoCore->DrawLine(p, 654, q, 636, ui_green, 3);
+    game.videoCore->DrawLine(p, 654, q, 673, ui_green, 3);
+    game.videoCore->DrawLine(q, 636, q, 673, ui_green, 3);
+
+    if (n > 0) {
+        if (Pressed("menu.0")) {
+            Preview_Load(wheel.selection);
+            wheel.offset += 37;
+            wheel.selection = (wheel.selection + 1) % n;
+            wheel.flip = 10;
+        } else if (Pressed("menu.1")) {
+            Preview_Load(wheel.selection);
+            wheel.offset -= 37;
+            wheel.selection = wheel.selection == 0 ? n - 1 : wheel.selection - 1;
+            wheel.flip = 10;
+        }
+        if (Pressed("menu.s")) {
+            const std::string& id = wheel.modes[wheel.selection].first;
+            std::fprintf(stdout, "Selected ruleset: %s\n", id.c_str());
+            std::fflush(stdout);
+            config["ruleset"].AssignString(id);
+            in_game = true;
+            Menu_Goto(0);
+            return false;
+        }
+    }
+    if (Pressed("menu.b")) {
+        Menu_Goto(0);
+        return false;
+    }
+    wheel.offset = static_cast<int>(std::trunc(wheel.offset - wheel.offset / 6.0));
+    return false;
+}

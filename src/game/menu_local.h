@@ -1,0 +1,57 @@
+// The menu framework's state and the screens it dispatches to. Core-only: the launcher and the
+// plug-ins go through menu.h; the core's own tests reach in here.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game/export.h"
+
+/// One row of a menu. A fresh item has an empty label, target 0, no options and current 0.
+struct MenuItem {
+    std::string label;
+    int32_t target = 0;               ///< menu index that selecting goes to; -1: selecting does nothing
+    std::vector<std::string> options; ///< empty for a plain item
+    uint16_t current = 0;             ///< the option shown; kept below the option count
+};
+
+extern VEXA_API uint16_t menu_index;        // the menu shown; its decimal digits are the path from the main list
+extern VEXA_API bool menu_built;            // the items of menu_index are built
+extern VEXA_API bool menu_keep;             // the next change of index keeps the items (an apply step reads them)
+extern VEXA_API std::vector<MenuItem> menu_items; // the rows of the menu, in display order
+extern VEXA_API uint16_t menu_selection;    // the selected row
+extern VEXA_API bool menu_has_options;      // some row has options: the two-column layout
+extern VEXA_API float menu_marker_y;        // where the selection marker is drawn; glides between rows
+
+/// The first decimal digit that names a screen: the index divided by 10 while above 10 (so 10,
+/// 100 and 1000 give 10, which names none).
+VEXA_API uint16_t Menu_Leading(uint16_t index);
+/// One frame of the current menu: its screen, then the keys and the drawing unless it declined.
+VEXA_API void Do_Menu();
+/// Reads the menu keys once and acts on the first one pressed.
+VEXA_API void Menu_Process();
+/// Draws the rows, the shown options and the marker.
+VEXA_API void Menu_Draw();
+/// Brings the selection and every current option into their lists (0 for an empty one).
+VEXA_API void Menu_Clamp();
+/// A stored setting as an option position: truncated, held to 0 .. count - 1 (NaN gives 0).
+VEXA_API uint16_t Menu_Option(double value, size_t count);
+/// The item list and flags after leaving a screen by itself: items gone, index set, first row.
+VEXA_API void Menu_Leave(uint16_t index);
+
+// The screens. Each builds its rows while menu_built is clear and returns true when the
+// framework is to process keys and draw the rows in this frame.
+VEXA_API bool Menu_Game(uint16_t& index);
+VEXA_API bool Menu_Preferences(uint16_t& index);
+VEXA_API bool Menu_Highscores(uint16_t& index);
+VEXA_API bool Menu_Credits(uint16_t index);
+/// The name-entry screen as at program start: the name is taken from "lastname" again and the
+/// keyboard from the input core in use.
+VEXA_API void Menu_Highscores_Forget();
+
+/// The six credit lines' music entries and the other credit texts, top to bottom.
+VEXA_API std::vector<std::string> Credits_Lines();
+
+/// A colour with its alpha byte replaced.
+constexpr uint32_t Menu_Alpha(uint32_t color, uint32_t alpha) { return (color & 0xFFFFFF00u) | (alpha & 0xFFu); }

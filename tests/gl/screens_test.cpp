@@ -1,0 +1,351 @@
+// Every screen of the front end on the real OpenGL core at 1360 by 1020, driven through the
+// launcher's own frame with scripted keys: the logo, the main menu, the game selection with a
+// preview, the preferences, the key capture, the high scores, the credits with the glow on and
+// the pause. Each picture is saved under the build folder (screenshots/) to be looked at.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "game/effects_local.h"
+#include "game/menu_local.h"
+#include "game/vexa.h"
+#include "launcher.h"
+#include "scaled.h"
+#include "support/defaults.h"
+#include "support/menus.h"
+#include "support/recording.h"
+#include "support/reports.h"
+#include "vorpane/backends.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int W = 1360, H = 1020;
+
+struct Picture {
+    std::vector<unsigned char> rgb;
+    // Pixels brighter than the threshold inside the rectangle [x0, x1) by [y0, y1).
+    int Lit(int x0, int y0, int x1, int y1, int threshold = 90) const {
+        int n = 0;
+        for (int y = std::max(y0, 0); y < std::min(y1, H); ++y)
+            for (int x = std::max(x0, 0); x < std::min(x1, W); ++x) {
+                size_t p = (static_cast<size_t>(y) * W + x) * 3;
+                if (p + 2 < rgb.size() && rgb[p] + rgb[p + 1] + rgb[p + 2] > threshold) ++n;
+            }
+        return n;
+    }
+    // Mostly green: the menus' colour (170, 255, 0).
+    int Green(int x0, int y0, int x1, int y1) const {
+        int n = 0;
+        for (int y = std::max(y0, 0); y < std::min(y1, H); ++y)
+            for (int x = std::max(x0, 0); x < std::min(x1, W); ++x) {
+                size_t p = (static_cast<size_t>(y) * W + x) * 3;
+                if (p + 2 < rgb.size() && rgb[p + 1] > 150 && rgb[p + 2] < 90 && rgb[p] < rgb[p + 1]) ++n;
+            }
+        return n;
+    }
+};
+
+void Save(const Picture& p, const std::string& name) {
+    std::string dir = testkit::Env("PELLDRIFT_BIN", ".") + "/../screenshots";
+    fs::create_directories(dir);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(p.rgb.data()), W, H, 24, W * 3,
+                                                        SDL_PIXELFORMAT_RGB24);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(IMG_SavePNG(s, (dir + "/" + name).c_str()), 0) << IMG_GetError();
+    SDL_FreeSurface(s);
+}
+
+// A stand-in preview for a mode whose picture is not installed: a frame of lines in the game's
+// colours, 640 by 480.
+void Write_Preview(const std::string& path) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 640, 480, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(s, nullptr);
+    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 0, 0, 0, 255));
+    for (int i = 0; i < 640; i += 32) {
+        SDL_Rect v{i, 0, 1, 480};
+        SDL_FillRect(s, &v, SDL_MapRGBA(s->format, 0, 85, 255, 255));
+    }
+    for (int j = 0; j < 480; j += 32) {
+        SDL_Rect h{0, j, 640, 1};
+        SDL_FillRect(s, &h, SDL_MapRGBA(s->format, 0, 85, 255, 255));
+    }
+    SDL_Rect ship{300, 220, 40, 40};
+    SDL_FillRect(s, &ship, SDL_MapRGBA(s->format, 255, 255, 255, 255));
+    IMG_SavePNG(s, path.c_str());
+    SDL_FreeSurface(s);
+}
+
+class IdleMode : public rulesets::base {
+public:
+    void init() override {}
+    void main() override {}
+};
+rulesets::base* Idle_Create() { return new IdleMode; }
+
+const char* const mode_ids[] = {"asteroids", "chainreaction", "default", "maze", "physics", "survival"};
+
+class Screens : public testing::Test {
+protected:
+    void SetUp() override {
+        testkit::Menu_Reset_State();
+        // An installation of our own: the installed pictures, and a stand-in for a missing preview.
+        const std::string bin = testkit::Env("PELLDRIFT_BIN", ".");
+        std::error_code ec;
+        fs::create_directories(install / "gfx/rulesets", ec);
+        for (const auto& e : fs::directory_iterator(bin + "/gfx", ec))
+            if (e.path().filename() != "rulesets") fs::create_symlink(e.path(), install / ("gfx/" + e.path().filename().string()), ec);
+        for (const char* id : mode_ids) {
+            const std::string name = std::string(id) + ".png";
+            if (fs::exists(bin + "/gfx/rulesets/" + name))
+                fs::copy_file(bin + "/gfx/rulesets/" + name, install / ("gfx/rulesets/" + name), ec);
+            else
+                Write_Preview(install / ("gfx/rulesets/" + name));
+        }
+        saved_datadir = game_datadir;
+        game_datadir = install.path();
+
+        video.reset(Vorpane::Backends::NewOpenGLVideo());
+        video->settings["width"].AssignNumber(W);
+        video->settings["height"].AssignNumber(H);
+        video->settings["quality"].AssignNumber(2);
+        video->settings["title"].AssignString("screens test");
+        ASSERT_TRUE(video->Init());
+        layer.reset(new Vorpane::Video::Scaled::Core(video.get()));
+        store.reset(Vorpane::Backends::NewMemoryConfig());
+        store->Init();
+        swap.reset(new testkit::EngineSwap(layer.get(), &audio, &input, store.get()));
+
+        saved_plugins = rs_plugins;
+        rs_plugins.clear();
+        for (const char* id : mode_ids) {
+            std::string title = id;
+            title[0] = static_cast<char>(title[0] - 'a' + 'A');
+            entries.push_back(new RulesetEntry{id, title, "Waves of drifting shapes\nin a ringing grid", Idle_Create});
+            rs_plugins[id] = entries.back();
+        }
+        for (auto& b : testkit::default_bindings) controls[0][b.first].AssignString(b.second);
+        controls[0]["aim_mode"].AssignNumber(0);
+        config["grid_mode"].AssignNumber(1);
+        config["splash"].AssignNumber(2);
+        config["glow"].AssignNumber(0);
+        config["musicvol"].AssignNumber(50);
+        config["soundvol"].AssignNumber(50);
+        layer->SetBlendMode(2);
+        Stars_Init();
+        in_main = true;
+        in_game = false;
+        paused = false;
+    }
+
+    void TearDown() override {
+        if (in_game) Game_Over();
+        in_game = false;
+        paused = false;
+        Effects_Quit();
+        Stars_Quit();
+        for (auto& s : sprites) layer->FreeSprite(s.second);
+        sprites.clear();
+        splash_list.clear();
+        scores.clear();
+        testkit::Menu_Reset_State();
+        config.clear();
+        controls[0].clear();
+        for (RulesetEntry* e : entries) delete e;
+        rs_plugins = saved_plugins;
+        in_main = true;
+        game_datadir = saved_datadir;
+        swap.reset();
+        layer.reset();
+        video->Quit();
+        store->Quit();
+    }
+
+    Picture Read() {
+        Picture p;
+        unsigned char* pixels = game.videoCore->ReadScreenPixels();
+        if (pixels) {
+            p.rgb.assign(pixels, pixels + static_cast<size_t>(W) * H * 3);
+            delete[] pixels;
+        }
+        return p;
+    }
+    // Frames of the launcher's own loop, the keys going down in the first of them.
+    Picture Frames(int n, std::initializer_list<const char*> keys = {}) {
+        for (const char* k : keys) input.Press(k, input.frame + 1);
+        for (int i = 0; i < n; ++i) Launcher_Frame();
+        return Read();
+    }
+    void Glow_On() {
+        config["glow"].AssignNumber(1);
+        Effects_Init();
+        ASSERT_EQ(config["glow"].ToNumber(), 1) << "the glow pass should be available on this display";
+    }
+
+    testkit::TempDir install;
+    testkit::RecordingAudio audio;
+    testkit::ScriptedInput input;
+    std::unique_ptr<Vorpane::Video::Base::Core> video;
+    std::unique_ptr<Vorpane::Video::Scaled::Core> layer;
+    std::unique_ptr<Vorpane::Config::Base::Core> store;
+    std::unique_ptr<testkit::EngineSwap> swap;
+    std::map<std::string, RulesetEntry*> saved_plugins;
+    std::vector<RulesetEntry*> entries;
+    std::string saved_datadir;
+};
+
+} // namespace
+
+TEST_F(Screens, LogoAndMainMenu) {
+    // The logo's 81st frame: the emblem in place and the whole wordmark.
+    input.StopAt(input.frame + 81);
+    Intro_Play();
+    Picture logo = Read();
+    Save(logo, "screen-logo.png");
+    EXPECT_GT(logo.Green(330, 20, 1030, 720), 2000) << "the emblem";
+    EXPECT_GT(logo.Green(0, 790, W, 930), 2000) << "the wordmark";
+
+    input.StopAt(1 << 30);
+    grid_w = to_short(W * 1020.0 / H);
+    Picture menu = Frames(40);
+    Save(menu, "screen-main-menu.png");
+    EXPECT_GT(menu.Green(400, 500, 960, 780), 2000) << "the four items";
+    EXPECT_GT(menu.Green(0, 190, W, 340), 2000) << "the build line and the tagline";
+    if (fs::exists(game_datadir + "/gfx/logo.png"))
+        EXPECT_GT(menu.Lit(136, 0, 1224, 190), 2000) << "the logo";
+}
+
+TEST_F(Screens, GameSelectionWithAPreview) {
+    Frames(2);
+    Picture p = Frames(20, {"keyboard.return"}); // Play Game
+    ASSERT_EQ(menu_index, 1);
+    Save(p, "screen-game-selection.png");
+    EXPECT_GT(p.Lit(701, 401, 1339, 879), 5000) << "the preview inside its frame";
+    EXPECT_GT(p.Green(0, 440, 680, 840), 1500) << "the wheel of titles";
+    EXPECT_GT(p.Lit(700, 895, 1360, 960, 60), 300) << "the description, at half strength";
+}
+
+TEST_F(Screens, PreferencesAndKeyCapture) {
+    Frames(2);
+    Frames(1, {"keyboard.down"});
+    Frames(2, {"keyboard.return"}); // Preferences
+    Frames(1, {"keyboard.down"});
+    Picture video_screen = Frames(20, {"keyboard.return"}); // Video
+    ASSERT_EQ(menu_index, 21);
+    Save(video_screen, "screen-preferences-video.png");
+    EXPECT_GT(video_screen.Green(100, 500, 680, 1000), 3000) << "the labels, ending at the middle";
+    EXPECT_GT(video_screen.Green(700, 500, 1300, 1000), 1500) << "the options, right of it";
+
+    Frames(1, {"keyboard.escape"});
+    Frames(1, {"keyboard.down"});
+    Frames(1, {"keyboard.down"});
+    Frames(2, {"keyboard.return"}); // Controls
+    Frames(2, {"keyboard.return"}); // Movement
+    Picture binding = Frames(10);
+    Save(binding, "screen-preferences-movement.png");
+    Picture capture = Frames(20, {"keyboard.return"}); // Move Up
+    ASSERT_EQ(menu_index, 2200);
+    Save(capture, "screen-key-capture.png");
+    EXPECT_GT(capture.Green(300, 500, 1060, 560), 1000) << "Enter a Key";
+    Frames(2, {"keyboard.i"});
+    EXPECT_EQ(controls[0]["move.0"].ToString(), "keyboard.i");
+    EXPECT_EQ(menu_index, 222);
+}
+
+TEST_F(Screens, HighScores) {
+    config["ruleset"].AssignString("default");
+    Highscores_Update("default", "ORBIT", 48200);
+    Highscores_Update("default", "VEX", 31050);
+    Highscores_Update("default", "KITE", 9990);
+    total_score = 12000;
+    Menu_Goto(5);
+    input.Press("keyboard.n", input.frame + 2);
+    input.Press("keyboard.o", input.frame + 3);
+    input.Press("keyboard.v", input.frame + 4);
+    input.Press("keyboard.a", input.frame + 5);
+    Picture entry = Frames(10);
+    Save(entry, "screen-name-entry.png");
+    EXPECT_GT(entry.Green(300, 670, 1060, 780), 2000) << "the typed name, twice the size";
+    Picture table = Frames(10, {"keyboard.return"});
+    ASSERT_EQ(menu_index, 51);
+    Save(table, "screen-high-scores.png");
+    EXPECT_GT(table.Green(0, 580, 680, 880), 3000) << "five rows";
+    EXPECT_GT(table.Lit(678, 540, 683, 990), 400) << "the divider";
+    EXPECT_EQ(Highscores_Get("default")[2], (std::pair<std::string, uint32_t>{"nova", 12000}));
+}
+
+TEST_F(Screens, CreditsWithTheGlowOn) {
+    Glow_On();
+    // Sped up by the back key, stopped in the middle of the scroll.
+    input.Press("keyboard.escape", input.frame + 2);
+    input.StopAt(input.frame + 24);
+    menu_index = 3;
+    Launcher_Frame();
+    EXPECT_EQ(menu_index, 3);
+    Picture p = Read();
+    Save(p, "screen-credits-glow.png");
+    EXPECT_GT(p.Green(0, 0, W, H), 5000) << "the credit lines reach the window through the glow";
+}
+
+TEST_F(Screens, PauseOverTheGame) {
+    config["ruleset"].AssignString("default");
+    in_game = true;
+    Frames(30);
+    input.Press("keyboard.escape", input.frame + 1);
+    Picture p = Frames(12);
+    ASSERT_TRUE(paused);
+    Save(p, "screen-pause.png");
+    EXPECT_GT(p.Green(400, 500, 960, 880), 2000) << "the five items of the pause list";
+    EXPECT_GT(p.Lit(0, 0, W, H, 30), 20000) << "the dimmed game underneath";
+
+    // Quit Game: the table of the mode, then the main menu at full music volume.
+    Frames(1, {"keyboard.down"});
+    // A key goes down with one frame's engine Loop and acts in the next; Quit Game then needs a
+    // frame to end the game and one for the table to see that the score does not enter.
+    Frames(4, {"keyboard.return"});
+    EXPECT_FALSE(in_game);
+    EXPECT_FALSE(paused);
+    EXPECT_EQ(menu_index, 51);
+    EXPECT_EQ(audio.Named("SetMusicVolume").back().args[0], 50);
+}
+
+TEST_F(Screens, SwitchingTheGlowOffMidFrameLeavesTheMenuOnTheWindow) {
+    Glow_On();
+    Menu_Goto(21);
+    Frames(3);
+    menu_items[5].current = 0; // Glow Effect: Off
+    for (int i = 0; i < 6; ++i) Frames(2, {"keyboard.down"});
+    ASSERT_EQ(menu_selection, 6);
+    Frames(3, {"keyboard.return"}); // Back, the apply step, then the preferences list
+    EXPECT_EQ(config["glow"].ToNumber(), 0);
+    Picture p = Frames(10);
+    EXPECT_EQ(menu_index, 2);
+    EXPECT_GT(p.Green(300, 500, 1060, 780), 2000) << "the preferences list is drawn on the window";
+}
+
+TEST_F(Screens, AMissingPictureIsReportedOnceHoweverOftenOneSpriteTriesIt) {
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 5; ++i) Frames(1);
+    Vorpane::Video::Base::Sprite* tried = layer->LoadSprite(install / "gfx/nothing-here.png");
+    for (int i = 0; i < 3; ++i) tried->Load(install / "gfx/nothing-here.png");
+    // Another sprite, or the same one after another file, is told again.
+    Vorpane::Video::Base::Sprite* other = layer->LoadSprite(install / "gfx/nothing-here.png");
+    tried->Load(install / "gfx/elsewhere.png");
+    tried->Load(install / "gfx/nothing-here.png");
+    const std::string err = testing::internal::GetCapturedStderr();
+    layer->FreeSprite(tried);
+    layer->FreeSprite(other);
+    auto reports = [&err](const std::string& file) {
+        const std::string line = "Could not load the picture \"" + file + "\"";
+        size_t n = 0;
+        for (size_t at = err.find(line); at != std::string::npos; at = err.find(line, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(reports(install / "gfx/nothing-here.png"), 3u) << err;
+    EXPECT_EQ(reports(install / "gfx/elsewhere.png"), 1u) << err;
+    if (!fs::exists(game_datadir + "/gfx/logo.png")) EXPECT_EQ(reports(game_datadir + "/gfx/logo.png"), 1u) << err;
+}

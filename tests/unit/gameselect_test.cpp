@@ -1,0 +1,232 @@
+// The game selection on the recording engine: the wheel of titles, the flipping preview in its
+// frame, choosing and starting a mode (the test plug-in's own), the resume during a pause.
+#include <gtest/gtest.h>
+
+#include "plugins/testpak/fixture.h"
+#include "support/menus.h"
+
+namespace {
+
+using testkit::Call;
+using testkit::MenuTest;
+
+rulesets::base* No_Mode() { return nullptr; }
+
+class GameSelect : public MenuTest {
+protected:
+    void SetUp() override {
+        MenuTest::SetUp();
+        saved = rs_plugins;
+        rs_plugins.clear();
+    }
+    void TearDown() override {
+        for (RulesetEntry* e : mine) delete e;
+        rs_plugins = saved;
+        MenuTest::TearDown();
+    }
+    void Modes(std::initializer_list<const char*> ids) {
+        for (const char* id : ids) {
+            mine.push_back(new RulesetEntry{id, std::string("T") + id, std::string("About ") + id, No_Mode});
+            rs_plugins[id] = mine.back();
+        }
+    }
+    void Enter() {
+        Menu_Goto(1);
+        Frame();
+    }
+    std::string Preview_Path(const std::string& id) { return game_datadir + "/gfx/rulesets/" + id + ".png"; }
+    // The wheel's titles: the DrawLines calls of glyph size 37, top to bottom.
+    std::vector<Call> Titles() {
+        std::vector<Call> out;
+        for (const Call& c : engine.video.Named("DrawLines")) {
+            auto [lo, hi] = std::minmax_element(c.ys.begin(), c.ys.end());
+            if (!c.ys.empty() && *hi - *lo == 37) out.push_back(c);
+        }
+        return out;
+    }
+    // Whether two drawn texts have the same shape (the same title), wherever they are.
+    static bool Same_Text(const Call& a, const Call& b) {
+        if (a.xs.size() != b.xs.size() || a.xs.empty()) return false;
+        for (size_t i = 0; i < a.xs.size(); ++i)
+            if (a.xs[i] - a.xs[0] != b.xs[i] - b.xs[0] || a.ys[i] - a.ys[0] != b.ys[i] - b.ys[0]) return false;
+        return true;
+    }
+    double Frame_Bottom() {
+        auto rects = engine.video.Named("DrawRect");
+        return rects.empty() ? -1 : rects.back().args[3];
+    }
+    std::map<std::string, RulesetEntry*> saved;
+    std::vector<RulesetEntry*> mine;
+};
+
+TEST_F(GameSelect, DuringAGameItResumes) {
+    Modes({"default"});
+    in_game = true;
+    paused = true;
+    Enter();
+    EXPECT_FALSE(paused);
+    EXPECT_EQ(menu_index, 0);
+    EXPECT_FALSE(menu_built);
+    EXPECT_TRUE(engine.video.calls.empty());
+}
+
+TEST_F(GameSelect, EnteringStartsOnTheDefaultModeWithItsPreview) {
+    Modes({"asteroids", "chainreaction", "default", "maze"});
+    Enter();
+    auto loads = engine.video.Named("LoadSprite");
+    ASSERT_EQ(loads.size(), 1u);
+    EXPECT_EQ(loads[0].text, Preview_Path("default"));
+    EXPECT_EQ(sprites.at("preview"), loads[0].sprite);
+    // The middle slot (k = 3, y 635) shows the selection; the slot above it the mode before it.
+    auto titles = Titles();
+    ASSERT_EQ(titles.size(), 7u);
+    EXPECT_EQ(*std::min_element(titles[3].ys.begin(), titles[3].ys.end()), 635);
+    // The picture, 640 wide from x 700, centred on y 640, in its frame.
+    auto scaled = engine.video.Named("Sprite::DrawScaled");
+    ASSERT_EQ(scaled.size(), 1u);
+    EXPECT_EQ(scaled[0].args, (std::vector<double>{700, 400, 0, 20, 20}));
+    EXPECT_EQ(engine.video.Named("DrawRect").at(0).args, (std::vector<double>{700, 400, 1340, 880, ui_green, 2}));
+
+    // Leaving and entering again starts on "default" again, with a fresh preview; the old one went.
+    Frame({"keyboard.up"});
+    Frame({"keyboard.escape"});
+    EXPECT_EQ(menu_index, 0);
+    engine.video.Reset();
+    Enter();
+    EXPECT_TRUE(static_cast<testkit::RecordingSprite*>(const_cast<void*>(loads[0].sprite))->freed);
+    EXPECT_EQ(engine.video.Named("LoadSprite").at(0).text, Preview_Path("default"));
+
+    // Without a mode "default" the first one is chosen.
+    RulesetEntry* gone = rs_plugins["default"];
+    mine.erase(std::find(mine.begin(), mine.end(), gone));
+    rs_plugins.erase("default");
+    delete gone;
+    engine.video.Reset();
+    Enter();
+    EXPECT_EQ(engine.video.Named("LoadSprite").at(0).text, Preview_Path("asteroids"));
+}
+
+TEST_F(GameSelect, SixModesRepeatAroundTheWheelAndOneFillsIt) {
+    Modes({"a", "b", "c", "default", "e", "f"});
+    Enter();
+    auto titles = Titles();
+    ASSERT_EQ(titles.size(), 7u);
+    EXPECT_TRUE(Same_Text(titles[0], titles[6]));
+    EXPECT_FALSE(Same_Text(titles[0], titles[3]));
+
+    for (RulesetEntry* e : mine) delete e;
+    mine.clear();
+    rs_plugins.clear();
+    Modes({"solo"});
+    engine.video.Reset();
+    Enter();
+    titles = Titles();
+    ASSERT_EQ(titles.size(), 7u);
+    for (const Call& t : titles) EXPECT_TRUE(Same_Text(t, titles[0]));
+    Frame({"keyboard.up"});
+    Frame({"keyboard.return"});
+    EXPECT_EQ(config["ruleset"].ToString(), "solo");
+}
+
+TEST_F(GameSelect, UpTurnsTheWheelAndFlipsThePreview) {
+    Modes({"default", "maze"});
+    Enter();
+    auto* preview = static_cast<testkit::RecordingSprite*>(engine.video.made.back().get());
+    engine.video.Reset();
+    Frame({"keyboard.up"});
+    // The picture is first put back to the mode being left, then swapped in the flip's middle.
+    auto loads = engine.video.Named("Sprite::Load");
+    ASSERT_EQ(loads.size(), 1u);
+    EXPECT_EQ(loads[0].text, Preview_Path("default"));
+    std::vector<double> bottoms;
+    for (int i = 0; i < 12; ++i) {
+        engine.video.Reset();
+        Frame();
+        bottoms.push_back(Frame_Bottom());
+        if (i == 5) {
+            ASSERT_EQ(engine.video.Named("Sprite::Load").size(), 1u);
+            EXPECT_EQ(engine.video.Named("Sprite::Load")[0].text, Preview_Path("maze"));
+        }
+    }
+    EXPECT_EQ(bottoms, (std::vector<double>{880, 832, 784, 736, 688, 640, 688, 736, 784, 832, 880, 880}));
+    EXPECT_EQ(sprites.at("preview"), preview);
+    testing::internal::CaptureStdout();
+    Frame({"keyboard.return"});
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Selected ruleset: maze\n");
+    EXPECT_EQ(config["ruleset"].ToString(), "maze");
+    EXPECT_TRUE(in_game);
+    EXPECT_EQ(menu_index, 0);
+}
+
+TEST_F(GameSelect, APictureOfWidthZeroIsNotDrawn) {
+    Modes({"default"});
+    engine.video.sprite_sizes[Preview_Path("default")] = {0, 0};
+    Enter();
+    EXPECT_EQ(engine.video.Count("Sprite::DrawScaled"), 0u);
+    EXPECT_EQ(engine.video.Count("DrawRect"), 1u);
+}
+
+TEST_F(GameSelect, WithoutModesOnlyBackActs) {
+    Enter();
+    for (const char* key : {"keyboard.up", "keyboard.down", "keyboard.return"}) {
+        Frame({key});
+        EXPECT_FALSE(in_game) << key;
+        EXPECT_EQ(menu_index, 1) << key;
+    }
+    EXPECT_EQ(engine.video.Count("LoadSprite"), 0u);
+    engine.video.Reset();
+    Frame();
+    EXPECT_EQ(Titles().size(), 1u); // only the notice that there is nothing to choose
+    Frame({"keyboard.escape"});
+    EXPECT_EQ(menu_index, 0);
+}
+
+TEST_F(GameSelect, AVideoRestartTakesThePreviewWithTheRestAndNothingIsFreedTwice) {
+    Modes({"default"});
+    Enter();
+    auto* first = engine.video.made.back().get();
+    Frame({"keyboard.escape"});
+    // The apply step frees every shared sprite and empties the map.
+    for (auto& s : sprites) engine.video.FreeSprite(s.second);
+    sprites.clear();
+    engine.video.Reset();
+    Enter();
+    size_t freed = 0;
+    for (const Call& c : engine.video.Named("FreeSprite")) freed += c.sprite == first;
+    EXPECT_EQ(freed, 0u);
+    EXPECT_EQ(engine.video.Count("LoadSprite"), 1u);
+}
+
+TEST_F(GameSelect, ChoosingTheTestModeStartsItsGame) {
+    rs_plugins = saved; // the test plug-in's own registry
+    testpak::Control* ctl = testpak::Load();
+    ASSERT_NE(ctl, nullptr);
+    ASSERT_TRUE(rs_plugins.count("testmode"));
+    testpak::Reset_Game(ctl);
+    testpak::Prepare_Engine(engine);
+    for (auto& b : testkit::default_bindings) controls[0][b.first].AssignString(b.second);
+    config["ruleset"].AssignString("");
+    ctl->log = true;
+    Enter();
+    while (config["ruleset"].ToString() != "testmode") {
+        Frame({"keyboard.up"});
+        Frame({"keyboard.return"});
+        ASSERT_LT(engine.input.frame, 200);
+        if (config["ruleset"].ToString() != "testmode") {
+            in_game = false;
+            Enter();
+        }
+    }
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(in_game);
+    EXPECT_EQ(menu_index, 0);
+    Game_Loop();
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(testpak::Has(ctl->events, "init"));
+    EXPECT_EQ(menu_index, 5); // a starting game switches the menu to the high scores
+    testpak::Reset_Game(ctl);
+    saved = rs_plugins;
+    rs_plugins.clear();
+}
+
+} // namespace

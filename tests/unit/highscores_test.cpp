@@ -1,0 +1,214 @@
+// The high-score tables in the settings store, and the screens after a game: name entry and
+// the table of the mode just played.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "support/menus.h"
+
+namespace {
+
+using testkit::MenuTest;
+
+rulesets::base* No_Mode() { return nullptr; }
+
+// Two registered modes for the tables, taken out again after each test.
+class Highscores : public MenuTest {
+protected:
+    void SetUp() override {
+        MenuTest::SetUp();
+        for (const char* id : {"alpha", "beta"}) {
+            if (rs_plugins.count(id)) continue;
+            rs_plugins[id] = new RulesetEntry{id, id, "", No_Mode};
+            added.push_back(id);
+        }
+    }
+    void TearDown() override {
+        for (const std::string& id : added) {
+            delete rs_plugins[id];
+            rs_plugins.erase(id);
+        }
+        MenuTest::TearDown();
+    }
+    void Store(const char* id, std::vector<std::pair<const char*, double>> keys) {
+        ConfigSection section;
+        for (auto& k : keys) {
+            if (std::string(k.first).rfind("name.", 0) == 0)
+                section[k.first].AssignString("n");
+            else
+                section[k.first].AssignNumber(k.second);
+        }
+        engine.store->SetSection(std::string("highscores.") + id, section);
+    }
+    std::vector<uint32_t> Scores(const char* id) {
+        std::vector<uint32_t> out;
+        for (auto& e : Highscores_Get(id)) out.push_back(e.second);
+        return out;
+    }
+    std::vector<std::string> added;
+};
+
+TEST_F(Highscores, InsertionKeepsTheOlderOfEqualScoresAbove) {
+    struct Case {
+        uint32_t score;
+        bool enters;
+        std::vector<uint32_t> after;
+    };
+    const Case cases[] = {
+        {0, false, {0, 0, 0, 0, 0}},         {500, true, {500, 0, 0, 0, 0}},
+        {300, true, {500, 300, 0, 0, 0}},    {500, true, {500, 500, 300, 0, 0}},
+        {100, true, {500, 500, 300, 100, 0}}, {100, true, {500, 500, 300, 100, 100}},
+        {100, false, {500, 500, 300, 100, 100}}, {900, true, {900, 500, 500, 300, 100}},
+        {4000000000u, true, {4000000000u, 900, 500, 500, 300}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        EXPECT_EQ(Highscores_Check("alpha", c.score), c.enters) << c.score;
+        EXPECT_EQ(Highscores_Update("alpha", "p" + std::to_string(n++), c.score), c.enters) << c.score;
+        EXPECT_EQ(Scores("alpha"), c.after) << c.score;
+    }
+    // The second 500 went below the first.
+    auto table = Highscores_Get("alpha");
+    EXPECT_EQ(table[2].first, "p1");
+    EXPECT_EQ(table[3].first, "p3");
+    // Every update wrote both modes' sections; a large score went out as its exact value.
+    ConfigSection stored = engine.store->GetSection("highscores.alpha");
+    EXPECT_EQ(stored["score.0"].ToNumber(), 4000000000.0);
+    EXPECT_EQ(stored["name.0"].ToString(), "p8");
+    EXPECT_EQ(engine.store->GetSection("highscores.beta").size(), 10u);
+}
+
+TEST_F(Highscores, StoredValuesReadAsScores) {
+    Store("alpha", {{"score.2", 70}, {"name.2", 0}});
+    Store("beta", {{"score.0", -5}, {"score.1", 12.9}, {"score.2", 4294967296.0 + 7}, {"score.3", INFINITY},
+                   {"score.4", NAN}});
+    EXPECT_EQ(Scores("alpha"), (std::vector<uint32_t>{0, 0, 70, 0, 0}));
+    EXPECT_EQ(Highscores_Get("alpha")[2].first, "n");
+    EXPECT_EQ(Highscores_Get("alpha")[0].first, "");
+    EXPECT_EQ(Scores("beta"), (std::vector<uint32_t>{4294967291u, 12, 7, 0, 0}));
+
+    // Once loaded, the tables come from memory.
+    engine.store->SetSection("highscores.alpha", ConfigSection());
+    EXPECT_EQ(Scores("alpha"), (std::vector<uint32_t>{0, 0, 70, 0, 0}));
+}
+
+TEST_F(Highscores, AModeNobodyRegisteredHasEmptyRowsAndStoresNothing) {
+    EXPECT_FALSE(Highscores_Check("nosuch", 1000));
+    EXPECT_FALSE(Highscores_Update("nosuch", "x", 1000));
+    EXPECT_EQ(Highscores_Get("nosuch").size(), 5u);
+    EXPECT_TRUE(engine.store->GetSection("highscores.nosuch").empty());
+}
+
+// The high-score screens, entered as Game_Over enters them.
+class ScoreScreens : public Highscores {
+protected:
+    void Over(const char* id, int32_t score) {
+        config["ruleset"].AssignString(id);
+        total_score = score;
+        Menu_Goto(5);
+    }
+};
+
+TEST_F(ScoreScreens, AScoreThatDoesNotEnterGoesStraightToTheTable) {
+    for (int32_t score : {0, -40}) {
+        Over("alpha", score);
+        Frame();
+        EXPECT_EQ(menu_index, 51) << score;
+        EXPECT_EQ(engine.video.Count("DrawLines"), 0u) << score;
+        Frame();
+        Frame({"keyboard.return"});
+        EXPECT_EQ(menu_index, 0);
+        engine.video.Reset();
+    }
+    EXPECT_EQ(Scores("alpha"), (std::vector<uint32_t>{0, 0, 0, 0, 0}));
+}
+
+TEST_F(ScoreScreens, TypingANameAndCommittingIt) {
+    config["lastname"].AssignString("ZED");
+    Over("alpha", 250);
+    Frame();
+    ASSERT_EQ(menu_index, 5);
+    Frame({"keyboard.backspace"});
+    // Struck together, keys go in by name: a before b. Keys the font lacks, and long names, add nothing.
+    Frame({"keyboard.b", "keyboard.a"});
+    Frame({"keyboard.;", "keyboard.=", "keyboard.[", "keyboard.`", "keyboard.space", "keyboard.left shift"});
+    Frame({"keyboard.7", "keyboard.-"});
+    Frame({"keyboard.return"});
+    EXPECT_EQ(menu_index, 51);
+    EXPECT_EQ(config["lastname"].ToString(), "ZEab-7");
+    auto table = Highscores_Get("alpha");
+    EXPECT_EQ(table[0], (std::pair<std::string, uint32_t>{"ZEab-7", 250}));
+    EXPECT_EQ(engine.store->GetSection("highscores.alpha")["name.0"].ToString(), "ZEab-7");
+}
+
+TEST_F(ScoreScreens, NamesStopAtTwelveCharactersAndBackCommitsToo) {
+    Over("alpha", 90);
+    Frame();
+    for (const char* k : {"keyboard.q", "keyboard.w", "keyboard.e", "keyboard.r", "keyboard.t", "keyboard.y",
+                          "keyboard.u", "keyboard.i", "keyboard.o", "keyboard.p", "keyboard.a", "keyboard.s",
+                          "keyboard.d", "keyboard.f"})
+        Frame({k});
+    Frame({"keyboard.backspace"});
+    Frame({"keyboard.z"});
+    Frame({"keyboard.escape"});
+    EXPECT_EQ(menu_index, 51);
+    EXPECT_EQ(Highscores_Get("alpha")[0].first, "qwertyuiopaz");
+
+    // The next game over of the run starts from the name typed last; backspace on empty stays empty.
+    Over("alpha", 80);
+    Frame();
+    for (int i = 0; i < 14; ++i) Frame({"keyboard.backspace"});
+    Frame({"keyboard.return"});
+    EXPECT_EQ(Highscores_Get("alpha")[1], (std::pair<std::string, uint32_t>{"", 80}));
+}
+
+TEST_F(ScoreScreens, TheTableShowsFiveRowsAndLeavesForTheMainMenu) {
+    Highscores_Update("beta", "ACE", 1234);
+    Over("beta", 0);
+    Frame();
+    Frame();
+    std::vector<short> tops;
+    for (auto& t : Texts()) tops.push_back(t.top);
+    // Title, the two headings, the two fixed lines, then each row's name and score.
+    EXPECT_EQ(tops, (std::vector<short>{450, 530, 530, 770, 830, 590, 590, 650, 650, 710, 710, 770, 770, 830, 830}));
+    auto lines = engine.video.Named("DrawLine");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].args, (std::vector<double>{680, 530, 680, 1000, ui_green, 3}));
+    // The score ends 20 left of the divider: "1234" is 4·60 − 12 wide (a "1" starts a quarter
+    // glyph into its box).
+    EXPECT_EQ(Texts()[6].left, 680 - 20 - 228 + 12);
+    EXPECT_EQ(Texts()[5].left, 20 + 12);
+    Frame({"keyboard.escape"});
+    EXPECT_EQ(menu_index, 0);
+}
+
+TEST_F(ScoreScreens, ALongNameAndScoreStayApartInTheLeftHalf) {
+    Highscores_Update("beta", "QWERTYUIOPAS", 4000000000u);
+    Highscores_Update("beta", "AB", 7);
+    Over("beta", 0);
+    Frame();
+    Frame();
+    auto texts = Texts();
+    ASSERT_EQ(texts.size(), 15u);
+    // Row 1: "1. QWERTYUIOPAS" and "4000000000" would need 26 advances of 60; they are shrunk to
+    // fit 640 units, the score still ending 20 left of the middle.
+    const auto& name = texts[5];
+    const auto& score = texts[6];
+    EXPECT_LT(name.height, 48);
+    EXPECT_EQ(score.height, name.height);
+    const short g = name.height, a = g + g / 4;
+    EXPECT_LE(name.left + 15 * a, score.left) << "a blank between the name and the score";
+    // Row 2 fits as it is.
+    EXPECT_EQ(texts[7].height, 48);
+}
+
+TEST_F(ScoreScreens, AnUnregisteredModeSkipsTheEntryAndShowsEmptyRows) {
+    Over("nosuch", 5000);
+    Frame();
+    EXPECT_EQ(menu_index, 51);
+    Frame();
+    EXPECT_EQ(Texts().size(), 15u);
+    EXPECT_TRUE(engine.store->GetSection("highscores.nosuch").empty());
+}
+
+} // namespace

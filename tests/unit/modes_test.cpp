@@ -1,0 +1,1281 @@
+// The six game modes' own rules, driven frame by frame on the recording engine with stand-in
+// kinds that keep still, so that every place and count a mode decides can be read back exactly.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <numeric>
+#include <set>
+#include <sstream>
+
+#include "game/vexa.h"
+#include "plugins/modekinds/load.h"
+#include "plugins/modekinds/modekinds.h"
+#include "rulesets/asteroids.h"
+#include "rulesets/chainreaction.h"
+#include "rulesets/default.h"
+#include "rulesets/maze.h"
+#include "rulesets/physics.h"
+#include "rulesets/survival.h"
+#include "support/recording.h"
+
+namespace {
+
+using rulesets::def;
+using rulesets_chainreaction::chainreaction;
+using rulesets_maze::maze;
+using rulesets_physics::physics;
+using rulesets_survival::survival;
+
+// The modes of this test's own copy, filed under the game's ids next to the stand-in kinds.
+void Register_Modes() {
+    static plugin_def defs[6];
+    const std::pair<const char*, rulesets::base* (*)()> modes[6] = {
+        {"default", rulesets::Create_Default},       {"maze", maze::create},
+        {"physics", physics::create},                {"survival", survival::create},
+        {"chainreaction", chainreaction::create},    {"asteroids", asteroids_pinfo::Create}};
+    for (int i = 0; i < 6; ++i) {
+        defs[i].kind = plugin_kind_ruleset;
+        defs[i].name = modes[i].first;
+        defs[i].createRuleset = modes[i].second;
+        Plugin_Process(&defs[i]);
+    }
+}
+
+class Modes : public testing::Test {
+protected:
+    void SetUp() override {
+        const auto& l = modekinds_test::Load({modekinds_test::Stand_Ins()});
+        ASSERT_TRUE(l.ok);
+        static bool registered = (Register_Modes(), true);
+        (void)registered;
+        kinds = reinterpret_cast<modekinds::Control* (*)()>(SDL_LoadFunction(l.handles.at(0), "modekinds_control"))();
+        modekinds_test::Reset_Game();
+        modekinds_test::Prepare_Engine(engine);
+        kinds->Reset();
+        game_srand(7);
+    }
+    void TearDown() override { modekinds_test::Reset_Game(); }
+
+    // Starts a game of the mode and runs its first frame.
+    void Start(const char* id) {
+        config["ruleset"].AssignString(id);
+        game_counter = 0;
+        in_game = true;
+        Frame();
+    }
+    void Frame() {
+        Game_Loop();
+        engine.input.Loop();
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n && in_game; ++i) Frame();
+    }
+
+    std::vector<objects::base*> Named(const std::string& name) {
+        std::vector<objects::base*> out;
+        for (objects::base* o : obj)
+            if (o && o->name == name && !o->dead) out.push_back(o);
+        return out;
+    }
+    // Every enemy is destroyed by the player: scored, counted off at the next purge.
+    void Kill_All() {
+        for (objects::base* o : obj)
+            if (o && o->categoryBits == category_enemy) o->killed = o->dead = true;
+    }
+    size_t Sounds_Played(const std::string& file) {
+        size_t n = 0;
+        for (const testkit::Call& c : engine.audio.calls) n += c.op == "Sound::Play" && c.text == file;
+        return n;
+    }
+    size_t Sounds_Loaded(const std::string& file) {
+        size_t n = 0;
+        for (const testkit::Call& c : engine.audio.calls) n += c.op == "LoadSound" && c.text == file;
+        return n;
+    }
+
+    // A seeded game of the default mode from its first frame: every enemy made (kind and place)
+    // and the difficulty, wave and clock of every frame go into one hash.
+    uint64_t Default_Run(unsigned seed, int frames, int* made) {
+        uint64_t h = 1469598103934665603ull;
+        auto mix = [&h](int64_t v) {
+            for (int i = 0; i < 8; ++i) h = (h ^ ((v >> (8 * i)) & 0xff)) * 1099511628211ull;
+        };
+        // The previous game's end draws random numbers for its bursts: it goes before the seed.
+        if (in_game || world) Game_Over();
+        rulesets::extra_lives = 1;
+        def::pinwheel_sweep = rulesets::sweep();
+        def::diamond_sweep = rulesets::sweep();
+        def::wave = 0;
+        game_srand(seed);
+        int32_t seen = objects::base::spawn_count;
+        Start("default");
+        *made = 0;
+        for (int f = 0; f < frames && in_game; ++f) {
+            for (objects::base* o : obj) {
+                if (!o || o->spawnId <= seen || o->name == "Player") continue;
+                for (char c : o->name) mix(c);
+                mix(static_cast<int64_t>(o->x));
+                mix(static_cast<int64_t>(o->y));
+                ++*made;
+            }
+            seen = objects::base::spawn_count;
+            mix(def::difficulty);
+            mix(def::wave);
+            mix(def::last_spawn);
+            // The player clears the field now and then, so the count never runs away.
+            if (f % 240 == 239) Kill_All();
+            Frame();
+        }
+        return h;
+    }
+
+    testkit::TestEngine engine;
+    modekinds::Control* kinds = nullptr;
+};
+
+// Takes kinds out of the registry for its lifetime, as if the kinds' plug-in lacked them.
+class Without_Kinds {
+public:
+    explicit Without_Kinds(std::vector<std::string> ids) {
+        for (const std::string& id : ids) {
+            auto it = obj_plugins.find(id);
+            if (it == obj_plugins.end()) continue;
+            kept[id] = it->second;
+            obj_plugins.erase(it);
+        }
+    }
+    ~Without_Kinds() {
+        for (auto& e : kept) obj_plugins[e.first] = e.second;
+    }
+
+private:
+    std::map<std::string, ObjectKindEntry*> kept;
+};
+
+const std::vector<std::string> enemy_ids = {"pinwheel", "diamond", "dodger", "splitter", "proton",
+                                            "vortex",   "snake",   "turret", "bomb",     "asteroid"};
+
+std::vector<std::string> Since(const std::vector<std::string>& all, size_t from) {
+    return std::vector<std::string>(all.begin() + std::min(from, all.size()), all.end());
+}
+
+// ---- default ----
+
+TEST_F(Modes, DefaultGrantsExtraLivesAboveEachPowerOfTen) {
+    struct Row {
+        uint8_t granted;
+        int32_t score;
+        bool life;
+    };
+    const Row rows[] = {{1, 10000, false}, {1, 10001, true},   {2, 100000, false}, {2, 100001, true},
+                        {3, 1000001, true}, {1, 0, false},      {1, -5000, false},  {2, 20000, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.score);
+        Start("default");
+        rulesets::extra_lives = row.granted;
+        total_score = row.score;
+        lives = 3;
+        engine.audio.calls.clear();
+        Frame();
+        EXPECT_EQ(lives, row.life ? 4 : 3);
+        EXPECT_EQ(rulesets::extra_lives, row.granted + row.life);
+        EXPECT_EQ(Sounds_Played("amber.wav"), row.life ? 1u : 0u);
+    }
+    rulesets::extra_lives = 1;
+}
+
+TEST_F(Modes, DefaultMultiplierGrowsWithTheScoreSinceTheLastDeath) {
+    struct Row {
+        int32_t last, score;
+        uint8_t before, after;
+    };
+    const Row rows[] = {{0, 2001, 1, 1},     {0, 2002, 1, 2},    {5000, 7001, 1, 1}, {5000, 7002, 1, 2},
+                        {0, 20001, 2, 2},    {0, 20002, 2, 3},   {0, 200002, 3, 4},  {0, 200002, 1, 2},
+                        {5000, 4000, 1, 1},  {0, -3000, 1, 1}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.last) + " " + std::to_string(row.score));
+        Start("default");
+        rulesets::last_score = row.last;
+        rulesets::multiplier = row.before;
+        total_score = row.score;
+        engine.audio.calls.clear();
+        Frame();
+        EXPECT_EQ(rulesets::multiplier, row.after);
+        EXPECT_EQ(Sounds_Played("amber2.wav"), row.after != row.before ? 1u : 0u);
+    }
+}
+
+TEST_F(Modes, DefaultDeathResetsTheMultiplierAndScoresByIt) {
+    Start("default");
+    rulesets::multiplier = 3;
+    objects::base* e = ruleset->spawn("diamond", 300, 300);
+    ASSERT_NE(e, nullptr);
+    const int32_t before = total_score, count = ruleset->enemyCount;
+    e->killed = e->dead = true;
+    Frame();
+    EXPECT_EQ(total_score, before + 150);
+    EXPECT_EQ(ruleset->enemyCount, count - 1);
+
+    total_score = 5000;
+    ruleset->onDeath();
+    EXPECT_EQ(rulesets::multiplier, 1);
+    EXPECT_EQ(rulesets::last_score, 5000);
+    // While the ship is dying a kill scores nothing but still counts off.
+    objects::base* late = Object_Add("diamond", 200, 200);
+    ASSERT_NE(late, nullptr);
+    late->counted = true;
+    ruleset->enemyCount = 5;
+    late->killed = late->dead = true;
+    Frame();
+    EXPECT_EQ(total_score, 5000);
+    EXPECT_EQ(ruleset->enemyCount, 4);
+}
+
+TEST_F(Modes, DefaultDifficultyHoldsAt255) {
+    Start("default");
+    // Nothing to spawn: a wave at this difficulty would bring thousands.
+    Without_Kinds none(enemy_ids);
+    bool stayed = false;
+    for (unsigned s = 1; s <= 16; ++s) {
+        game_srand(s * 2654435761u);
+        def::difficulty = 255;
+        game_counter = 10800;
+        Frame();
+        ASSERT_TRUE(in_game);
+        EXPECT_GE(def::difficulty, 254);
+        stayed |= def::difficulty == 255;
+    }
+    EXPECT_TRUE(stayed);
+}
+
+TEST_F(Modes, DefaultFirstPinwheelComesAtFrame152) {
+    Start("default");
+    EXPECT_EQ(def::difficulty, 1);
+    const size_t from = kinds->made.size();
+    int frame = 1;
+    while (kinds->made.size() == from && frame < 400) {
+        Frame();
+        ++frame;
+    }
+    EXPECT_EQ(frame, 152);
+    EXPECT_EQ(Since(kinds->made, from), std::vector<std::string>{"pinwheel"});
+}
+
+// One spawn step of a given difficulty, wave and clock value, with an enemy alive.
+TEST_F(Modes, DefaultSpawnsByDifficultyAndWave) {
+    struct Row {
+        int difficulty, wave;
+        uint32_t L;
+        std::vector<std::string> made;
+        int32_t clock; // what the step hands back
+        int difficulty_after;
+    };
+    const std::vector<std::string> none;
+    const std::vector<std::string> four_diamonds(4, "diamond");
+    const std::vector<std::string> five_pinwheels(5, "pinwheel");
+    const std::vector<std::string> ten_pinwheels(10, "pinwheel");
+    const std::vector<std::string> corner_pinwheels(4, "pinwheel");
+    const Row rows[] = {
+        {1, 0, 300, none, 300, 1},
+        {1, 0, 301, {"pinwheel"}, 0, 1},
+        {2, 1, 231, {"pinwheel"}, 0, 2},
+        {2, 3, 12, {"pinwheel"}, 12, 2},
+        {2, 5, 13, none, 13, 2},
+        {2, 5, 15, none, 15, 2},
+        {2, 6, 6, {"dodger"}, 6, 2},
+        {2, 7, 9, none, 9, 2},
+        {2, 8, 0, {"splitter"}, 0, 2},
+        {2, 10, 200, none, 200, 2},
+        {2, 11, 201, four_diamonds, 0, 2},
+        {2, 18, 5, none, 0, 3},
+        {2, 0, 0, {"pinwheel"}, 0, 2},
+        {2, 12, 3, {"pinwheel"}, 3, 2},
+        {2, 20, 6, {"diamond"}, 6, 2},
+        {2, 17, 9, none, 9, 2},
+        {2, 14, 201, {"pinwheel"}, 0, 2},
+        {3, 1, 201, five_pinwheels, 0, 3},
+        {3, 1, 0, none, 0, 3},
+        {3, 2, 10, {"proton"}, 10, 3},
+        {3, 3, 201, {"pinwheel", "pinwheel", "pinwheel", "pinwheel", "vortex"}, 0, 3},
+        {3, 6, 25, corner_pinwheels, 25, 3},
+        {3, 6, 26, none, 26, 3},
+        {3, 7, 10, {"snake"}, 10, 3},
+        {3, 7, 15, none, 15, 3},
+        {3, 8, 150, none, 150, 3},
+        {3, 9, 151, ten_pinwheels, 0, 3},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.difficulty) + "/" + std::to_string(row.wave) + "/" + std::to_string(row.L));
+        Start("default");
+        auto* mode = static_cast<def*>(ruleset);
+        def::difficulty = static_cast<uint8_t>(row.difficulty);
+        def::wave = static_cast<uint8_t>(row.wave);
+        const size_t from = kinds->made.size();
+        EXPECT_EQ(mode->spawnStep(row.L, 100), row.clock);
+        EXPECT_EQ(Since(kinds->made, from), row.made);
+        EXPECT_EQ(def::difficulty, row.difficulty_after);
+    }
+}
+
+TEST_F(Modes, DefaultDiamondRoundsAtTheCornersGrowWithTheDifficulty) {
+    for (int d : {3, 4, 9}) {
+        SCOPED_TRACE(d);
+        Start("default");
+        auto* mode = static_cast<def*>(ruleset);
+        def::difficulty = static_cast<uint8_t>(d);
+        def::wave = 0;
+        const size_t from = obj.size();
+        const int32_t count = mode->enemyCount;
+        mode->spawnStep(25, 100);
+        ASSERT_EQ(obj.size() - from, static_cast<size_t>(8 * d));
+        EXPECT_EQ(mode->enemyCount - count, 8 * d);
+        // The corners, clamped clear of the walls by the diamond's radius of 20.
+        const std::pair<double, double> corners[4] = {{36, 36}, {36, 940}, {1260, 940}, {1260, 36}};
+        for (size_t i = from; i < obj.size(); ++i) {
+            EXPECT_EQ(obj[i]->x, corners[(i - from) % 4].first);
+            EXPECT_EQ(obj[i]->y, corners[(i - from) % 4].second);
+        }
+        EXPECT_EQ(mode->spawnStep(30, 100), 30);
+        EXPECT_EQ(obj.size() - from, static_cast<size_t>(8 * d));
+    }
+}
+
+TEST_F(Modes, DefaultProtonRingStandsAboutThePlayer) {
+    Start("default");
+    auto* mode = static_cast<def*>(ruleset);
+    def::difficulty = 3;
+    def::wave = 2;
+    ASSERT_NE(players[0], nullptr);
+    const std::pair<uint32_t, std::pair<double, double>> rows[] = {
+        {201, {640, 180}}, {5, {900, 630}}, {10, {380, 630}}, {0, {640, 180}}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.first);
+        mode->spawnStep(row.first, 100);
+        objects::base* p = obj.back();
+        EXPECT_EQ(p->name, "Proton");
+        EXPECT_EQ(p->x, row.second.first);
+        EXPECT_EQ(p->y, row.second.second);
+    }
+    // Without a player the ring stands about the arena centre.
+    Object_Delete(players[0]);
+    players[0] = nullptr;
+    mode->spawnStep(5, 100);
+    EXPECT_EQ(obj.back()->x, 900);
+    EXPECT_EQ(obj.back()->y, 630);
+}
+
+TEST_F(Modes, DefaultSweepTracesAZigZagInsideItsSquare) {
+    for (int wave : {4, 5}) {
+        SCOPED_TRACE(wave);
+        Start("default");
+        auto* mode = static_cast<def*>(ruleset);
+        def::difficulty = 3;
+        def::wave = static_cast<uint8_t>(wave);
+        const int H = wave == 4 ? 300 : 400;
+        ASSERT_NE(players[0], nullptr);
+        players[0]->x = 700;
+        players[0]->y = 500;
+        const size_t from = obj.size();
+        uint32_t L = 381;
+        std::vector<std::pair<double, double>> points;
+        for (int frame = 0; frame < 200; ++frame) {
+            const size_t before = obj.size();
+            def::last_spawn = static_cast<int32_t>(L);
+            L = static_cast<uint32_t>(mode->spawnStep(L, 100)) + 1;
+            if (obj.size() > before) points.push_back({obj.back()->x, obj.back()->y});
+        }
+        ASSERT_EQ(points.size(), 60u);
+        EXPECT_EQ(obj.size() - from, 60u);
+        EXPECT_NEAR(points[0].first, 700.0 - H, 1e-3);
+        EXPECT_NEAR(points[0].second, 500.0, 1e-3);
+        EXPECT_NEAR(points[1].first, 700.0 - H + 32, 1e-3);
+        EXPECT_NEAR(points[1].second, 500.0 - 32, 1e-3);
+        const double r = wave == 4 ? 18 : 20;
+        for (const auto& p : points) {
+            EXPECT_GE(p.first + 1e-3, std::max(700.0 - H, r + 16));
+            EXPECT_LE(p.first - 1e-3, std::min(700.0 + H, 1280 - r));
+            EXPECT_GE(p.second + 1e-3, std::max(500.0 - H, r + 16));
+            EXPECT_LE(p.second - 1e-3, std::min(500.0 + H, 960 - r));
+        }
+    }
+}
+
+TEST_F(Modes, DefaultCornerPinwheelsAreNotCounted) {
+    Start("default");
+    auto* mode = static_cast<def*>(ruleset);
+    def::difficulty = 3;
+    def::wave = 6;
+    const int32_t count = mode->enemyCount;
+    const size_t from = obj.size();
+    mode->spawnStep(0, 100);
+    ASSERT_EQ(obj.size() - from, 4u);
+    EXPECT_EQ(mode->enemyCount, count);
+    const double lo = 3 * grid_s + 18;
+    const double right = (grid_x - 3) * grid_s - 18, bottom = (grid_y - 3) * grid_s - 18;
+    const std::pair<double, double> want[4] = {{lo, lo}, {lo, bottom}, {right, lo}, {right, bottom}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_FALSE(obj[from + i]->counted);
+        EXPECT_EQ(obj[from + i]->x, want[i].first);
+        EXPECT_EQ(obj[from + i]->y, want[i].second);
+    }
+}
+
+TEST_F(Modes, DefaultSpawnSequenceOfASeedIsFixed) {
+    int made1 = 0, made2 = 0;
+    const uint64_t h1 = Default_Run(2024, 12000, &made1);
+    const int difficulty = def::difficulty;
+    const uint64_t h2 = Default_Run(2024, 12000, &made2);
+    EXPECT_EQ(h1, h2);
+    EXPECT_EQ(made1, made2);
+    EXPECT_GT(made1, 500);
+    EXPECT_GE(difficulty, 2);
+    EXPECT_EQ(h1, 1526175954021244997ull) << "golden hash of the seeded spawn sequence: " << h1 << " (" << made1 << " enemies)";
+}
+
+TEST_F(Modes, DefaultLoadsItsSoundsOnce) {
+    Start("default");
+    Start("default");
+    Start("survival");
+    EXPECT_EQ(Sounds_Loaded("amber.wav"), 1u);
+    EXPECT_EQ(Sounds_Loaded("amber2.wav"), 1u);
+}
+
+TEST_F(Modes, ObjectsPushedThroughAWallComeBack) {
+    struct Row {
+        const char* mode;
+        double x, y;
+    };
+    const Row rows[] = {{"default", 5, 500},   {"default", 1300, 500}, {"default", 600, 2},
+                        {"default", 600, 990}, {"survival", -40, -40}, {"chainreaction", 1290, 970},
+                        {"physics", 8, 400},   {"maze", 400, 300},     {"asteroids", 2000, 500}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.mode) + " " + std::to_string(row.x) + "," + std::to_string(row.y));
+        Start(row.mode);
+        objects::base* o = Object_Add("diamond", 100, 100);
+        ASSERT_NE(o, nullptr);
+        o->x = row.x;
+        o->y = row.y;
+        o->vx = -300;
+        o->postProcess();
+        Frames(2);
+        const double r = o->radius;
+        EXPECT_GE(o->x, grid_s + r - 1e-3);
+        EXPECT_LE(o->x, grid_w - r + 1e-3);
+        EXPECT_GE(o->y, grid_s + r - 1e-3);
+        EXPECT_LE(o->y, grid_h - r + 1e-3);
+    }
+}
+
+// The kinds' plug-in failed to load (or lacks the player): every mode still runs, and whatever it
+// places about the player goes about the arena centre.
+TEST_F(Modes, EveryModeRunsWithoutAPlayer) {
+    for (const char* id : {"default", "maze", "physics", "survival", "chainreaction", "asteroids"}) {
+        SCOPED_TRACE(id);
+        Without_Kinds none({"player"});
+        Start(id);
+        ASSERT_TRUE(in_game);
+        EXPECT_EQ(players[0], nullptr);
+        Frames(300);
+        EXPECT_TRUE(in_game);
+        if (std::string(id) == "maze") {
+            auto* m = static_cast<maze*>(ruleset);
+            m->onButton(category_player, nullptr, m->button);
+            EXPECT_EQ(m->columns, 5);
+        }
+        if (std::string(id) == "default") {
+            // The patterns placed about the ship: the proton ring and both sweeps.
+            for (int wave : {2, 4, 5}) {
+                def::difficulty = 3;
+                def::wave = uint8_t(wave);
+                for (uint32_t L : {201u, 5u, 381u, 2u}) static_cast<def*>(ruleset)->spawnStep(L, 100);
+            }
+            Frames(5);
+            EXPECT_TRUE(in_game);
+        }
+    }
+}
+
+// ---- maze ----
+
+// Carved passages as a graph over the cells: a perfect maze is a spanning tree.
+struct Maze_Shape {
+    size_t walls = 0, full = 0, passages = 0;
+    bool connected = false, inside = true;
+};
+
+Maze_Shape Shape(const maze& m) {
+    Maze_Shape out;
+    const int c = m.columns, r = m.rows;
+    out.full = static_cast<size_t>((c - 1) * r + c * (r - 1));
+    out.walls = m.walls.size();
+    std::vector<int> parent(static_cast<size_t>(c * r));
+    std::iota(parent.begin(), parent.end(), 0);
+    std::function<int(int)> find = [&](int i) { return parent[i] == i ? i : parent[i] = find(parent[i]); };
+    int groups = c * r;
+    for (int x = 0; x < c; ++x)
+        for (int y = 0; y < r; ++y)
+            for (int dir = 0; dir < 2; ++dir) {
+                const int bx = x + (dir == 0), by = y + (dir == 1);
+                if (bx >= c || by >= r) continue;
+                rulesets_maze::wall w{{uint16_t(x), uint16_t(y)}, {uint16_t(bx), uint16_t(by)}};
+                if (m.walls.count(w)) continue;
+                ++out.passages;
+                int a = find(x * r + y), b = find(bx * r + by);
+                if (a != b) parent[a] = b, --groups;
+            }
+    out.connected = groups == 1;
+    for (const auto& w : m.walls) {
+        const bool right = w.b.x == w.a.x + 1 && w.b.y == w.a.y, down = w.b.x == w.a.x && w.b.y == w.a.y + 1;
+        out.inside &= (right || down) && w.b.x < c && w.b.y < r;
+    }
+    return out;
+}
+
+TEST_F(Modes, MazeGeneratorGrowsASpanningTree) {
+    const std::pair<int, int> sizes[] = {{1, 1}, {1, 6}, {6, 1}, {2, 2}, {4, 4}, {5, 5}, {7, 3}, {10, 10}, {30, 30}};
+    maze m;
+    for (const auto& size : sizes) {
+        for (unsigned seed : {1u, 2u, 99u}) {
+            SCOPED_TRACE(std::to_string(size.first) + "x" + std::to_string(size.second) + " seed " +
+                         std::to_string(seed));
+            game_srand(seed);
+            m.columns = static_cast<uint16_t>(size.first);
+            m.rows = static_cast<uint16_t>(size.second);
+            m.generate_maze_prim();
+            const Maze_Shape shape = Shape(m);
+            const size_t cells = static_cast<size_t>(size.first * size.second);
+            EXPECT_EQ(shape.walls, shape.full - (cells - 1));
+            EXPECT_EQ(shape.passages, cells - 1);
+            EXPECT_TRUE(shape.connected);
+            EXPECT_TRUE(shape.inside);
+        }
+    }
+    m.columns = m.rows = 4;
+    m.generate_maze_prim();
+    EXPECT_EQ(m.walls.size(), 9u);
+}
+
+// The generator as plainly written: the k-th wall of the frontier taken by walking the set.
+std::set<rulesets_maze::wall> Plain_Prim(uint16_t columns, uint16_t rows) {
+    using rulesets_maze::wall;
+    std::set<wall> walls, frontier;
+    for (uint16_t x = 0; x < columns; ++x)
+        for (uint16_t y = 0; y < rows; ++y) {
+            if (x + 1 < columns) walls.insert(wall{{x, y}, {uint16_t(x + 1), y}});
+            if (y + 1 < rows) walls.insert(wall{{x, y}, {x, uint16_t(y + 1)}});
+        }
+    std::set<std::pair<int, int>> visited;
+    auto add = [&](rulesets_maze::point c) {
+        const wall cand[4] = {{c, {uint16_t(c.x + 1), c.y}}, {c, {c.x, uint16_t(c.y + 1)}},
+                              {{uint16_t(c.x - 1), c.y}, c}, {{c.x, uint16_t(c.y - 1)}, c}};
+        for (const wall& w : cand)
+            if (walls.count(w)) frontier.insert(w);
+    };
+    rulesets_maze::point start{uint16_t(columns / 2), uint16_t(rows / 2)};
+    visited.insert({start.x, start.y});
+    add(start);
+    while (!frontier.empty()) {
+        const wall w = *std::next(frontier.begin(), unsigned(game_rand()) % frontier.size());
+        for (const rulesets_maze::point& c : {w.a, w.b})
+            if (!visited.count({c.x, c.y})) {
+                walls.erase(w);
+                visited.insert({c.x, c.y});
+                add(c);
+                break;
+            }
+        frontier.erase(w);
+    }
+    return walls;
+}
+
+TEST_F(Modes, MazeGeneratorTakesTheKthFrontierWallInWallOrder) {
+    const std::pair<int, int> sizes[] = {{1, 1}, {2, 1}, {1, 3}, {4, 4}, {5, 9}, {13, 6}, {40, 40}};
+    maze m;
+    for (const auto& size : sizes) {
+        for (unsigned seed : {3u, 31u}) {
+            SCOPED_TRACE(std::to_string(size.first) + "x" + std::to_string(size.second) + " seed " +
+                         std::to_string(seed));
+            m.columns = uint16_t(size.first);
+            m.rows = uint16_t(size.second);
+            game_srand(seed);
+            m.generate_maze_prim();
+            const int after = game_rand();
+            game_srand(seed);
+            const auto want = Plain_Prim(m.columns, m.rows);
+            EXPECT_EQ(after, game_rand());
+            auto same = [](const rulesets_maze::wall& a, const rulesets_maze::wall& b) { return !(a < b) && !(b < a); };
+            EXPECT_TRUE(std::equal(m.walls.begin(), m.walls.end(), want.begin(), want.end(), same));
+        }
+    }
+}
+
+TEST_F(Modes, MazeWallsPrintForTracing) {
+    std::ostringstream out;
+    out << rulesets_maze::wall{{0, 1}, {1, 1}} << rulesets_maze::point{3, 4};
+    EXPECT_EQ(out.str(), "Wall: (0,1) -> (1,1)\n(3,4)");
+}
+
+// The inner wall edges on the arena body, as (x1, y1, x2, y2) in px.
+std::multiset<std::vector<int>> Inner_Edges() {
+    std::multiset<std::vector<int>> out;
+    if (!gbody) return out;
+    for (b2Fixture* f = gbody->GetFixtureList(); f; f = f->GetNext()) {
+        if (f->GetType() != b2Shape::e_edge) continue;
+        const auto* e = static_cast<const b2EdgeShape*>(f->GetShape());
+        std::vector<int> v = {int(std::lround(e->m_vertex1.x * 40)), int(std::lround(e->m_vertex1.y * 40)),
+                              int(std::lround(e->m_vertex2.x * 40)), int(std::lround(e->m_vertex2.y * 40))};
+        const bool border = (v[0] == v[2] && (v[0] == grid_s || v[0] == grid_w)) ||
+                            (v[1] == v[3] && (v[1] == grid_s || v[1] == grid_h));
+        if (!border) out.insert(v);
+    }
+    return out;
+}
+
+TEST_F(Modes, MazeLevelsGrowAndLayTheirWalls) {
+    Start("maze");
+    auto* m = static_cast<maze*>(ruleset);
+    for (int level = 1; level <= 4; ++level) {
+        SCOPED_TRACE(level);
+        const int n = level + 3;
+        ASSERT_EQ(m->columns, n);
+        ASSERT_EQ(m->rows, n);
+        EXPECT_EQ(grid_w, 16 + n * 80);
+        EXPECT_EQ(grid_h, 16 + n * 80);
+        EXPECT_EQ(m->pinwheels.size(), static_cast<size_t>((n + 1) / 2));
+        EXPECT_EQ(Named("Pinwheel").size(), static_cast<size_t>((n + 1) / 2));
+        // Every standing wall is one edge of the arena body along the cell border.
+        std::multiset<std::vector<int>> want;
+        for (const auto& w : m->walls) {
+            if (w.a.x == w.b.x)
+                want.insert({16 + 80 * w.a.x, 16 + 80 * w.b.y, 16 + 80 * (w.a.x + 1), 16 + 80 * w.b.y});
+            else
+                want.insert({16 + 80 * w.b.x, 16 + 80 * w.b.y, 16 + 80 * w.b.x, 16 + 80 * (w.b.y + 1)});
+        }
+        EXPECT_EQ(Inner_Edges(), want);
+        // Player and button in the centres of two different corner cells.
+        ASSERT_NE(players[0], nullptr);
+        ASSERT_NE(m->button, nullptr);
+        auto corner = [&](double x, double y) {
+            const double lo = 16 + 40, hi = grid_w - 40;
+            auto at = [](double v, double want) { return std::fabs(v - want) < 1e-3; };
+            EXPECT_TRUE(at(x, lo) || at(x, hi)) << x;
+            EXPECT_TRUE(at(y, lo) || at(y, hi)) << y;
+            return int(at(x, hi)) + 2 * int(at(y, hi));
+        };
+        EXPECT_NE(corner(players[0]->x, players[0]->y), corner(m->button->x, m->button->y));
+        objects::base* old = m->button;
+        m->onButton(category_player, players[0], m->button);
+        EXPECT_TRUE(old->dead);
+        Frame();
+    }
+}
+
+TEST_F(Modes, MazePinwheelsStartInCellsOfTheirOwn) {
+    testkit::ReportCapture reports;
+    for (int game = 0; game < 12; ++game) {
+        Start("maze");
+        auto* m = static_cast<maze*>(ruleset);
+        for (int level = 0; level < 6; ++level) {
+            auto cell = [&](const objects::base* o) {
+                return std::make_pair(int(std::lround(o->x - 56)) / 80, int(std::lround(o->y - 56)) / 80);
+            };
+            for (objects::base* p : m->pinwheels) {
+                SCOPED_TRACE(std::to_string(p->x) + "," + std::to_string(p->y));
+                EXPECT_NEAR(std::remainder(p->x - 56, 80), 0, 1e-3);
+                EXPECT_NEAR(std::remainder(p->y - 56, 80), 0, 1e-3);
+                EXPECT_NE(cell(p), cell(players[0]));
+                EXPECT_NE(cell(p), cell(m->button));
+                EXPECT_TRUE(p->counted);
+            }
+            m->onButton(category_player, players[0], m->button);
+            Frame();
+        }
+    }
+    EXPECT_TRUE(reports.lines.empty()) << reports.lines.size() << ": " << reports.lines.front();
+}
+
+TEST_F(Modes, MazeCornersAlwaysDiffer) {
+    Start("maze");
+    auto* m = static_cast<maze*>(ruleset);
+    for (unsigned seed = 1; seed <= 60; ++seed) {
+        game_srand(seed);
+        m->onButton(category_player, players[0], m->button);
+        ASSERT_NE(players[0], nullptr);
+        const bool same = players[0]->x == m->button->x && players[0]->y == m->button->y;
+        EXPECT_FALSE(same) << seed;
+        Frame();
+        if (m->columns > 8) {
+            Start("maze");
+            m = static_cast<maze*>(ruleset);
+        }
+    }
+}
+
+TEST_F(Modes, MazeScoresTheSizeAndTheSpeed) {
+    struct Row {
+        double seconds;
+        int columns;
+        int32_t score;
+    };
+    const Row rows[] = {{2.495, 4, 190}, {3.991, 4, 40}, {4.5, 4, 40}, {60, 4, 40}, {0.995, 5, 450}, {0.495, 4, 390}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.seconds);
+        Start("maze");
+        auto* m = static_cast<maze*>(ruleset);
+        m->columns = m->rows = static_cast<uint16_t>(row.columns);
+        total_score = 0;
+        m->startTime = rulesets_maze::Monotonic_Seconds() - row.seconds;
+        m->onButton(category_player, players[0], m->button);
+        EXPECT_EQ(total_score, row.score);
+        EXPECT_EQ(m->columns, row.columns + 1);
+    }
+}
+
+TEST_F(Modes, MazeButtonIgnoresOthersTheDyingAndOldButtons) {
+    Start("maze");
+    auto* m = static_cast<maze*>(ruleset);
+    objects::button* first = m->button;
+    struct Row {
+        const char* what;
+        std::function<void()> touch;
+    };
+    const Row rows[] = {
+        {"an enemy", [&] { m->onButton(category_enemy, Named("Pinwheel").at(0), m->button); }},
+        {"a bullet", [&] { m->onButton(category_bullet, players[0], m->button); }},
+        {"a dying ship",
+         [&] {
+             objects::As_Player(players[0])->shieldTimer = -1;
+             m->onButton(category_player, players[0], m->button);
+             objects::As_Player(players[0])->shieldTimer = 0;
+         }},
+        {"during the death sequence",
+         [&] {
+             m->dying = true;
+             m->onButton(category_player, players[0], m->button);
+             m->dying = false;
+         }},
+        {"no button", [&] { m->onButton(category_player, players[0], nullptr); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        row.touch();
+        EXPECT_EQ(m->columns, 4);
+        EXPECT_EQ(total_score, 0);
+        EXPECT_EQ(m->button, first);
+        EXPECT_FALSE(first->dead);
+    }
+    // A second touch of the old button in the same delivery does not complete the new level too.
+    m->onButton(category_player, players[0], first);
+    ASSERT_EQ(m->columns, 5);
+    const int32_t score = total_score;
+    m->onButton(category_player, players[0], first);
+    EXPECT_EQ(m->columns, 5);
+    EXPECT_EQ(total_score, score);
+}
+
+TEST_F(Modes, MazeLeavesObjectsAtTheAddressesOfGonePinwheelsAlone) {
+    Start("maze");
+    auto* m = static_cast<maze*>(ruleset);
+    ASSERT_EQ(m->pinwheels.size(), 2u);
+    objects::base* shot = m->pinwheels[0];
+    shot->killed = shot->dead = true;
+    Frame();
+    // New objects of the same size are likely to take the freed address.
+    std::vector<objects::base*> fresh;
+    for (int i = 0; i < 8; ++i) fresh.push_back(Object_Add("diamond", 100, 100));
+    const objects::base* kept = m->pinwheels[1];
+    m->onButton(category_player, players[0], m->button);
+    for (objects::base* o : fresh) EXPECT_FALSE(o->dead);
+    EXPECT_TRUE(kept->dead);
+    EXPECT_TRUE(m->pinwheels.size() == 3u);
+}
+
+TEST_F(Modes, MazeShowsTheLevelTime) {
+    Start("maze");
+    auto* m = static_cast<maze*>(ruleset);
+    m->startTime = rulesets_maze::Monotonic_Seconds() - 7.252;
+    engine.video.Reset();
+    Frame();
+    // Two texts at the right edge: the label and the time in the large glyphs.
+    size_t texts = 0;
+    for (const testkit::Call& c : engine.video.calls)
+        if (c.op == "DrawLines" && !c.xs.empty()) {
+            const int left = *std::min_element(c.xs.begin(), c.xs.end());
+            if (left > 1000 && *std::max_element(c.ys.begin(), c.ys.end()) < 200) ++texts;
+        }
+    EXPECT_EQ(texts, 2u);
+    EXPECT_GE(m->levelTime(), 7.25);
+    EXPECT_LT(m->levelTime(), 8);
+}
+
+// ---- playground ----
+
+TEST_F(Modes, PlaygroundForcesOfJetsAndSinks) {
+    using F = std::pair<double, double>;
+    const physics::force right{100, 100, 200, 100, 0.0f, 100.0f};
+    const physics::force down{100, 100, 100, 200, float(M_PI / 2), 100.0f};
+    const physics::force just_below{100, 100, 200, 101, 0.0099996667f, 100.0f};
+    struct Row {
+        const char* what;
+        std::function<F()> force;
+        F want;
+    };
+    const Row rows[] = {
+        {"on the axis", [&] { return physics::jetForce(right, 150, 100, false); }, {2, 0}},
+        {"11 degrees off", [&] { return physics::jetForce(right, 150, 110, false); }, {0, 0}},
+        {"5 degrees off", [&] { return physics::jetForce(right, 100 + 50 * std::cos(5 * M_PI / 180),
+                                                          100 + 50 * std::sin(5 * M_PI / 180), false); },
+         {1.5, 0}},
+        {"behind the start", [&] { return physics::jetForce(right, 50, 100, false); }, {0, 0}},
+        {"at the start", [&] { return physics::jetForce(right, 100, 100, false); }, {0, 0}},
+        {"at the start, bypassed", [&] { return physics::jetForce(right, 100, 100, true); }, {0, 0}},
+        {"off the axis, bypassed", [&] { return physics::jetForce(right, 150, 150, true); },
+         {100 / std::sqrt(5000.0), 0}},
+        {"pointing down", [&] { return physics::jetForce(down, 100, 125, false); }, {0, 4}},
+        {"no wrap at 0 degrees", [&] { return physics::jetForce(just_below, 150, 99, false); }, {0, 0}},
+        {"circular jet", [] { return physics::sinkForce({600, 400, 50}, 700, 400); }, {0.5, 0}},
+        {"circular jet below", [] { return physics::sinkForce({600, 400, 50}, 600, 500); }, {0, 0.5}},
+        {"sink", [] { return physics::sinkForce({600, 400, -50}, 700, 400); }, {-0.5, 0}},
+        {"sink far off", [] { return physics::sinkForce({600, 400, -50}, 600, 1400); }, {0, -0.05}},
+        {"at the centre", [] { return physics::sinkForce({600, 400, -50}, 600, 400); }, {0, 0}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const F f = row.force();
+        EXPECT_TRUE(std::isfinite(f.first) && std::isfinite(f.second));
+        EXPECT_NEAR(f.first, row.want.first, 1e-4);
+        EXPECT_NEAR(f.second, row.want.second, 1e-4);
+    }
+}
+
+class Playground : public Modes {
+protected:
+    void SetUp() override {
+        Modes::SetUp();
+        Start("physics");
+        mode = static_cast<physics*>(ruleset);
+    }
+    // Moves the pointer over an arena point from the next frame on.
+    void Point(int x, int y) {
+        engine.input.SetAxis("mouse.x", engine.input.frame + 1, float(x - camera_rxmin));
+        engine.input.SetAxis("mouse.y", engine.input.frame + 1, float(y - camera_rymin));
+    }
+    // Presses a control in the next frame, holds it for `frames` and runs until it is let go.
+    void Drag(const char* button, int x1, int y1, int x2, int y2, int frames = 3) {
+        Point(x1, y1);
+        const int at = engine.input.frame + 1;
+        engine.input.Press(button, at, at + frames);
+        Frame();
+        Frame(); // the press, at the start point
+        Point(x2, y2);
+        Frames(frames + 1);
+    }
+    physics* mode = nullptr;
+};
+
+TEST_F(Playground, GesturesLayJetsAndSinks) {
+    struct Row {
+        const char* what;
+        const char* button;
+        bool shift;
+        int x1, y1, x2, y2;
+        size_t jets, sinks;
+        float strength, angle;
+    };
+    const Row rows[] = {
+        {"a drag to the right", "mouse.b1", false, 100, 100, 200, 100, 1, 0, 100, 0},
+        {"a drag downwards", "mouse.b1", false, 300, 300, 300, 360, 1, 0, 60, float(M_PI / 2)},
+        {"a drag up and left", "mouse.b1", false, 400, 400, 370, 370, 1, 0, float(std::sqrt(1800.0)),
+         float(225 * M_PI / 180)},
+        {"a short drag", "mouse.b1", false, 100, 100, 115, 100, 0, 0, 0, 0},
+        {"a right drag", "mouse.b3", false, 600, 400, 650, 400, 0, 1, 50, 0},
+        {"a right drag with shift", "mouse.b3", true, 600, 400, 600, 450, 0, 1, -50, 0},
+        {"a short right drag", "mouse.b3", false, 600, 400, 610, 400, 0, 0, 0, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        mode->jets.clear();
+        mode->sinks.clear();
+        if (row.shift) engine.input.Hold("keyboard.left shift", engine.input.frame + 1, engine.input.frame + 3);
+        Drag(row.button, row.x1, row.y1, row.x2, row.y2);
+        ASSERT_EQ(mode->jets.size(), row.jets);
+        ASSERT_EQ(mode->sinks.size(), row.sinks);
+        if (row.jets) {
+            const physics::force& j = mode->jets[0];
+            EXPECT_EQ(j.x1, row.x1);
+            EXPECT_EQ(j.y1, row.y1);
+            EXPECT_EQ(j.x2, row.x2);
+            EXPECT_EQ(j.y2, row.y2);
+            EXPECT_NEAR(j.strength, row.strength, 1e-3);
+            EXPECT_NEAR(j.angle, row.angle, 1e-5);
+        }
+        if (row.sinks) {
+            EXPECT_EQ(mode->sinks[0].x, row.x1);
+            EXPECT_EQ(mode->sinks[0].y, row.y1);
+            EXPECT_NEAR(mode->sinks[0].strength, row.strength, 1e-3);
+        }
+    }
+}
+
+TEST_F(Playground, JetsPushObjectsEveryFrame) {
+    Drag("mouse.b1", 100, 100, 200, 100);
+    ASSERT_EQ(mode->jets.size(), 1u);
+    objects::base* on = Object_Add("diamond", 150, 100);
+    objects::base* off = Object_Add("diamond", 150, 110);
+    objects::base* start = Object_Add("diamond", 100, 100);
+    Frame();
+    EXPECT_NEAR(on->fx, 2, 1e-4);
+    for (int i = 0; i < 3; ++i) {
+        if (i) Frame();
+        // Pushed along the axis it stays on it, and the force eases off with the distance.
+        EXPECT_GT(on->fx, 0);
+        EXPECT_LE(on->fx, 2 + 1e-4);
+        EXPECT_EQ(on->fy, 0);
+        EXPECT_EQ(off->fx, 0);
+        EXPECT_EQ(start->fx, 0);
+        EXPECT_EQ(start->fy, 0);
+    }
+}
+
+TEST_F(Playground, KeysSpawnToggleAndClear) {
+    const int at = engine.input.frame + 1;
+    engine.input.Press("keyboard.q", at).Press("keyboard.q", at + 2).Press("keyboard.w", at + 4);
+    Frames(6);
+    const auto pinwheels = Named("Pinwheel");
+    ASSERT_EQ(pinwheels.size(), 2u);
+    for (objects::base* p : pinwheels) {
+        EXPECT_GE(p->age, 11);
+        EXPECT_EQ(p->maskBits, 0x1df);
+        EXPECT_EQ(p->body->GetFixtureList()->GetFilterData().maskBits, 0x1df);
+        EXPECT_EQ(p->vx, 0);
+    }
+    ASSERT_EQ(Named("Diamond").size(), 1u);
+    EXPECT_LT(Named("Diamond")[0]->age, 10);
+
+    struct Row {
+        const char* key;
+        bool physics::*flag;
+        bool after;
+    };
+    const Row rows[] = {{"keyboard.a", &physics::drawGradient, true}, {"keyboard.a", &physics::drawGradient, false},
+                        {"keyboard.s", &physics::showOutlines, true}, {"keyboard.return", &physics::showHelp, false},
+                        {"keyboard.return", &physics::showHelp, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.key);
+        engine.input.Press(row.key, engine.input.frame + 1);
+        Frames(2);
+        EXPECT_EQ(mode->*row.flag, row.after);
+    }
+
+    // Space: nothing left, and with the lattice drawn it is all zero in the next frame.
+    engine.input.Press("keyboard.a", engine.input.frame + 1);
+    Frames(2);
+    ASSERT_TRUE(mode->drawGradient);
+    Drag("mouse.b1", 100, 100, 300, 100);
+    Drag("mouse.b3", 600, 400, 700, 400);
+    ASSERT_EQ(mode->jets.size(), 1u);
+    ASSERT_EQ(mode->sinks.size(), 1u);
+    EXPECT_NE(mode->forceField[9][4].first, 0);
+    engine.input.Press("keyboard.space", engine.input.frame + 1);
+    Frames(3);
+    EXPECT_TRUE(mode->jets.empty());
+    EXPECT_TRUE(mode->sinks.empty());
+    EXPECT_TRUE(obj.empty());
+    for (const auto& column : mode->forceField)
+        for (const auto& e : column) ASSERT_TRUE(e.first == 0 && e.second == 0);
+}
+
+TEST_F(Playground, LatticeSamplesTheForces) {
+    engine.input.Press("keyboard.a", engine.input.frame + 1);
+    Frames(2);
+    Drag("mouse.b3", 600, 400, 650, 400);
+    ASSERT_EQ(mode->forceField.size(), 64u);
+    ASSERT_EQ(mode->forceField[0].size(), 48u);
+    // Column i, row j samples (20 (i + 1), 20 (j + 1)): (700, 400) is column 34, row 19.
+    EXPECT_NEAR(mode->forceField[34][19].first, 0.5, 1e-4);
+    EXPECT_NEAR(mode->forceField[34][19].second, 0, 1e-4);
+    // The sample at the centre gets nothing, and nothing is not a number.
+    EXPECT_EQ(mode->forceField[29][19].first, 0);
+    for (const auto& column : mode->forceField)
+        for (const auto& e : column) ASSERT_TRUE(std::isfinite(e.first) && std::isfinite(e.second));
+}
+
+TEST_F(Playground, CursorSpinsAndComesBackWhenLost) {
+    uint8_t last = mode->cursorSpin;
+    for (int i = 0; i < 200; ++i) {
+        Frame();
+        EXPECT_EQ(mode->cursorSpin, (last + 1) % 90);
+        last = mode->cursorSpin;
+    }
+    auto loads = [&] { return engine.video.Named("LoadSprite").size(); };
+    const size_t before = loads();
+    Frames(3);
+    EXPECT_EQ(loads(), before);
+    sprites.erase("cursor");
+    Frame();
+    EXPECT_EQ(loads(), before + 1);
+    ASSERT_NE(sprites["cursor"], nullptr);
+    EXPECT_EQ(engine.video.Named("LoadSprite").back().text, Game_GFXDir("cursor.png", true));
+}
+
+TEST_F(Playground, SpawnKeysWithoutTheKindsDoNothing) {
+    Without_Kinds none(enemy_ids);
+    const int at = engine.input.frame + 1;
+    engine.input.Press("keyboard.q", at).Press("keyboard.w", at + 1);
+    Frames(3);
+    EXPECT_TRUE(obj.empty());
+    EXPECT_EQ(players[0], nullptr);
+}
+
+// ---- survival ----
+
+TEST_F(Modes, SurvivalTurretWavesAndTheirMasks) {
+    Start("survival");
+    auto* m = static_cast<survival*>(ruleset);
+    auto places = [&] {
+        std::set<std::pair<double, double>> out;
+        for (objects::base* o : Named("Turret")) out.insert({o->x, o->y});
+        return out;
+    };
+    const std::set<std::pair<double, double>> corners = {{40, 40}, {40, 920}, {1240, 920}, {1240, 40}};
+    EXPECT_EQ(places(), corners);
+    // Once armed (age 10) the turrets would collide with bullets; the pass at frame 11 stops that.
+    Frames(11);
+    for (objects::base* t : Named("Turret")) {
+        EXPECT_EQ(t->maskBits, 0x1df & ~category_bullet);
+        EXPECT_EQ(t->body->GetFixtureList()->GetFilterData().maskBits, 0x1df & ~category_bullet);
+    }
+    struct Row {
+        int frame; // the main call
+        size_t turrets;
+    };
+    const Row rows[] = {{900, 4}, {901, 8}, {1800, 8}, {1801, 9}, {2701, 10}};
+    int frame = 12;
+    for (const Row& row : rows) {
+        Frames(row.frame - frame);
+        frame = row.frame;
+        EXPECT_EQ(Named("Turret").size(), row.turrets) << row.frame;
+        EXPECT_EQ(m->enemyCount, static_cast<int32_t>(row.turrets));
+    }
+    std::set<std::pair<double, double>> eight = corners;
+    eight.insert({{40, 480}, {640, 920}, {1240, 480}, {640, 40}});
+    const auto all = places();
+    EXPECT_TRUE(std::includes(all.begin(), all.end(), eight.begin(), eight.end()));
+}
+
+TEST_F(Modes, SurvivalScoresTimeByTurretsAndMultiplier) {
+    Start("survival");
+    auto* m = static_cast<survival*>(ruleset);
+    ASSERT_NE(players[0], nullptr);
+    EXPECT_EQ(objects::As_Player(players[0])->fireInterval, 65534);
+    Frames(59);
+    EXPECT_EQ(total_score, 6);
+
+    struct Row {
+        int32_t enemies;
+        uint32_t multiplier;
+        double from;
+        int frames;
+        int32_t score;
+    };
+    const Row rows[] = {
+        {4, 1, 0, 60, 6},
+        {8, 2, 0, 10, 8},
+        {4, 1, 3000000, 100, 3000010},
+        {4, 3, 2.05e9, 10, 2050000003},
+        {4, 1, 2147483647.0, 10, 2147483647},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.from);
+        m->scoreAccumulator = row.from;
+        m->multiplier = row.multiplier;
+        m->aliveFrames = 1;
+        for (int i = 0; i < row.frames; ++i) {
+            m->enemyCount = row.enemies;
+            m->waveTimer = 5;
+            m->main();
+        }
+        EXPECT_EQ(total_score, row.score);
+    }
+}
+
+TEST_F(Modes, SurvivalMultiplierRisesEvery900FramesAlive) {
+    Start("survival");
+    auto* m = static_cast<survival*>(ruleset);
+    engine.audio.calls.clear();
+    struct Row {
+        int frame;
+        uint32_t multiplier;
+    };
+    const Row rows[] = {{899, 1}, {900, 2}, {1799, 2}, {1800, 3}, {2700, 4}};
+    int frame = 1;
+    for (const Row& row : rows) {
+        Frames(row.frame - frame);
+        frame = row.frame;
+        EXPECT_EQ(m->multiplier, row.multiplier) << row.frame;
+    }
+    EXPECT_EQ(Sounds_Played("amber2.wav"), 3u);
+    ruleset->onDeath();
+    EXPECT_EQ(m->multiplier, 1u);
+    EXPECT_EQ(m->aliveFrames, 0u);
+    const int32_t score = total_score;
+    Frames(50);
+    EXPECT_EQ(total_score, score);
+    EXPECT_TRUE(Named("Turret").empty());
+    Frames(80);
+    ASSERT_FALSE(ruleset->dying);
+    EXPECT_EQ(Named("Turret").size(), 4u);
+    EXPECT_EQ(m->multiplier, 1u);
+}
+
+TEST_F(Modes, SurvivalLoadsItsSoundOnce) {
+    Start("survival");
+    Start("survival");
+    Start("survival");
+    EXPECT_EQ(Sounds_Loaded("amber2.wav"), 1u);
+}
+
+// ---- chain reaction ----
+
+TEST_F(Modes, ChainReactionGridPulses) {
+    const std::pair<uint32_t, uint32_t> rows[] = {{0, 85}, {150, 0}, {300, 85}, {450, 0}, {4294967250u, 0}};
+    for (const auto& row : rows) {
+        const uint32_t c = rulesets_chainreaction::Pulse_Color(row.first);
+        EXPECT_EQ(c, 0x550000c0u | row.second << 16 | row.second << 8) << row.first;
+    }
+    for (uint32_t g = 0; g < 600; ++g) {
+        const uint32_t c = rulesets_chainreaction::Pulse_Color(g);
+        ASSERT_EQ(c & 0xff0000ffu, 0x550000c0u);
+        ASSERT_EQ((c >> 16) & 0xff, (c >> 8) & 0xff);
+        ASSERT_LE((c >> 8) & 0xff, 85u);
+    }
+}
+
+TEST_F(Modes, ChainReactionRunsItsStates) {
+    Start("chainreaction");
+    auto* m = static_cast<chainreaction*>(ruleset);
+    auto bombs_at = [&] {
+        std::vector<std::pair<double, double>> out;
+        for (objects::base* o : Named("Bomb")) out.push_back({o->x, o->y});
+        return out;
+    };
+    EXPECT_EQ(bombs_at(), (std::vector<std::pair<double, double>>{{540, 480}}));
+    Frames(100);
+    EXPECT_EQ(m->state, 0u);
+    EXPECT_EQ(Named("Bomb").size(), 1u);
+    Kill_All();
+    Frame(); // purged: the field is clear
+    EXPECT_EQ(m->state, 1u);
+    Frames(211);
+    EXPECT_TRUE(Named("Bomb").empty());
+    Frame();
+    EXPECT_EQ(m->state, 2u);
+    EXPECT_EQ(bombs_at(), (std::vector<std::pair<double, double>>{{440, 280}, {440, 680}, {840, 280}, {840, 680}}));
+    Kill_All();
+    Frame();
+    EXPECT_EQ(m->state, 3u);
+    Frames(212);
+    EXPECT_EQ(m->state, 4u);
+    EXPECT_FALSE(Named("Bomb").empty() && Named("Turret").empty());
+}
+
+TEST_F(Modes, ChainReactionPatternsComeFasterAndCloser) {
+    Start("chainreaction");
+    auto* m = static_cast<chainreaction*>(ruleset);
+    m->state = 4;
+    m->counter = 0;
+    // With the field never cleared a pattern comes every limit + 2 frames.
+    int ended = 0;
+    uint32_t limit = m->patternLimit;
+    int frames = 0;
+    // A pattern has ended when the counter stands at 0 after a frame.
+    while (ended < 3) {
+        Frame();
+        ++frames;
+        ended += m->counter == 0;
+    }
+    EXPECT_EQ(frames, int(limit + 2) + int(limit + 1) + int(limit));
+    // Cleared at once, every pattern ends in the frame after it came.
+    struct Row {
+        int patterns;
+        uint32_t distance, limit;
+    };
+    const Row rows[] = {{3, 197, 297}, {140, 60, 160}, {180, 60, 120}, {250, 60, 120}};
+    for (const Row& row : rows) {
+        while (ended < row.patterns) {
+            Kill_All();
+            Frame();
+            ended += m->counter == 0;
+        }
+        EXPECT_EQ(m->ringDistance, row.distance) << row.patterns;
+        EXPECT_EQ(m->patternLimit, row.limit) << row.patterns;
+    }
+}
+
+TEST_F(Modes, ChainReactionWithoutAPlayerSquaresTheCentre) {
+    Start("chainreaction");
+    auto* m = static_cast<chainreaction*>(ruleset);
+    Object_Delete(players[0]);
+    players[0] = nullptr;
+    Kill_All();
+    m->state = 2;
+    m->counter = 0;
+    Frame();
+    std::set<std::pair<double, double>> at;
+    for (objects::base* o : Named("Bomb")) at.insert({o->x, o->y});
+    EXPECT_EQ(at, (std::set<std::pair<double, double>>{{440, 280}, {440, 680}, {840, 280}, {840, 680}}));
+}
+
+// ---- asteroids ----
+
+TEST_F(Modes, AsteroidsScheduleRisesWithTheDifficulty) {
+    Start("asteroids");
+    EXPECT_EQ(rulesets::asteroids::difficulty, 3);
+    EXPECT_EQ(game_counter, 2);
+    size_t first = Named("Asteroid").size();
+    EXPECT_GE(first, 5u);
+    EXPECT_LE(first, 8u);
+    // At difficulty 3 the next wave comes 600 frames later; the difficulty rises every 900.
+    Frames(599);
+    EXPECT_EQ(Named("Asteroid").size(), first);
+    Frame();
+    const size_t second = Named("Asteroid").size() - first;
+    EXPECT_GE(second, 5u);
+    EXPECT_LE(second, 8u);
+    Frames(299);
+    EXPECT_EQ(rulesets::asteroids::difficulty, 3);
+    Frame();
+    EXPECT_EQ(rulesets::asteroids::difficulty, 4);
+    // Cleared, the field gets a new wave in the very next frame.
+    Kill_All();
+    Frame();
+    EXPECT_GT(ruleset->enemyCount, 0);
+}
+
+TEST_F(Modes, AsteroidsWaveSizesStayWithinTheDifficulty) {
+    Start("asteroids");
+    for (int d : {3, 10, 24}) {
+        std::set<int> sizes;
+        for (int i = 0; i < 60; ++i) {
+            // An odd frame count is no multiple of the interval: the empty field alone brings it.
+            rulesets::asteroids::difficulty = d;
+            game_counter = 2 * i + 1;
+            ruleset->enemyCount = 0;
+            const size_t made = kinds->made.size();
+            ruleset->main();
+            sizes.insert(int(kinds->made.size() - made));
+            for (objects::base* o : obj)
+                if (o->name == "Asteroid") o->dead = true;
+            Object_Delete();
+        }
+        EXPECT_EQ(*sizes.begin(), 5) << d;
+        EXPECT_EQ(*sizes.rbegin(), d + 5) << d;
+    }
+}
+
+} // namespace

@@ -1,0 +1,276 @@
+// The preferences on the recording engine: the Video screen and its apply step with the video
+// and input restart, the Audio screen's preview, the binding screens and the key capture.
+#include <gtest/gtest.h>
+
+#include "support/menus.h"
+#include "support/reports.h"
+
+namespace {
+
+using testkit::MenuTest;
+
+class Preferences : public MenuTest {
+protected:
+    void Open(uint16_t index) {
+        Menu_Goto(index);
+        Frame();
+    }
+    std::vector<std::string> Options(size_t row) { return menu_items.at(row).options; }
+    // Moves to a row and selects it, one key a frame as a player would.
+    void Choose(size_t row) {
+        while (menu_selection != row) Frame({"keyboard.down"});
+        Frame({"keyboard.return"});
+    }
+};
+
+TEST_F(Preferences, TheListResetsTheVolumesFromTheSettings) {
+    config["musicvol"].AssignNumber(55);
+    config["soundvol"].AssignNumber(30);
+    for (bool pause : {false, true}) {
+        paused = pause;
+        engine.audio.calls.clear();
+        Open(2);
+        EXPECT_EQ(Labels(), (std::vector<std::string>{"Audio", "Video", "Controls", "Back"}));
+        EXPECT_EQ(engine.audio.Named("SetMusicVolume").at(0).args[0], pause ? 27 : 55);
+        EXPECT_EQ(engine.audio.Named("SetSoundVolume").at(0).args[0], 30);
+    }
+}
+
+TEST_F(Preferences, VideoScreenOffersTheWindowSizeAndClampsStoredValues) {
+    Window(1024, 700);
+    engine.video.settings["quality"].AssignNumber(7);
+    engine.video.settings["fullscreen"].AssignNumber(1);
+    config["glow"].AssignNumber(-3);
+    config["splash"].AssignNumber(2);
+    config["grid_mode"].AssignNumber(1);
+    Open(21);
+    EXPECT_EQ(Labels(), (std::vector<std::string>{"Screen Size", "Fullscreen", "Grid Quality", "Splash",
+                                                  "GFX Quality", "Glow Effect", "Back"}));
+    EXPECT_EQ(Options(0), (std::vector<std::string>{"1360x1020", "1024x768", "800x600", "1024x700"}));
+    std::vector<uint16_t> current;
+    for (const MenuItem& i : menu_items) current.push_back(i.current);
+    EXPECT_EQ(current, (std::vector<uint16_t>{3, 1, 1, 2, 2, 0, 0}));
+    EXPECT_EQ(menu_items[6].target, 210);
+    EXPECT_TRUE(menu_keep);
+
+    // The added size stays offered; the sizes are asked for once a run.
+    Window(800, 600);
+    engine.video.Reset();
+    Open(21);
+    EXPECT_EQ(Options(0).size(), 4u);
+    EXPECT_EQ(menu_items[0].current, 2);
+    EXPECT_EQ(engine.video.Count("GetScreenSizes"), 0u);
+}
+
+TEST_F(Preferences, BackKeyLeavesTheVideoScreenWithNothingChanged) {
+    Window(800, 600);
+    Open(21);
+    Frame({"keyboard.right"}); // a size changed, then abandoned
+    Frame({"keyboard.escape"});
+    EXPECT_EQ(menu_index, 2);
+    EXPECT_EQ(engine.video.settings["width"].ToNumber(), 800);
+    EXPECT_EQ(engine.video.Count("Quit"), 0u);
+}
+
+bool Reset_Called = false;
+void Reset_Kind() { Reset_Called = true; }
+
+TEST_F(Preferences, ApplyingTheVideoScreenRestartsAndReloadsEverything) {
+    obj_plugins["zz_without"] = new ObjectKindEntry{"zz_without", "t", nullptr, nullptr, nullptr};
+    obj_plugins["zz_with"] = new ObjectKindEntry{"zz_with", "t", nullptr, nullptr, Reset_Kind};
+    Window(800, 600);
+    config["glow"].AssignNumber(1);
+    auto* logo = engine.video.LoadSprite("logo.png");
+    auto* snapshot = engine.video.NewSprite();
+    sprites["logo"] = logo;
+    sprites["pause"] = snapshot;
+    Open(21);
+    menu_items[0].current = 0;  // 1360x1020
+    menu_items[4].current = 0;  // GFX Low
+    menu_items[5].current = 0;  // Glow Off
+    engine.video.Reset();
+    testkit::ReportCapture reports;
+    Choose(6);
+    Frame(); // the apply step
+
+    EXPECT_EQ(menu_index, 2);
+    EXPECT_FALSE(menu_built);
+    EXPECT_EQ(engine.video.settings["width"].ToNumber(), 1360);
+    EXPECT_EQ(engine.video.settings["height"].ToNumber(), 1020);
+    EXPECT_EQ(engine.video.settings["quality"].ToNumber(), 0);
+    EXPECT_EQ(config["glow"].ToNumber(), 0);
+    EXPECT_EQ(config["splash"].ToNumber(), 0);
+    EXPECT_TRUE(Reset_Called);
+    ASSERT_EQ(reports.lines.size(), 1u);
+    EXPECT_EQ(reports.lines[0],
+              "Error:../src/game/menu:bool Menu_Preferences(short unsigned int&):375:\tUnable to unload graphics of zz_without");
+    EXPECT_TRUE(sprites.empty());
+    EXPECT_TRUE(static_cast<testkit::RecordingSprite*>(logo)->freed);
+    EXPECT_TRUE(static_cast<testkit::RecordingSprite*>(snapshot)->freed);
+    std::vector<std::string> ops;
+    for (const testkit::Call& c : engine.video.calls)
+        if (c.op == "Quit" || c.op == "Init") ops.push_back(c.op);
+    EXPECT_EQ(ops, (std::vector<std::string>{"Quit", "Init"}));
+    delete obj_plugins["zz_without"];
+    delete obj_plugins["zz_with"];
+    obj_plugins.erase("zz_without");
+    obj_plugins.erase("zz_with");
+}
+
+TEST_F(Preferences, AWindowThatCannotOpenPutsThePreviousSettingsBack) {
+    Window(800, 600);
+    engine.video.refuse_width_above = 1100;
+    Open(21);
+    menu_items[0].current = 0; // 1360x1020, refused
+    menu_items[1].current = 1; // full screen as well
+    testkit::ReportCapture reports;
+    Choose(6);
+    Frame();
+    EXPECT_EQ(engine.video.settings["width"].ToNumber(), 800);
+    EXPECT_EQ(engine.video.settings["height"].ToNumber(), 600);
+    EXPECT_EQ(engine.video.settings["fullscreen"].ToNumber(), 0);
+    auto inits = engine.video.Named("Init");
+    ASSERT_EQ(inits.size(), 2u);
+    EXPECT_EQ(inits[1].args, (std::vector<double>{800, 600}));
+    ASSERT_EQ(reports.lines.size(), 1u);
+    EXPECT_NE(reports.lines[0].find("Unable to open the window at 1360x1020"), std::string::npos);
+}
+
+TEST_F(Preferences, AudioStartsFromTheStoredVolumesAndPreviewsThem) {
+    config["musicvol"].AssignNumber(52);
+    config["soundvol"].AssignNumber(140);
+    paused = true;
+    engine.audio.SetMusicVolume(26); // what the pause left playing
+    Open(23);
+    EXPECT_EQ(menu_items[0].current, 10);
+    EXPECT_EQ(menu_items[0].options[menu_items[0].current], "50");
+    EXPECT_EQ(menu_items[1].current, 20);
+    EXPECT_EQ(menu_items[1].options.size(), 21u);
+    Frame({"keyboard.left"});
+    Frame(); // the preview runs before the keys of its frame
+    EXPECT_EQ(engine.audio.Named("SetMusicVolume").back().args[0], 45);
+    // The back key undoes the preview: the list sets the stored (here halved) volume again.
+    Frame({"keyboard.escape"});
+    Frame();
+    EXPECT_EQ(menu_index, 2);
+    EXPECT_EQ(engine.audio.Named("SetMusicVolume").back().args[0], 26);
+    EXPECT_EQ(config["musicvol"].ToNumber(), 52);
+
+    // Back stores what it shows; every visit starts from the stored value, not the halved one.
+    for (int visit = 0; visit < 2; ++visit) {
+        Open(23);
+        EXPECT_EQ(menu_items[0].current, 10) << visit;
+        Choose(2);
+        Frame();
+        EXPECT_EQ(config["musicvol"].ToNumber(), 50) << visit;
+        EXPECT_EQ(config["soundvol"].ToNumber(), 100) << visit;
+    }
+}
+
+TEST_F(Preferences, BindingScreensShowTheirKeys) {
+    controls[0]["move.1"].AssignString("");
+    Open(222);
+    EXPECT_EQ(Labels(), (std::vector<std::string>{"Move Up", "Move Down", "Move Left", "Move Right", "Back"}));
+    EXPECT_EQ(Options(0), std::vector<std::string>{"keyboard.w"});
+    EXPECT_EQ(Options(1), std::vector<std::string>{""});
+    EXPECT_TRUE(Options(4).empty());
+    EXPECT_EQ(menu_items[4].target, 224);
+
+    Open(225);
+    EXPECT_EQ(Labels(), (std::vector<std::string>{"Menu Up", "Menu Down", "Menu Left", "Menu Right", "Select", "Back",
+                                                  "Pause", "Back"}));
+    EXPECT_EQ(menu_items[5].target, 2215);
+    EXPECT_EQ(menu_items[7].target, 224);
+}
+
+TEST_F(Preferences, ShootingRowsFollowTheFireMode) {
+    struct Case {
+        double stored;
+        std::vector<std::string> labels;
+    };
+    const std::vector<std::string> axis = {"Fire Mode", "Fire Up", "Fire Down", "Fire Left", "Fire Right", "Bomb", "Back"};
+    const std::vector<std::string> mouse = {"Fire Mode", "Fire", "Bomb", "Back"};
+    const Case cases[] = {{0, axis}, {1, mouse}, {7, axis}, {-1, axis}};
+    for (const Case& c : cases) {
+        controls[0]["aim_mode"].AssignNumber(c.stored);
+        Open(223);
+        EXPECT_EQ(Labels(), c.labels) << c.stored;
+        EXPECT_EQ(controls[0]["aim_mode"].ToNumber(), c.stored == 1 ? 1 : 0) << c.stored;
+    }
+    // Turning the mode shows its rows from the next frame on.
+    controls[0]["aim_mode"].AssignNumber(0);
+    Open(223);
+    Frame({"keyboard.right"});
+    Frame();
+    EXPECT_EQ(Labels(), mouse);
+    EXPECT_EQ(Options(1), std::vector<std::string>{"mouse.b1"});
+}
+
+struct CaptureCase {
+    uint16_t index;
+    const char* control; // a button pressed, or an axis moved when axis is set
+    bool axis;
+    std::vector<std::pair<const char*, const char*>> want;
+    uint16_t back;
+    uint16_t row;
+};
+
+TEST_F(Preferences, CaptureStoresWhatWasPressedOrMovedAndReturnsToItsRow) {
+    const CaptureCase cases[] = {
+        {2200, "joystick0.axis1", true, {{"move.0", "joystick0.axis1"}, {"move.1", ""}}, 222, 0},
+        {2201, "keyboard.k", false, {{"move.0", "keyboard.w"}, {"move.1", "keyboard.k"}}, 222, 1},
+        {2203, "joystick0.axis0", true, {{"move.2", "joystick0.axis0"}, {"move.3", ""}}, 222, 3},
+        {2207, "keyboard.l", false, {{"fire.3", "keyboard.l"}, {"fire.2", "keyboard.left"}}, 223, 4},
+        {2208, "joystick0.button1", false, {{"bomb", "joystick0.button1"}}, 223, 5},
+        {2209, "mouse.b3", false, {{"fire", "mouse.b3"}}, 223, 1},
+        {2215, "keyboard.escape", false, {{"menu.b", "keyboard.escape"}}, 225, 5},
+        {2214, "keyboard.escape", false, {{"menu.s", "keyboard.escape"}}, 225, 4},
+        {2216, "keyboard.p", false, {{"menu.p", "keyboard.p"}}, 225, 6},
+    };
+    for (const CaptureCase& c : cases) {
+        for (auto& b : testkit::default_bindings) controls[0][b.first].AssignString(b.second);
+        Open(c.index);
+        EXPECT_EQ(Labels(), std::vector<std::string>{"Enter a Key"}) << c.index;
+        Frame();
+        EXPECT_EQ(menu_index, c.index) << "nothing pressed yet";
+        if (c.axis) {
+            engine.input.SetAxis(c.control, engine.input.frame + 1, -0.6f);
+            Frame();
+            engine.input.SetAxis(c.control, engine.input.frame + 1, 0.0f);
+        } else {
+            Frame({c.control});
+        }
+        for (auto& w : c.want) EXPECT_EQ(controls[0][w.first].ToString(), w.second) << c.index << " " << w.first;
+        EXPECT_EQ(menu_index, c.back) << c.index;
+        EXPECT_EQ(menu_selection, c.row) << c.index;
+        Frame();
+        EXPECT_EQ(menu_selection, c.row) << c.index;
+        Idle();
+    }
+}
+
+TEST_F(Preferences, BombCaptureInMouseModeReturnsToItsOwnRow) {
+    controls[0]["aim_mode"].AssignNumber(1);
+    Open(2208);
+    Frame({"keyboard.b"});
+    EXPECT_EQ(menu_index, 223);
+    EXPECT_EQ(menu_selection, 2);
+    Frame();
+    EXPECT_EQ(menu_items[menu_selection].label, "Bomb");
+}
+
+TEST_F(Preferences, TheLastBackStoresTheBindingsAndTheBackKeyDoesNot) {
+    Open(222);
+    Frame({"keyboard.escape"});
+    EXPECT_EQ(menu_index, 22);
+    EXPECT_TRUE(engine.store->GetSection("controls.p1").empty());
+
+    controls[0]["move.0"].AssignString("keyboard.i");
+    Open(222);
+    Choose(4);
+    Frame();
+    EXPECT_EQ(menu_index, 2);
+    EXPECT_EQ(engine.store->GetSection("controls.p1")["move.0"].ToString(), "keyboard.i");
+}
+
+} // namespace
