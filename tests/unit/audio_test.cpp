@@ -3,8 +3,10 @@
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -23,15 +25,88 @@ std::string TestData() {
 
 void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+// How long a test waits on the mixer's thread before calling it stalled. Generous, for a loaded
+// machine: every wait ends as soon as its condition holds.
+const int kPatienceMs = 30000;
+
 // Polls until the condition holds or the time is up; the dummy device mixes on its own thread.
 template <typename F>
-bool WaitFor(F condition, int ms) {
+bool WaitFor(F condition, int ms = kPatienceMs) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (std::chrono::steady_clock::now() < end) {
         if (condition()) return true;
         Sleep(10);
     }
     return condition();
+}
+
+// Lengths of sound measured in the frames the mixer mixed, not in the test's clock: the dummy
+// device falls behind when the machine is busy, and the test's thread may wake late. The post-mix
+// hook runs on the mixer's thread after every chunk: the first call runs `start` at a chunk
+// boundary, every later one adds the chunk's frames while `playing` still holds.
+class MixWatch {
+public:
+    MixWatch(std::function<void()> start, std::function<bool()> playing)
+        : start(std::move(start)), playing(std::move(playing)) {
+        int channels = 0;
+        Uint16 format = 0;
+        Mix_QuerySpec(&frequency, &format, &channels);
+        frame_bytes = SDL_AUDIO_BITSIZE(format) / 8 * channels;
+        Mix_SetPostMix(&MixWatch::Hook, this);
+    }
+    ~MixWatch() { Mix_SetPostMix(nullptr, nullptr); }
+    MixWatch(const MixWatch&) = delete;
+    MixWatch& operator=(const MixWatch&) = delete;
+
+    long Frames(double seconds) const { return static_cast<long>(seconds * frequency); }
+    long ChunkFrames() const { return chunk_frames.load(); }
+    // Whole chunks mixed after the start while the sound still played; the chunk it ended in is
+    // not counted, so the sound's true length lies within one chunk above this.
+    long Played() const { return played.load(); }
+    bool Ended() const { return ended.load(); }
+    bool Started() const { return started.load(); }
+
+    // Waits until the sound ended or has played `frames`; false only if the mixer stalled.
+    bool WaitUntilEndedOr(long frames) const {
+        return WaitFor([&] { return Ended() || Played() >= frames; });
+    }
+
+private:
+    static void SDLCALL Hook(void* self, Uint8*, int len) { static_cast<MixWatch*>(self)->Chunk(len); }
+    void Chunk(int len) {
+        long frames = frame_bytes > 0 ? len / frame_bytes : 0;
+        chunk_frames = frames;
+        if (!started) {
+            start();
+            started = true;
+        } else if (!ended) {
+            if (playing())
+                played += frames;
+            else
+                ended = true;
+        }
+    }
+
+    std::function<void()> start;
+    std::function<bool()> playing;
+    int frequency = 0;
+    int frame_bytes = 0;
+    std::atomic<long> chunk_frames{0};
+    std::atomic<long> played{0};
+    std::atomic<bool> started{false};
+    std::atomic<bool> ended{false};
+};
+
+// A test sound's length in frames of the open device.
+long SoundFrames(const char* name) {
+    int frequency = 0, channels = 0;
+    Uint16 format = 0;
+    Mix_QuerySpec(&frequency, &format, &channels);
+    Mix_Chunk* chunk = Mix_LoadWAV((TestData() + "/audio/" + name).c_str());
+    if (!chunk) return 0;
+    long frames = static_cast<long>(chunk->alen) / (SDL_AUDIO_BITSIZE(format) / 8 * channels);
+    Mix_FreeChunk(chunk);
+    return frames;
 }
 
 int Lines(const std::string& text) {
@@ -66,11 +141,16 @@ TEST_F(MixerAudio, PlayIsPlayingAndStop) {
 
     beep->Play(1);
     EXPECT_NE(beep->IsPlaying(), 0);
-    EXPECT_TRUE(WaitFor([&] { return beep->IsPlaying() == 0; }, 3000)) << "a single play never ended";
+    EXPECT_TRUE(WaitFor([&] { return beep->IsPlaying() == 0; })) << "a single play never ended";
 
     Sound* loop = core->LoadSound("beep.wav");
-    loop->Play(-1);
-    Sleep(500); // more than twice the sound's length
+    {
+        MixWatch watch([&] { loop->Play(-1); }, [&] { return loop->IsPlaying() != 0; });
+        const long beyond_twice = SoundFrames("beep.wav") * 5 / 2;
+        ASSERT_GT(beyond_twice, 0);
+        ASSERT_TRUE(watch.WaitUntilEndedOr(beyond_twice)) << "the mixer stalled";
+        EXPECT_FALSE(watch.Ended()) << "a looping sound ended after " << watch.Played() << " frames";
+    }
     EXPECT_NE(loop->IsPlaying(), 0);
     loop->Stop();
     EXPECT_EQ(loop->IsPlaying(), 0);
@@ -83,17 +163,20 @@ TEST_F(MixerAudio, PlayCountRepeatsAndZeroPlaysNothing) {
     EXPECT_EQ(beep->IsPlaying(), 0);
     EXPECT_EQ(Mix_Playing(-1), 0);
 
-    beep->Play(3); // 0.6 s in all
-    Sleep(400);
-    EXPECT_NE(beep->IsPlaying(), 0);
-    EXPECT_TRUE(WaitFor([&] { return beep->IsPlaying() == 0; }, 3000)) << "three plays never ended";
+    const long once = SoundFrames("beep.wav");
+    ASSERT_GT(once, 0);
+    MixWatch watch([&] { beep->Play(3); }, [&] { return beep->IsPlaying() != 0; });
+    ASSERT_TRUE(watch.WaitUntilEndedOr(10 * once)) << "the mixer stalled";
+    EXPECT_TRUE(watch.Ended()) << "three plays never ended";
+    EXPECT_LE(watch.Played(), 3 * once);
+    EXPECT_GT(watch.Played(), 3 * once - 2 * watch.ChunkFrames()) << "played " << watch.Played() << " frames";
 }
 
 TEST_F(MixerAudio, StoppingASoundLeavesTheChannelsNewOwnerAlone) {
     Sound* beep = core->LoadSound("beep.wav");
     Sound* longer = core->LoadSound("long.wav");
     beep->Play(1);
-    ASSERT_TRUE(WaitFor([&] { return Mix_Playing(-1) == 0; }, 3000));
+    ASSERT_TRUE(WaitFor([&] { return Mix_Playing(-1) == 0; }));
 
     // The freed channel is the first one free, so the long sound takes over the beep's channel.
     longer->Play(1);
@@ -127,14 +210,17 @@ TEST_F(MixerAudio, StopSoundsFadesEveryChannel) {
     Sound* longer = core->LoadSound("long.wav");
     longer->Play(1);
     longer->Play(1);
-    core->StopSounds(100);
-    EXPECT_TRUE(WaitFor([] { return Mix_Playing(-1) == 0; }, 1500)) << "a 100 ms fade still plays";
+    MixWatch watch([&] { core->StopSounds(100); }, [] { return Mix_Playing(-1) > 0; });
+    ASSERT_TRUE(watch.WaitUntilEndedOr(SoundFrames("long.wav"))) << "the mixer stalled";
+    EXPECT_TRUE(watch.Ended()) << "the sounds played on to their end";
+    // The mixer fades channels by the clock, so a late mixer thread ends it sooner, never later.
+    EXPECT_LT(watch.Played(), watch.Frames(0.1) + 2 * watch.ChunkFrames()) << "a 100 ms fade still plays";
 }
 
 TEST_F(MixerAudio, PlayMusicOfThePlayingTrackChangesNothing) {
     core->PlayMusic("tune.ogg");
     ASSERT_TRUE(Mix_PlayingMusic());
-    ASSERT_TRUE(WaitFor([] { return Mix_GetMusicPosition(nullptr) > 0.3; }, 2000));
+    ASSERT_TRUE(WaitFor([] { return Mix_GetMusicPosition(nullptr) > 0.3; }));
     double before = Mix_GetMusicPosition(nullptr);
     for (int i = 0; i < 10; ++i) core->PlayMusic("tune.ogg"); // as every frame does
     EXPECT_GE(Mix_GetMusicPosition(nullptr), before);
@@ -148,14 +234,17 @@ TEST_F(MixerAudio, MusicLoopsAndRestartsAfterAStop) {
     core->PlayMusic("tune.ogg");
     core->StopMusic(0);
     EXPECT_FALSE(Mix_PlayingMusic());
-    core->PlayMusic("tune.ogg");
-    EXPECT_TRUE(Mix_PlayingMusic());
-
-    Sleep(2300); // past the 2 s track's end
-    EXPECT_TRUE(Mix_PlayingMusic()) << "music does not loop";
-
-    core->StopMusic(100);
-    EXPECT_TRUE(WaitFor([] { return !Mix_PlayingMusic(); }, 1500)) << "a 100 ms fade still plays";
+    {
+        MixWatch watch([&] { core->PlayMusic("tune.ogg"); }, [] { return Mix_PlayingMusic() != 0; });
+        ASSERT_TRUE(watch.WaitUntilEndedOr(watch.Frames(2.3))) << "the mixer stalled"; // past the 2 s track's end
+        EXPECT_FALSE(watch.Ended()) << "music does not loop: it ended after " << watch.Played() << " frames";
+    }
+    {
+        MixWatch watch([&] { core->StopMusic(100); }, [] { return Mix_PlayingMusic() != 0; });
+        ASSERT_TRUE(watch.WaitUntilEndedOr(watch.Frames(5))) << "the mixer stalled";
+        EXPECT_TRUE(watch.Ended()) << "the music never stopped";
+        EXPECT_LT(watch.Played(), watch.Frames(0.1) + 2 * watch.ChunkFrames()) << "a 100 ms fade still plays";
+    }
     core->PlayMusic("tune.ogg");
     EXPECT_TRUE(Mix_PlayingMusic());
 }
@@ -164,11 +253,12 @@ TEST_F(MixerAudio, ANewTrackDoesNotWaitForAFadeOut) {
     core->PlayMusic("tune.ogg");
     core->StopMusic(6000);
     ASSERT_EQ(Mix_FadingMusic(), MIX_FADING_OUT);
-    auto start = std::chrono::steady_clock::now();
+    MixWatch clock([] {}, [] { return true; });
+    ASSERT_TRUE(WaitFor([&] { return clock.Started(); })) << "the mixer stalled";
+    const long before = clock.Played();
     core->PlayMusic("other.ogg");
-    auto waited = std::chrono::steady_clock::now() - start;
-    // Waiting for the fade would take six seconds; anything near that is a frozen game.
-    EXPECT_LT(waited, std::chrono::seconds(3));
+    // Waiting for the fade would mix six seconds of it; anything near that is a frozen game.
+    EXPECT_LT(clock.Played() - before, clock.Frames(3));
     EXPECT_TRUE(Mix_PlayingMusic());
     EXPECT_NE(Mix_FadingMusic(), MIX_FADING_OUT);
 }

@@ -137,10 +137,12 @@ TEST_F(Download, ScenarioTable) {
         peer.host = "127.0.0.1";
         peer.port = server.Port();
         peer.connect_ms = 2000;
-        peer.idle_ms = 300;
+        // Long enough that a busy machine's late server thread is no silence; the silent cases
+        // still end in a second.
+        peer.idle_ms = 1000;
         auto start = std::chrono::steady_clock::now();
         Http_Result r = Http_Download(peer, "/pelldrift/.game_linux/./f", "./f");
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15)) << "the silence never timed out";
         EXPECT_EQ(r.ok, *c.fatal == 0);
         EXPECT_EQ(r.fatal, c.fatal);
         EXPECT_EQ(testkit::ReadFile("f"), c.installed);

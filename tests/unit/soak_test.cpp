@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -18,6 +19,14 @@
 namespace {
 
 const char* const spawn_failure = "Unable to find suitable spawn point after 100 tries.";
+
+// The suite's soak is a few seconds of play, long enough to meet every path several times;
+// scripts/soak.sh asks for longer ones through PELLDRIFT_SOAK_FRAMES.
+int SoakFrames() {
+    const char* asked = std::getenv("PELLDRIFT_SOAK_FRAMES");
+    long frames = asked ? std::strtol(asked, nullptr, 10) : 0;
+    return frames > 0 && frames <= 100000000 ? static_cast<int>(frames) : 20000;
+}
 
 class Soak : public testpak::GameTest {
 protected:
@@ -159,9 +168,10 @@ TEST_F(Soak, ASeededRunRepeatsExactly) {
     EXPECT_GT(first.kills, 0);
 }
 
-TEST_F(Soak, TwentyThousandFramesStaySound) {
+TEST_F(Soak, ALongRunStaysSound) {
     testkit::ReportCapture reports;
-    Stats st = Run(20000, 99);
+    const int frames = SoakFrames();
+    Stats st = Run(frames, 99);
     EXPECT_TRUE(st.finite) << st.first_fault;
     for (const std::string& line : reports.lines) EXPECT_NE(line.find(spawn_failure), std::string::npos) << line;
     // A busy game: the run met every path it is meant to.
@@ -173,8 +183,8 @@ TEST_F(Soak, TwentyThousandFramesStaySound) {
     RecordProperty("kills", st.kills);
     RecordProperty("deaths", st.deaths);
     RecordProperty("restarts", st.restarts);
-    std::printf("soak: %d kills, %d deaths, %d bombs, %d restarts, peak %zu objects, %zu particles\n", st.kills,
-                st.deaths, st.bombs_used, st.restarts, st.peak_objects, st.peak_particles);
+    std::printf("soak of %d frames: %d kills, %d deaths, %d bombs, %d restarts, peak %zu objects, %zu particles\n", frames,
+                st.kills, st.deaths, st.bombs_used, st.restarts, st.peak_objects, st.peak_particles);
 }
 
 } // namespace
