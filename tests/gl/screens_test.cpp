@@ -215,8 +215,9 @@ TEST_F(Screens, LogoAndMainMenu) {
     Save(menu, "screen-main-menu.png");
     EXPECT_GT(menu.Green(400, 500, 960, 780), 2000) << "the four items";
     EXPECT_GT(menu.Green(0, 190, W, 340), 2000) << "the build line and the tagline";
-    if (fs::exists(game_datadir + "/gfx/logo.png"))
+    if (fs::exists(game_datadir + "/gfx/logo.png")) {
         EXPECT_GT(menu.Lit(136, 0, 1224, 190), 2000) << "the logo";
+    }
 }
 
 TEST_F(Screens, GameSelectionWithAPreview) {
@@ -347,5 +348,7 @@ TEST_F(Screens, AMissingPictureIsReportedOnceHoweverOftenOneSpriteTriesIt) {
     };
     EXPECT_EQ(reports(install / "gfx/nothing-here.png"), 3u) << err;
     EXPECT_EQ(reports(install / "gfx/elsewhere.png"), 1u) << err;
-    if (!fs::exists(game_datadir + "/gfx/logo.png")) EXPECT_EQ(reports(game_datadir + "/gfx/logo.png"), 1u) << err;
+    if (!fs::exists(game_datadir + "/gfx/logo.png")) {
+        EXPECT_EQ(reports(game_datadir + "/gfx/logo.png"), 1u) << err;
+    }
 }
