@@ -107,7 +107,5 @@ void asteroid::resetGraphics() {
 } // namespace objects
 
 namespace unitpak {
-objects::base* Asteroid_Create(float x, float y) { return Kind_Create<objects::asteroid>(x, y); }
-bool Asteroid_Preload(int step) { return objects::asteroid::preload(step); }
-void Asteroid_Reset() { objects::asteroid::resetGraphics(); }
+UNITPAK_RECORD_FUNCTIONS(Asteroid, objects::asteroid)
 } // namespace unitpak

@@ -83,7 +83,5 @@ void bomb::resetGraphics() { unitpak::Kind_Free_Sprite(sprite); }
 } // namespace objects
 
 namespace unitpak {
-objects::base* Bomb_Create(float x, float y) { return Kind_Create<objects::bomb::bomb>(x, y); }
-bool Bomb_Preload(int step) { return objects::bomb::bomb::preload(step); }
-void Bomb_Reset() { objects::bomb::bomb::resetGraphics(); }
+UNITPAK_RECORD_FUNCTIONS(Bomb, objects::bomb::bomb)
 } // namespace unitpak

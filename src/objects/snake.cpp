@@ -165,7 +165,5 @@ void snake::resetGraphics() {
 } // namespace objects
 
 namespace unitpak {
-objects::base* Snake_Create(float x, float y) { return Kind_Create<objects::snake::snake>(x, y); }
-bool Snake_Preload(int step) { return objects::snake::snake::preload(step); }
-void Snake_Reset() { objects::snake::snake::resetGraphics(); }
+UNITPAK_RECORD_FUNCTIONS(Snake, objects::snake::snake)
 } // namespace unitpak

@@ -123,11 +123,6 @@ void splitter_small::resetGraphics() { unitpak::Kind_Free_Sprite(sprite); }
 } // namespace objects
 
 namespace unitpak {
-objects::base* Splitter_Create(float x, float y) { return Kind_Create<objects::splitter>(x, y); }
-bool Splitter_Preload(int step) { return objects::splitter::preload(step); }
-void Splitter_Reset() { objects::splitter::resetGraphics(); }
-
-objects::base* Splitter_Small_Create(float x, float y) { return Kind_Create<objects::splitter_small>(x, y); }
-bool Splitter_Small_Preload(int step) { return objects::splitter_small::preload(step); }
-void Splitter_Small_Reset() { objects::splitter_small::resetGraphics(); }
+UNITPAK_RECORD_FUNCTIONS(Splitter, objects::splitter)
+UNITPAK_RECORD_FUNCTIONS(Splitter_Small, objects::splitter_small)
 } // namespace unitpak

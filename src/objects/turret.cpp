@@ -86,7 +86,5 @@ void turret::resetGraphics() { unitpak::Kind_Free_Sprite(sprite); }
 } // namespace objects
 
 namespace unitpak {
-objects::base* Turret_Create(float x, float y) { return Kind_Create<objects::turret::turret>(x, y); }
-bool Turret_Preload(int step) { return objects::turret::turret::preload(step); }
-void Turret_Reset() { objects::turret::turret::resetGraphics(); }
+UNITPAK_RECORD_FUNCTIONS(Turret, objects::turret::turret)
 } // namespace unitpak

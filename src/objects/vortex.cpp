@@ -129,7 +129,5 @@ void vortex::resetGraphics() { unitpak::Kind_Free_Sprite(sprite); }
 } // namespace objects
 
 namespace unitpak {
-objects::base* Vortex_Create(float x, float y) { return Kind_Create<objects::vortex>(x, y); }
-bool Vortex_Preload(int step) { return objects::vortex::preload(step); }
-void Vortex_Reset() { objects::vortex::resetGraphics(); }
+UNITPAK_RECORD_FUNCTIONS(Vortex, objects::vortex)
 } // namespace unitpak
