@@ -92,9 +92,7 @@ void asteroid::onDraw() {
 
 void asteroid::loadGraphics() {
     for (int i = 0; i < 3; ++i) {
-        unitpak::Kind_Load_Sprite(sprites[i], rock_files[i]);
-        unitpak::Kind_Predraw_Outside(sprites[i], 0, 4, 90);
-        unitpak::Kind_Centre(sprites[i]);
+        unitpak::Kind_Load_Predrawn(sprites[i], rock_files[i], 0, 4, 90);
     }
 }
 

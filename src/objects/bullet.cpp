@@ -52,9 +52,7 @@ void bullet::onCollision(short category, base*) {
 }
 
 void bullet::loadGraphics() {
-    unitpak::Kind_Load_Sprite(sprite, "bullet.png");
-    unitpak::Kind_Predraw_Outside(sprite, 270, -4, 90);
-    unitpak::Kind_Centre(sprite);
+    unitpak::Kind_Load_Predrawn(sprite, "bullet.png", 270, -4, 90);
 }
 
 bool bullet::preload(int) { return true; }

@@ -10,12 +10,12 @@ namespace {
 
 Vorpane::Video::Base::Core* Video() { return game.videoCore; }
 
-double Setting(const char* key) {
+} // namespace
+
+double Kind_Video_Setting(const char* key) {
     Vorpane::Video::Base::Core* v = Video();
     return v ? v->settings[key].ToNumber() : 0;
 }
-
-} // namespace
 
 void Kind_Constructed(objects::base& o, const std::string& nname) {
     ++objects::base::spawn_count;
@@ -54,11 +54,13 @@ Sprite* Kind_Load_Centred(Sprite*& s, const char* file) {
     return s;
 }
 
-void Kind_Predraw_Outside(Sprite* s, int first, int step, int count) {
-    if (!s) return;
-    const int x = to_int(Setting("width")) + s->GetWidth();
-    const int y = to_int(Setting("height")) + s->GetHeight();
+Sprite* Kind_Load_Predrawn(Sprite*& s, const char* file, int first, int step, int count) {
+    if (!Kind_Load_Sprite(s, file)) return nullptr;
+    const int x = to_int(Kind_Video_Setting("width")) + s->GetWidth();
+    const int y = to_int(Kind_Video_Setting("height")) + s->GetHeight();
     for (int i = 0; i < count; ++i) s->Draw(x, y, static_cast<float>(first + i * step), 1.0f);
+    Kind_Centre(s);
+    return s;
 }
 
 void Kind_Predraw_Hidden(Sprite* s, float angle, float scale) {

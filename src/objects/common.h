@@ -28,6 +28,9 @@ void Kind_Load_Sound(Sound*& s, const char* file);
 /// Plays s once; nothing when it is null.
 void Kind_Play(Sound* s);
 
+/// A number from the video settings, or 0 without a video core.
+double Kind_Video_Setting(const char* key);
+
 /// Releases s through the video core's FreeSprite and sets it to null.
 void Kind_Free_Sprite(Sprite*& s);
 /// Releases what s holds, then loads `file` from the gfx folder of the configured quality into
@@ -37,9 +40,10 @@ Sprite* Kind_Load_Sprite(Sprite*& s, const char* file);
 void Kind_Centre(Sprite* s);
 /// Loads and centres, without pre-drawing.
 Sprite* Kind_Load_Centred(Sprite*& s, const char* file);
-/// Pre-draws an image that is not centred yet outside the window, at (W + w, H + h) with W, H the
-/// video settings "width" and "height": `count` draws at first, first + step, ... degrees.
-void Kind_Predraw_Outside(Sprite* s, int first, int step, int count);
+/// Loads `file` as Kind_Load_Sprite does, pre-draws it before centring outside the window, at
+/// (W + w, H + h) with W, H the video settings "width" and "height": `count` draws at first,
+/// first + step, ... degrees; then centres it.
+Sprite* Kind_Load_Predrawn(Sprite*& s, const char* file, int first, int step, int count);
 /// Pre-draws a centred image once outside the window, at (-w, -h).
 void Kind_Predraw_Hidden(Sprite* s, float angle, float scale);
 

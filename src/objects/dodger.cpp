@@ -60,9 +60,7 @@ void dodger::onDraw() {
 }
 
 void dodger::loadGraphics() {
-    unitpak::Kind_Load_Sprite(sprite, "dodger.png");
-    unitpak::Kind_Predraw_Outside(sprite, 0, 4, 90);
-    unitpak::Kind_Centre(sprite);
+    unitpak::Kind_Load_Predrawn(sprite, "dodger.png", 0, 4, 90);
 }
 
 bool dodger::preload(int) { return true; }

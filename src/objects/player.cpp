@@ -24,10 +24,6 @@ uint32_t cursorFrame = 0;
 double Cos_Deg(double d) { return std::cos(d * rad_per_deg); }
 double Sin_Deg(double d) { return std::sin(d * rad_per_deg); }
 
-double Video_Setting(const char* key) {
-    return game.videoCore ? game.videoCore->settings[key].ToNumber() : 0;
-}
-
 // The mouse pointer in design units: window pixels scaled by the design height over the window
 // height on both axes (a window without a size gives the origin).
 void Pointer(double& sx, double& sy) {
@@ -35,20 +31,16 @@ void Pointer(double& sx, double& sy) {
     if (!game.inputCore) return;
     const float px = game.inputCore->GetAxis("mouse.x");
     const float py = game.inputCore->GetAxis("mouse.y");
-    const double W = Video_Setting("width"), H = Video_Setting("height");
+    const double W = unitpak::Kind_Video_Setting("width"), H = unitpak::Kind_Video_Setting("height");
     if (!(W > 0) || !(H > 0)) return;
     sx = std::trunc(px * ((W * 1020 / H) / W));
     sy = std::trunc(py * 1020 / H);
 }
 
 void Load_Graphics() {
-    unitpak::Kind_Load_Sprite(player::sprite, "player.png");
-    unitpak::Kind_Predraw_Outside(player::sprite, -90, 4, 90);
-    unitpak::Kind_Centre(player::sprite);
+    unitpak::Kind_Load_Predrawn(player::sprite, "player.png", -90, 4, 90);
     unitpak::Kind_Load_Centred(player::shield, "player_shield.png");
-    unitpak::Kind_Load_Sprite(player::cursor, "cursor.png");
-    unitpak::Kind_Predraw_Outside(player::cursor, -90, 4, 90);
-    unitpak::Kind_Centre(player::cursor);
+    unitpak::Kind_Load_Predrawn(player::cursor, "cursor.png", -90, 4, 90);
 }
 
 void Draw_At(unitpak::Sprite* s, double x, double y, double angle) {

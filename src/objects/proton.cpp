@@ -48,9 +48,7 @@ void proton::onDraw() {
 }
 
 void proton::loadGraphics() {
-    unitpak::Kind_Load_Sprite(sprite, "proton.png");
-    unitpak::Kind_Predraw_Outside(sprite, 0, 4, 30);
-    unitpak::Kind_Centre(sprite);
+    unitpak::Kind_Load_Predrawn(sprite, "proton.png", 0, 4, 30);
 }
 
 bool proton::preload(int) { return true; }

@@ -86,8 +86,8 @@ snake::snake(float px, float py) {
 }
 
 snake::~snake() {
-    const double quality = game.videoCore ? game.videoCore->settings["quality"].ToNumber() : 0;
-    const unsigned short particles = static_cast<unsigned short>(to_int(quality * 12 + 8));
+    const unsigned short particles =
+        static_cast<unsigned short>(to_int(unitpak::Kind_Video_Setting("quality") * 12 + 8));
     for (size_t i = 1; i < segments.size(); ++i) {
         b2Body* disc = segments[i];
         const b2Vec2 p = disc->GetPosition();

@@ -41,9 +41,7 @@ void Steer(base& o, float& steerX, float& steerY, float& wobble, float m, float 
 float Rocking(int32_t age) { return static_cast<float>(unitpak::Kind_Triangle(age, 40) - 20); }
 
 void Load_Rocking(unitpak::Sprite*& s, const char* file) {
-    unitpak::Kind_Load_Sprite(s, file);
-    unitpak::Kind_Predraw_Outside(s, -20, 1, 40);
-    unitpak::Kind_Centre(s);
+    unitpak::Kind_Load_Predrawn(s, file, -20, 1, 40);
 }
 
 } // namespace
