@@ -29,12 +29,12 @@ bullet::~bullet() {}
 void bullet::ai() {
     const float u = static_cast<float>(vx);
     const float v = static_cast<float>(vy);
+    const double g = Object_Heading_Float(u, v, 0);
     // The maker's angle is replaced by the flight's own heading, clockwise on the screen.
     if (!headingSet) {
-        angle = Object_Heading_Float(u, v, 0);
+        angle = g;
         headingSet = true;
     }
-    const double g = Object_Heading_Float(u, v, 0);
     // A plain difference: a flight that drifts across 0 degrees counts as turned.
     if (std::fabs(g - angle) > 2) {
         std::cout << "Velocity angle of " << g << " does not match initial angle of " << angle << std::endl;

@@ -28,7 +28,7 @@ void spinner::ai() {
         categoryBits = category_enemy;
         refilter();
     }
-    if (age >= 11 && !obj.empty()) {
+    if (age >= 11) {
         if (base* p = First_Player()) {
             ax = unitpak::Kind_Steer(ax, x, p->x, 0.25);
             ay = unitpak::Kind_Steer(ay, y, p->y, 0.25);
