@@ -52,6 +52,13 @@ public:
 
 inline rulesets::base* Create_Mode() { return new Mode(); }
 
+/// Plays of a sound file among the recorded calls.
+inline size_t Plays(const testkit::RecordingAudio& audio, const std::string& file) {
+    size_t n = 0;
+    for (const testkit::Call& c : audio.Named("Sound::Play")) n += c.text == file;
+    return n;
+}
+
 /// One engine for the whole test process: the kinds keep their sounds for the life of the process,
 /// as they do in the game, so the audio core they were loaded from must outlive every test.
 inline testkit::TestEngine& Engine() {
@@ -139,11 +146,7 @@ protected:
     testkit::RecordingVideo& Video() { return Engine().video; }
     testkit::RecordingAudio& Audio() { return Engine().audio; }
     /// Plays of a sound file since the last clear.
-    size_t Plays(const std::string& file) {
-        size_t n = 0;
-        for (const testkit::Call& c : Audio().Named("Sound::Play")) n += c.text == file;
-        return n;
-    }
+    size_t Plays(const std::string& file) { return kindtest::Plays(Audio(), file); }
 
     std::unique_ptr<testkit::ScriptedInput> input;
     std::unique_ptr<testkit::EngineSwap> swap;
@@ -223,8 +226,7 @@ inline void Check_Row(const KindRow& row) {
 
     if (*row.sound) {
         EXPECT_EQ(audio.loaded.count(row.sound), 1u) << row.sound;
-        size_t plays = 0;
-        for (const testkit::Call& c : audio.Named("Sound::Play")) plays += c.text == row.sound;
+        const size_t plays = Plays(audio, row.sound);
         EXPECT_EQ(plays, row.spawn_sound ? 1u : 0u) << row.sound;
     } else {
         EXPECT_EQ(audio.Count("Sound::Play"), 0u);
