@@ -27,8 +27,7 @@ void diamond::ai() {
         categoryBits = category_enemy;
         refilter();
     }
-    base* t = Mode_Target();
-    if (age > 10 && t) {
+    if (base* t = age > 10 ? Mode_Target() : nullptr) {
         ax = unitpak::Kind_Steer(ax, x, t->x, 0.75);
         ay = unitpak::Kind_Steer(ay, y, t->y, 0.75);
     }
