@@ -147,6 +147,13 @@ protected:
     testkit::RecordingAudio& Audio() { return Engine().audio; }
     /// Plays of a sound file since the last clear.
     size_t Plays(const std::string& file) { return kindtest::Plays(Audio(), file); }
+    /// The listed objects of a display name that are not marked dead, in list order.
+    std::vector<objects::base*> Live(const std::string& name) {
+        std::vector<objects::base*> v;
+        for (objects::base* o : obj)
+            if (o && o->name == name && !o->dead) v.push_back(o);
+        return v;
+    }
 
     std::unique_ptr<testkit::ScriptedInput> input;
     std::unique_ptr<testkit::EngineSwap> swap;

@@ -21,12 +21,7 @@ using objects::turret::turret;
 
 class Shooters : public kindtest::KindsTest {
 protected:
-    std::vector<objects::base*> Bullets() {
-        std::vector<objects::base*> v;
-        for (objects::base* o : obj)
-            if (o && o->name == "Bullet" && !o->dead) v.push_back(o);
-        return v;
-    }
+    std::vector<objects::base*> Bullets() { return Live("Bullet"); }
     /// The ai calls after which t fired, among its first n.
     std::vector<int> Shots(turret* t, int n) {
         std::vector<int> at;

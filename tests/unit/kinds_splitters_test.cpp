@@ -15,12 +15,7 @@ namespace {
 
 class Splitters : public kindtest::KindsTest {
 protected:
-    std::vector<objects::base*> Named(const std::string& name) {
-        std::vector<objects::base*> v;
-        for (objects::base* o : obj)
-            if (o && o->name == name && !o->dead) v.push_back(o);
-        return v;
-    }
+    std::vector<objects::base*> Named(const std::string& name) { return Live(name); }
     /// Kills o as a bullet would and runs the frame whose purge deletes it.
     void Kill(objects::base* o) {
         o->killed = o->dead = true;

@@ -21,11 +21,7 @@ protected:
     }
     objects::base* Shot() { return Object_Add("bullet", 1000, 900); }
     objects::base* Prey() { return Object_Add("pinwheel", 1000, 200); }
-    size_t Count(const std::string& name) {
-        size_t n = 0;
-        for (objects::base* o : obj) n += o && o->name == name && !o->dead;
-        return n;
-    }
+    size_t Count(const std::string& name) { return Live(name).size(); }
     uint16_t Body_Mask(const objects::base* o) { return o->body->GetFixtureList()->GetFilterData().maskBits; }
 };
 
