@@ -43,8 +43,7 @@ void Main_Menu() {
     Vorpane::Video::Base::Sprite* logo = Logo();
     Camera_Loop();
 
-    ConfigSection& video = game.videoCore->settings;
-    const double vw = video["width"].ToNumber() * 1020.0 / video["height"].ToNumber();
+    const double vw = ui_view_width();
     const int16_t gw = to_short(std::round(vw + 2.0 * grid_s));
     if (grid_w != gw) {
         grid_w = gw;
@@ -89,8 +88,7 @@ void Pause_Menu() {
     if (!game.videoCore) return;
     Vorpane::Video::Base::Sprite* snapshot = sprites["pause"];
     if (snapshot) {
-        ConfigSection& video = game.videoCore->settings;
-        const double s = std::min(video["height"].ToNumber() / 1020.0, video["width"].ToNumber() / 1360.0);
+        const double s = ui_scale();
         if (s > 0) snapshot->Draw(0, 0, 0, static_cast<float>(1.0 / s));
     }
     Stars_Draw();
