@@ -56,7 +56,8 @@ void Main_Menu() {
 
     const float fr = static_cast<float>(vw * 0.8 / 2048.0);
     const float yb = fr * 441.0f;
-    Centred_Line("Build " + itoa(12, 10) + ": ", vw, to_short(yb - 24));
+    static const std::string build_line = "Build " + itoa(12, 10) + ": "; // the same every frame
+    Centred_Line(build_line, vw, to_short(yb - 24));
     Centred_Line(game_tagline, vw, to_short(yb + 48));
     if (logo && logo->GetWidth() > 0) logo->Draw(to_int(vw * 0.1), -12, 0, fr);
 
