@@ -51,14 +51,13 @@ std::vector<IntroSegment> Intro_Glyph(int i) {
 }
 
 void Intro_Play() {
-    ConfigSection& video = game.videoCore->settings;
-    const double W = video["width"].ToNumber(), H = video["height"].ToNumber();
-    grid_w = to_short(W * 1020.0 / H + 2.0 * grid_s);
+    const double view_width = ui_view_width();
+    grid_w = to_short(view_width + 2.0 * grid_s);
     grid_h = to_short(1020.0 + 2.0 * grid_s);
     Grid_Init();
 
-    const float s = static_cast<float>(std::min(H / 1020.0, W / 1360.0));
-    const float hw = static_cast<float>(W * 1020.0 / H * 0.5);
+    const float s = static_cast<float>(ui_scale());
+    const float hw = static_cast<float>(view_width * 0.5);
     const short cx = to_short(hw);
     short top = 0;
     bool shown[intro_glyphs] = {};

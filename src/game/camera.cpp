@@ -6,17 +6,14 @@
 #include <cmath>
 
 #include "game/state.h"
+#include "game/ui.h"
 #include "game/util.h"
 
 namespace {
 
 // The view is always 1020 units high; its width follows the window's shape. Read afresh each
 // time, so a window change in the preferences takes effect with the next frame.
-double ViewWidth() {
-    if (!game.videoCore) return 1360.0;
-    Vorpane::Config::Base::Section& s = game.videoCore->settings;
-    return s["width"].ToNumber() * 1020.0 / s["height"].ToNumber();
-}
+double ViewWidth() { return ui_view_width(); }
 
 } // namespace
 

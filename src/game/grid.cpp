@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "game/grid_local.h"
 #include "game/object.h"
 #include "game/state.h"
 #include "game/ui.h"
@@ -67,13 +68,6 @@ int NodeCount(int extent) {
     return std::clamp(n, kMinNodes, 32767);
 }
 
-// 16-bit sum that wraps like the node values it is stored in.
-// The low 16 bits as a signed value, as to_short gives them for a whole number.
-short Wrap(int value) {
-    value &= 0xffff;
-    return static_cast<short>(value >= 0x8000 ? value - 0x10000 : value);
-}
-
 int FloorHalf(int v) { return static_cast<int>(std::floor(v / 2.0)); }
 
 } // namespace
@@ -102,8 +96,8 @@ void Grid_Init() {
     for (int i = 0; i < grid_x; ++i) {
         for (int j = 0; j < grid_y; ++j) {
             for (GridValue v : {off_x, off_y, off_z, phase, amp_x, amp_y, amp_z, grid_spare}) Node(i, j, v) = 0;
-            Node(i, j, pos_x) = Wrap(i * grid_s);
-            Node(i, j, pos_y) = Wrap(j * grid_s);
+            Node(i, j, pos_x) = Wrap16(i * grid_s);
+            Node(i, j, pos_y) = Wrap16(j * grid_s);
             short f = 0;
             if (i <= 1 || i >= grid_x - 2 || j <= 1 || j >= grid_y - 2) f |= GRID_FIXED;
             if (i == 0 || i == grid_x - 1 || j == 0 || j == grid_y - 1) f |= GRID_VOID;
@@ -177,9 +171,9 @@ void Grid_Move(short x, short y, short dx, short dy, short dz, bool flag) {
         // for every moving object of every frame.
         short* n = &Node(c.i, c.j, amp_z) - amp_z;
         short& oz = n[off_z];
-        oz = Wrap(oz + t);
-        n[off_x] = Wrap(n[off_x] + c.ddx);
-        n[off_y] = Wrap(n[off_y] + c.ddy);
+        oz = Wrap16(oz + t);
+        n[off_x] = Wrap16(n[off_x] + c.ddx);
+        n[off_y] = Wrap16(n[off_y] + c.ddy);
 
         // A ringing node restarts its decay; a resting one is captured at the next update.
         short& ph = n[phase];
@@ -187,11 +181,11 @@ void Grid_Move(short x, short y, short dx, short dy, short dz, bool flag) {
 
         // Large amplitudes are left alone so repeated pushes cannot build up without bound.
         short& az = n[amp_z];
-        if (std::abs(az) < 128) az = Wrap(oz + t);
+        if (std::abs(az) < 128) az = Wrap16(oz + t);
         short& ax = n[amp_x];
-        if (std::abs(ax) < 128) ax = Wrap(ax + c.ddx);
+        if (std::abs(ax) < 128) ax = Wrap16(ax + c.ddx);
         short& ay = n[amp_y];
-        if (std::abs(ay) < 128) ay = Wrap(ay + c.ddy);
+        if (std::abs(ay) < 128) ay = Wrap16(ay + c.ddy);
     }
 }
 

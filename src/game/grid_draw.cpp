@@ -26,12 +26,6 @@ constexpr GLenum kTextureRectangle = 0x84F5;
 constexpr uint16_t kThinWidth = 1;
 constexpr uint16_t kWallWidth = 3;
 
-// The low 16 bits of an integer as a signed value: the arithmetic the node values are kept in.
-short Wrap16(int v) {
-    v &= 0xffff;
-    return static_cast<short>(v >= 0x8000 ? v - 0x10000 : v);
-}
-
 // The grid's extent that is safe to index: the node counts as the grid globals give them, held
 // to what the matrix really holds.
 struct Extent {

@@ -8,6 +8,12 @@
 #include "game/export.h"
 #include "vorpane/video.h"
 
+/// The low 16 bits of an integer as a signed value: the arithmetic the node values are kept in.
+inline short Wrap16(int v) {
+    v &= 0xffff;
+    return static_cast<short>(v >= 0x8000 ? v - 0x10000 : v);
+}
+
 /// The lines of one animated frame, in window pixels (origin top-left, y down), in drawing order.
 struct GridLines {
     enum Kind : uint8_t {

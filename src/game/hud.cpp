@@ -18,9 +18,6 @@ const char* const kAtlasName = "icons";
 // gone, so the next video start tries again instead of every frame.
 bool atlas_failed = false;
 
-double Window_Scale(Vorpane::Config::Base::Section& settings) {
-    return std::min(settings["height"].ToNumber() / 1020.0, settings["width"].ToNumber() / 1360.0);
-}
 
 Vorpane::Video::Base::Sprite* Atlas() {
     auto it = sprites.find(kAtlasName);
@@ -43,12 +40,12 @@ void UI_HUD() {
 
     // Fixed from the first call for the rest of the run, as the HUD was laid out for the window the
     // first game started in.
-    static const float icon_size = static_cast<float>(std::round(48 * Window_Scale(settings)));
-    static const float number_size = static_cast<float>(std::round(48 * Window_Scale(settings)));
-    static const short left = to_short(std::round(16 * Window_Scale(settings)));
-    static const short top = to_short(std::round(16 * Window_Scale(settings)));
+    static const float icon_size = static_cast<float>(std::round(48 * ui_scale()));
+    static const float number_size = static_cast<float>(std::round(48 * ui_scale()));
+    static const short left = to_short(std::round(16 * ui_scale()));
+    static const short top = to_short(std::round(16 * ui_scale()));
 
-    const double view_width = settings["width"].ToNumber() * 1020 / settings["height"].ToNumber();
+    const double view_width = ui_view_width();
     // An atlas that did not load is an empty picture: no icons then, and the numbers keep the places
     // an atlas drawn at icon size would give them.
     int cell = atlas ? atlas->GetWidth() : 0;

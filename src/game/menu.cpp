@@ -38,13 +38,13 @@ void Build_List(const ListRow (&rows)[N]) {
     }
 }
 
-bool Pressed(const char* key) {
-    return game.inputCore && game.inputCore->GetButtonPress(controls[0][key].ToString());
-}
-
 short Trunc16(double v) { return to_short(v); }
 
 } // namespace
+
+bool Menu_Pressed(const char* key) {
+    return game.inputCore && game.inputCore->GetButtonPress(controls[0][key].ToString());
+}
 
 uint16_t Menu_Leading(uint16_t index) {
     while (index > 10) index /= 10;
@@ -132,7 +132,7 @@ void Menu_Process() {
     const size_t n = menu_items.size();
     MenuItem* selected = n ? &menu_items[menu_selection] : nullptr;
 
-    if (Pressed("menu.b")) {
+    if (Menu_Pressed("menu.b")) {
         if (menu_index == 0) {
             in_main = false;
             return;
@@ -149,16 +149,16 @@ void Menu_Process() {
         menu_built = true;
         return;
     }
-    if (Pressed("menu.0")) {
+    if (Menu_Pressed("menu.0")) {
         menu_selection = menu_selection == 0 ? static_cast<uint16_t>(n - 1) : menu_selection - 1;
-    } else if (Pressed("menu.1")) {
+    } else if (Menu_Pressed("menu.1")) {
         menu_selection = static_cast<uint16_t>((menu_selection + 1u) % n);
-    } else if (!selected->options.empty() && Pressed("menu.2")) {
+    } else if (!selected->options.empty() && Menu_Pressed("menu.2")) {
         selected->current =
             selected->current == 0 ? static_cast<uint16_t>(selected->options.size() - 1) : selected->current - 1;
-    } else if (!selected->options.empty() && Pressed("menu.3")) {
+    } else if (!selected->options.empty() && Menu_Pressed("menu.3")) {
         selected->current = static_cast<uint16_t>((selected->current + 1u) % selected->options.size());
-    } else if (Pressed("menu.s") && selected->target != -1) {
+    } else if (Menu_Pressed("menu.s") && selected->target != -1) {
         int32_t target = selected->target;
         menu_built = false;
         if (menu_keep)
@@ -177,13 +177,13 @@ void Menu_Draw() {
     Menu_Clamp();
     ConfigSection& video = game.videoCore->settings;
     const double W = video["width"].ToNumber(), H = video["height"].ToNumber();
-    const double vw = W * 1020.0 / H;
+    const double vw = ui_view_width();
 
     uint16_t G = menu_has_options ? 48 : 64;
     if (H / W >= 0.7) G = static_cast<uint16_t>(0.75 * G);
     const size_t n = menu_items.size();
     if (n > 0) {
-        const float s = static_cast<float>(std::min(H / 1020.0, W / 1360.0));
+        const float s = static_cast<float>(ui_scale());
         const float g = (796.0f / (static_cast<float>(n) * s)) * 2.0f / 3.0f;
         if (G > s * g) G = static_cast<uint16_t>(s * g);
     }

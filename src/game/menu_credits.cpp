@@ -54,10 +54,8 @@ std::vector<std::string> Credits_Lines() {
 
 bool Menu_Credits(uint16_t) {
     if (!game.videoCore || !game.inputCore) return false;
-    ConfigSection& video = game.videoCore->settings;
-    const double width = video["width"].ToNumber(), height = video["height"].ToNumber();
-    const double s = std::min(height / 1020.0, width / 1360.0);
-    const int g = to_int(48 * s), q = g / 4, a = g + q, L = g + g / 2;
+    const double height = game.videoCore->settings["height"].ToNumber();
+    const int g = to_int(48 * ui_scale()), q = g / 4, a = g + q, L = g + g / 2;
     const std::vector<CreditLine> lines = Lines();
 
     if (game.audioCore) game.audioCore->PlayMusic("jump.ogg");
@@ -67,8 +65,8 @@ bool Menu_Credits(uint16_t) {
         if (game.inputCore->GetButtonPress(controls[0]["menu.b"].ToString())) speed = 20;
         Stars_Draw();
         Grid_Draw_Simple();
+        const double W = ui_view_width();
         for (const CreditLine& line : lines) {
-            const double W = video["width"].ToNumber() * 1020.0 / video["height"].ToNumber();
             const int extent = static_cast<int>(line.text.size()) * a * line.size - q;
             const short size = static_cast<short>(g * line.size);
             ui_linetext_bold(line.text, to_short((W - extent) / 2), static_cast<short>(y + line.offset * L), size,

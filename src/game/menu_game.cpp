@@ -30,10 +30,6 @@ void Preview_Load(size_t i) {
         sprite = game.videoCore->LoadSprite(Preview_Path(i));
 }
 
-bool Pressed(const char* key) {
-    return game.inputCore && game.inputCore->GetButtonPress(controls[0][key].ToString());
-}
-
 void Enter() {
     wheel.selection = 0;
     wheel.modes.clear();
@@ -81,8 +77,7 @@ bool Menu_Game(uint16_t& index) {
     if (!game.videoCore) return false;
     if (!menu_built) Enter();
 
-    ConfigSection& video = game.videoCore->settings;
-    const double W = video["width"].ToNumber() * 1020.0 / video["height"].ToNumber();
+    const double W = ui_view_width();
     const size_t n = wheel.modes.size();
     const short left = to_short(W / 2 + 20);
 
@@ -121,18 +116,18 @@ bool Menu_Game(uint16_t& index) {
     game.videoCore->DrawLine(q, 636, q, 673, ui_green, 3);
 
     if (n > 0) {
-        if (Pressed("menu.0")) {
+        if (Menu_Pressed("menu.0")) {
             Preview_Load(wheel.selection);
             wheel.offset += 37;
             wheel.selection = (wheel.selection + 1) % n;
             wheel.flip = 10;
-        } else if (Pressed("menu.1")) {
+        } else if (Menu_Pressed("menu.1")) {
             Preview_Load(wheel.selection);
             wheel.offset -= 37;
             wheel.selection = wheel.selection == 0 ? n - 1 : wheel.selection - 1;
             wheel.flip = 10;
         }
-        if (Pressed("menu.s")) {
+        if (Menu_Pressed("menu.s")) {
             const std::string& id = wheel.modes[wheel.selection].first;
             std::fprintf(stdout, "Selected ruleset: %s\n", id.c_str());
             std::fflush(stdout);
@@ -142,7 +137,7 @@ bool Menu_Game(uint16_t& index) {
             return false;
         }
     }
-    if (Pressed("menu.b")) {
+    if (Menu_Pressed("menu.b")) {
         Menu_Goto(0);
         return false;
     }

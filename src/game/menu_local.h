@@ -37,6 +37,8 @@ VEXA_API void Menu_Draw();
 VEXA_API void Menu_Clamp();
 /// A stored setting as an option position: truncated, held to 0 .. count - 1 (NaN gives 0).
 VEXA_API uint16_t Menu_Option(double value, size_t count);
+/// Whether the first player's control bound to key ("menu.s", ...) was pressed in this frame.
+VEXA_API bool Menu_Pressed(const char* key);
 /// The item list and flags after leaving a screen by itself: items gone, index set, first row.
 VEXA_API void Menu_Leave(uint16_t index);
 

@@ -43,8 +43,7 @@ void Main_Menu() {
     Vorpane::Video::Base::Sprite* logo = Logo();
     Camera_Loop();
 
-    ConfigSection& video = game.videoCore->settings;
-    const double vw = video["width"].ToNumber() * 1020.0 / video["height"].ToNumber();
+    const double vw = ui_view_width();
     const int16_t gw = to_short(std::round(vw + 2.0 * grid_s));
     if (grid_w != gw) {
         grid_w = gw;
@@ -57,7 +56,8 @@ void Main_Menu() {
 
     const float fr = static_cast<float>(vw * 0.8 / 2048.0);
     const float yb = fr * 441.0f;
-    Centred_Line("Build " + itoa(12, 10) + ": ", vw, to_short(yb - 24));
+    static const std::string build_line = "Build " + itoa(12, 10) + ": "; // the same every frame
+    Centred_Line(build_line, vw, to_short(yb - 24));
     Centred_Line(game_tagline, vw, to_short(yb + 48));
     if (logo && logo->GetWidth() > 0) logo->Draw(to_int(vw * 0.1), -12, 0, fr);
 
@@ -89,8 +89,7 @@ void Pause_Menu() {
     if (!game.videoCore) return;
     Vorpane::Video::Base::Sprite* snapshot = sprites["pause"];
     if (snapshot) {
-        ConfigSection& video = game.videoCore->settings;
-        const double s = std::min(video["height"].ToNumber() / 1020.0, video["width"].ToNumber() / 1360.0);
+        const double s = ui_scale();
         if (s > 0) snapshot->Draw(0, 0, 0, static_cast<float>(1.0 / s));
     }
     Stars_Draw();

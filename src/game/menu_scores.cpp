@@ -23,14 +23,11 @@ struct Layout {
 };
 
 Layout Measure() {
-    ConfigSection& video = game.videoCore->settings;
-    const double w = video["width"].ToNumber(), h = video["height"].ToNumber();
-    const double s = std::min(w / 1360.0, h / 1020.0);
     Layout l;
-    l.g = to_int(48 * s);
+    l.g = to_int(48 * ui_scale());
     l.q = l.g / 4;
     l.a = l.g + l.q;
-    l.W = w * 1020.0 / h;
+    l.W = ui_view_width();
     return l;
 }
 
@@ -79,7 +76,7 @@ bool Name_Entry() {
         if (entry.name.size() < name_limit && ui_drawable(c) && c != ' ') entry.name += c;
     }
 
-    if (Pressed("keyboard.return") || Pressed(controls[0]["menu.b"].ToString())) {
+    if (Pressed("keyboard.return") || Menu_Pressed("menu.b")) {
         config["lastname"].AssignString(entry.name);
         Highscores_Update(Ruleset(), entry.name, Final_Score());
         menu_index = 51;
@@ -123,7 +120,7 @@ bool Table_Screen() {
     }
     game.videoCore->DrawLine(to_short(W / 2), 530, to_short(W / 2), 1000, ui_green, 3);
 
-    if (Pressed(controls[0]["menu.s"].ToString()) || Pressed(controls[0]["menu.b"].ToString())) {
+    if (Menu_Pressed("menu.s") || Menu_Pressed("menu.b")) {
         menu_index = 0;
         menu_built = false;
     }

@@ -9,6 +9,7 @@
 
 #include "game/splash_local.h"
 #include "game/state.h"
+#include "game/ui.h"
 #include "game/util.h"
 
 namespace {
@@ -172,9 +173,7 @@ void Splash_Build(const std::list<splash>& particles, float scale, int16_t rxmin
 void Splash_Draw() {
     Splash_Advance();
     if (splash_list.empty() || !game.videoCore) return;
-    Vorpane::Config::Base::Section& video = game.videoCore->settings;
-    const float scale =
-        static_cast<float>(std::min(video["width"].ToNumber() / 1360.0, video["height"].ToNumber() / 1020.0));
+    const float scale = static_cast<float>(ui_scale());
     Splash_Build(splash_list, scale, camera_rxmin, camera_rymin, frame_geometry);
     Render(frame_geometry);
 }

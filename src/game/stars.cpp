@@ -16,6 +16,7 @@
 
 #include "game/stars_local.h"
 #include "game/state.h"
+#include "game/ui.h"
 #include "game/util.h"
 
 namespace {
@@ -290,9 +291,7 @@ void Stars_Build(uint32_t frame, double s, StarFrame& out) {
 
 void Stars_Draw() {
     if (!star_layers.empty() && game.videoCore) {
-        Vorpane::Config::Base::Section& settings = game.videoCore->settings;
-        double s = std::min(settings["height"].ToNumber() / 1020.0, settings["width"].ToNumber() / 1360.0);
-        Stars_Build(star_frame, s, frame_points);
+        Stars_Build(star_frame, ui_scale(), frame_points);
         Render(frame_points);
     }
 

@@ -39,23 +39,31 @@ void ui_linetext(std::string text, short x, short y, short w, short h, int width
 void ui_linetext_bold(std::string text, short x, short y, short w, short h,
                       Vorpane::Video::Base::Color color) {
     if (!game.videoCore) return;
-    Vorpane::Config::Base::Section& settings = game.videoCore->settings;
-    // Read afresh for every comparison: absent keys are created and read as 0.
-    auto scale = [&settings]() {
-        return std::min(settings["height"].ToNumber() / 1020.0, settings["width"].ToNumber() / 1360.0);
-    };
+    const double s = ui_scale();
     float line;
-    if (w <= 16 * scale() || h <= 16 * scale())
+    if (w <= 16 * s || h <= 16 * s)
         line = 2;
-    else if (w <= 24 * scale() || h <= 24 * scale())
+    else if (w <= 24 * s || h <= 24 * s)
         line = 3;
-    else if (w <= 48 * scale() || h <= 48 * scale())
+    else if (w <= 48 * s || h <= 48 * s)
         line = 4;
     else
         line = 5;
     // Thick strokes crowd the glyphs on a small window.
-    if (scale() < 0.7) line *= 0.75f;
+    if (s < 0.7) line *= 0.75f;
     ui_linetext(text, x, y, w, h, static_cast<int>(line), color);
+}
+
+double ui_scale() {
+    if (!game.videoCore) return 0.0;
+    Vorpane::Config::Base::Section& settings = game.videoCore->settings;
+    return std::min(settings["height"].ToNumber() / 1020.0, settings["width"].ToNumber() / 1360.0);
+}
+
+double ui_view_width() {
+    if (!game.videoCore) return 1360.0;
+    Vorpane::Config::Base::Section& settings = game.videoCore->settings;
+    return settings["width"].ToNumber() * 1020.0 / settings["height"].ToNumber();
 }
 
 bool ui_drawable(char c) {

@@ -28,6 +28,12 @@ VEXA_API void ui_linetext(std::string text, short x, short y, short w, short h, 
 /// (three quarters of that, truncated, on a window below 0.7 of 1360 by 1020).
 VEXA_API void ui_linetext_bold(std::string text, short x, short y, short w, short h,
                                Vorpane::Video::Base::Color color);
+/// The window scale min(height / 1020, width / 1360) from the video core's settings (absent keys
+/// are created and read as 0); 0 without a video core.
+VEXA_API double ui_scale();
+/// The width of the 1020-unit-high view on the window: width * 1020 / height from the video core's
+/// settings; 1360 without a video core.
+VEXA_API double ui_view_width();
 /// Whether the vector font draws the character (a blank draws as a gap); lower case counts as
 /// its capital.
 VEXA_API bool ui_drawable(char c);
