@@ -29,10 +29,9 @@ void chainreaction::square() {
     double px, py;
     modes::Player_Position(px, py);
     const double d = ringDistance;
-    spawn("bomb", static_cast<int>(std::trunc(px - d)), static_cast<int>(std::trunc(py - d)));
-    spawn("bomb", static_cast<int>(std::trunc(px - d)), static_cast<int>(std::trunc(py + d)));
-    spawn("bomb", static_cast<int>(std::trunc(px + d)), static_cast<int>(std::trunc(py - d)));
-    spawn("bomb", static_cast<int>(std::trunc(px + d)), static_cast<int>(std::trunc(py + d)));
+    for (const double dx : {-d, d})
+        for (const double dy : {-d, d})
+            spawn("bomb", static_cast<int>(std::trunc(px + dx)), static_cast<int>(std::trunc(py + dy)));
 }
 
 void chainreaction::main() {
