@@ -18,14 +18,7 @@ rulesets::base* chainreaction::create() {
 }
 
 void chainreaction::init() {
-    grid_w = 1280;
-    grid_h = 960;
-    grid_color = 0x555555c0;
-    Grid_Init();
-    players[0] = Object_Add("player", grid_w / 2, grid_h / 2);
-    modes::Play_Music("chaozdevotion.ogg");
-    lives = 3;
-    bombs = 0;
+    modes::Open_Arena(0x555555c0, "chaozdevotion.ogg", 3, 0);
     state = 0;
     counter = 0;
     ringDistance = 200;
@@ -36,10 +29,9 @@ void chainreaction::square() {
     double px, py;
     modes::Player_Position(px, py);
     const double d = ringDistance;
-    spawn("bomb", static_cast<int>(std::trunc(px - d)), static_cast<int>(std::trunc(py - d)));
-    spawn("bomb", static_cast<int>(std::trunc(px - d)), static_cast<int>(std::trunc(py + d)));
-    spawn("bomb", static_cast<int>(std::trunc(px + d)), static_cast<int>(std::trunc(py - d)));
-    spawn("bomb", static_cast<int>(std::trunc(px + d)), static_cast<int>(std::trunc(py + d)));
+    for (const double dx : {-d, d})
+        for (const double dy : {-d, d})
+            spawn("bomb", static_cast<int>(std::trunc(px + dx)), static_cast<int>(std::trunc(py + dy)));
 }
 
 void chainreaction::main() {

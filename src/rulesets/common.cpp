@@ -53,6 +53,17 @@ void Play_Music(const std::string& file) {
     if (game.audioCore) game.audioCore->PlayMusic(file);
 }
 
+void Open_Arena(Vorpane::Video::Base::Color color, const std::string& music, int8_t start_lives, int8_t start_bombs) {
+    grid_w = 1280;
+    grid_h = 960;
+    grid_color = color;
+    Grid_Init();
+    players[0] = Object_Add("player", grid_w / 2, grid_h / 2);
+    Play_Music(music);
+    lives = start_lives;
+    bombs = start_bombs;
+}
+
 Multiplier_Layout::Multiplier_Layout() {
     const double s = Window_Scale();
     w = static_cast<float>(std::round(24 * s));

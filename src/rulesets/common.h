@@ -27,6 +27,10 @@ void Play_Once(Vorpane::Audio::Base::Sound* sound);
 /// Loops a music track, if there is an audio core.
 void Play_Music(const std::string& file);
 
+/// Opens the standard 1280 × 960 arena in the given grid colour with the player at its centre,
+/// loops the music and sets the starting lives and bombs.
+void Open_Arena(Vorpane::Video::Base::Color color, const std::string& music, int8_t start_lives, int8_t start_bombs);
+
 /// The multiplier line's glyph size and place, each taken from the window scale of the moment it
 /// is built; a mode keeps one built at its first frame for the rest of the process.
 struct Multiplier_Layout {

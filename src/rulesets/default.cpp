@@ -70,14 +70,7 @@ base* Create_Default() {
 void def::init() {
     modes::Mode_Sound(multiplier_file);
     modes::Mode_Sound(extra_life_file);
-    grid_w = 1280;
-    grid_h = 960;
-    grid_color = ui_blue;
-    Grid_Init();
-    players[0] = Object_Add("player", grid_w / 2, grid_h / 2);
-    modes::Play_Music("alone.ogg");
-    lives = 3;
-    bombs = 3;
+    modes::Open_Arena(ui_blue, "alone.ogg", 3, 3);
     last_spawn = 500;
     last_score = 0;
     multiplier = 1;

@@ -172,16 +172,17 @@ void physics::main() {
         if (r > 20) sinks.push_back({x1_, y1_, static_cast<float>(r)});
     }
 
-    const double r3 = std::sqrt(double(x1_ - mx) * (x1_ - mx) + double(y1_ - my) * (y1_ - my));
+    // The sink gesture reads the same radius: only a press moves the gesture's start, and on a
+    // press the radius goes unused.
     if (Pressed("mouse.b3") && (Held("keyboard.left shift") || Held("keyboard.right shift"))) {
         adding = 3;
         x1_ = mx;
         y1_ = my;
     } else if (Held("mouse.b3") && adding == 3) {
-        Circle_Preview(static_cast<int>(std::trunc(r3)));
+        Circle_Preview(static_cast<int>(std::trunc(r)));
     } else if (adding == 3) {
         adding = 0;
-        if (-r3 < -20) sinks.push_back({x1_, y1_, static_cast<float>(-r3)});
+        if (r > 20) sinks.push_back({x1_, y1_, static_cast<float>(-r)});
     }
 
     const bool lattice = drawGradient && grid_w > 19;

@@ -27,19 +27,12 @@ rulesets::base* survival::create() {
 
 void survival::init() {
     multiplierSound = modes::Mode_Sound("amber2.wav");
-    grid_w = 1280;
-    grid_h = 960;
-    grid_color = ui_blue;
-    Grid_Init();
     aliveFrames = 0;
     waveTimer = 0;
     multiplier = 1;
     scoreAccumulator = 0;
-    players[0] = Object_Add("player", grid_w / 2, grid_h / 2);
+    modes::Open_Arena(ui_blue, "rocket.ogg", 3, 0);
     if (objects::player* p = modes::Player()) p->fireInterval = 65534;
-    modes::Play_Music("rocket.ogg");
-    lives = 3;
-    bombs = 0;
 }
 
 void survival::onDeath() {

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "game/vexa.h"
 #include "objects/bullet.h"
 #include "objects/chasers.h"
+#include "support/picture.h"
 #include "support/recording.h"
 #include "support/reports.h"
 #include "support/rgba.h"
@@ -206,12 +206,7 @@ TEST_F(KindsOnScreen, ContactSheet) {
             EXPECT_GT(lit, 10) << images[i].first << " at " << row * 45;
         }
     }
-    const std::string dir = testkit::Env("PELLDRIFT_BIN", ".") + "/../screenshots";
-    std::filesystem::create_directories(dir);
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(px.data(), W, H, 24, W * 3, SDL_PIXELFORMAT_RGB24);
-    ASSERT_NE(s, nullptr);
-    EXPECT_EQ(IMG_SavePNG(s, (dir + "/kinds_core.png").c_str()), 0) << IMG_GetError();
-    SDL_FreeSurface(s);
+    testkit::Save_Screenshot(testkit::Picture{W, H, std::move(px)}, "kinds_core.png");
 }
 
 } // namespace

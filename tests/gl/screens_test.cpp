@@ -16,6 +16,7 @@
 #include "scaled.h"
 #include "support/defaults.h"
 #include "support/menus.h"
+#include "support/picture.h"
 #include "support/recording.h"
 #include "support/reports.h"
 #include "vorpane/backends.h"
@@ -26,8 +27,8 @@ namespace {
 
 constexpr int W = 1360, H = 1020;
 
-struct Picture {
-    std::vector<unsigned char> rgb;
+// The window-sized picture, measured by rectangles.
+struct Picture : testkit::Picture {
     // Pixels brighter than the threshold inside the rectangle [x0, x1) by [y0, y1).
     int Lit(int x0, int y0, int x1, int y1, int threshold = 90) const {
         int n = 0;
@@ -49,16 +50,6 @@ struct Picture {
         return n;
     }
 };
-
-void Save(const Picture& p, const std::string& name) {
-    std::string dir = testkit::Env("PELLDRIFT_BIN", ".") + "/../screenshots";
-    fs::create_directories(dir);
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(p.rgb.data()), W, H, 24, W * 3,
-                                                        SDL_PIXELFORMAT_RGB24);
-    ASSERT_NE(s, nullptr);
-    EXPECT_EQ(IMG_SavePNG(s, (dir + "/" + name).c_str()), 0) << IMG_GetError();
-    SDL_FreeSurface(s);
-}
 
 // A stand-in preview for a mode whose picture is not installed: a frame of lines in the game's
 // colours, 640 by 480.
@@ -205,14 +196,14 @@ TEST_F(Screens, LogoAndMainMenu) {
     input.StopAt(input.frame + 81);
     Intro_Play();
     Picture logo = Read();
-    Save(logo, "screen-logo.png");
+    testkit::Save_Screenshot(logo, "screen-logo.png");
     EXPECT_GT(logo.Green(330, 20, 1030, 720), 2000) << "the emblem";
     EXPECT_GT(logo.Green(0, 790, W, 930), 2000) << "the wordmark";
 
     input.StopAt(1 << 30);
     grid_w = to_short(W * 1020.0 / H);
     Picture menu = Frames(40);
-    Save(menu, "screen-main-menu.png");
+    testkit::Save_Screenshot(menu, "screen-main-menu.png");
     EXPECT_GT(menu.Green(400, 500, 960, 780), 2000) << "the four items";
     EXPECT_GT(menu.Green(0, 190, W, 340), 2000) << "the build line and the tagline";
     if (fs::exists(game_datadir + "/gfx/logo.png")) {
@@ -224,7 +215,7 @@ TEST_F(Screens, GameSelectionWithAPreview) {
     Frames(2);
     Picture p = Frames(20, {"keyboard.return"}); // Play Game
     ASSERT_EQ(menu_index, 1);
-    Save(p, "screen-game-selection.png");
+    testkit::Save_Screenshot(p, "screen-game-selection.png");
     EXPECT_GT(p.Lit(701, 401, 1339, 879), 5000) << "the preview inside its frame";
     EXPECT_GT(p.Green(0, 440, 680, 840), 1500) << "the wheel of titles";
     EXPECT_GT(p.Lit(700, 895, 1360, 960, 60), 300) << "the description, at half strength";
@@ -237,7 +228,7 @@ TEST_F(Screens, PreferencesAndKeyCapture) {
     Frames(1, {"keyboard.down"});
     Picture video_screen = Frames(20, {"keyboard.return"}); // Video
     ASSERT_EQ(menu_index, 21);
-    Save(video_screen, "screen-preferences-video.png");
+    testkit::Save_Screenshot(video_screen, "screen-preferences-video.png");
     EXPECT_GT(video_screen.Green(100, 500, 680, 1000), 3000) << "the labels, ending at the middle";
     EXPECT_GT(video_screen.Green(700, 500, 1300, 1000), 1500) << "the options, right of it";
 
@@ -247,10 +238,10 @@ TEST_F(Screens, PreferencesAndKeyCapture) {
     Frames(2, {"keyboard.return"}); // Controls
     Frames(2, {"keyboard.return"}); // Movement
     Picture binding = Frames(10);
-    Save(binding, "screen-preferences-movement.png");
+    testkit::Save_Screenshot(binding, "screen-preferences-movement.png");
     Picture capture = Frames(20, {"keyboard.return"}); // Move Up
     ASSERT_EQ(menu_index, 2200);
-    Save(capture, "screen-key-capture.png");
+    testkit::Save_Screenshot(capture, "screen-key-capture.png");
     EXPECT_GT(capture.Green(300, 500, 1060, 560), 1000) << "Enter a Key";
     Frames(2, {"keyboard.i"});
     EXPECT_EQ(controls[0]["move.0"].ToString(), "keyboard.i");
@@ -269,11 +260,11 @@ TEST_F(Screens, HighScores) {
     input.Press("keyboard.v", input.frame + 4);
     input.Press("keyboard.a", input.frame + 5);
     Picture entry = Frames(10);
-    Save(entry, "screen-name-entry.png");
+    testkit::Save_Screenshot(entry, "screen-name-entry.png");
     EXPECT_GT(entry.Green(300, 670, 1060, 780), 2000) << "the typed name, twice the size";
     Picture table = Frames(10, {"keyboard.return"});
     ASSERT_EQ(menu_index, 51);
-    Save(table, "screen-high-scores.png");
+    testkit::Save_Screenshot(table, "screen-high-scores.png");
     EXPECT_GT(table.Green(0, 580, 680, 880), 3000) << "five rows";
     EXPECT_GT(table.Lit(678, 540, 683, 990), 400) << "the divider";
     EXPECT_EQ(Highscores_Get("default")[2], (std::pair<std::string, uint32_t>{"nova", 12000}));
@@ -288,7 +279,7 @@ TEST_F(Screens, CreditsWithTheGlowOn) {
     Launcher_Frame();
     EXPECT_EQ(menu_index, 3);
     Picture p = Read();
-    Save(p, "screen-credits-glow.png");
+    testkit::Save_Screenshot(p, "screen-credits-glow.png");
     EXPECT_GT(p.Green(0, 0, W, H), 5000) << "the credit lines reach the window through the glow";
 }
 
@@ -299,7 +290,7 @@ TEST_F(Screens, PauseOverTheGame) {
     input.Press("keyboard.escape", input.frame + 1);
     Picture p = Frames(12);
     ASSERT_TRUE(paused);
-    Save(p, "screen-pause.png");
+    testkit::Save_Screenshot(p, "screen-pause.png");
     EXPECT_GT(p.Green(400, 500, 960, 880), 2000) << "the five items of the pause list";
     EXPECT_GT(p.Lit(0, 0, W, H, 30), 20000) << "the dimmed game underneath";
 

@@ -16,6 +16,7 @@
 #include "game/vexa.h"
 #include "support/defaults.h"
 #include "support/recording.h"
+#include "support/registries.h"
 
 namespace kindtest {
 
@@ -68,14 +69,7 @@ inline testkit::TestEngine& Engine() {
 
 /// Puts the shared game state back to idle and releases every kind's images.
 inline void Reset_All() {
-    if (in_game || world) Game_Over();
-    in_game = false;
-    paused = false;
-    game_counter = 0;
-    delete ruleset;
-    ruleset = nullptr;
-    lives = bombs = 0;
-    total_score = 0;
+    testkit::Idle_Game();
     for (auto& e : obj_plugins)
         if (e.second && e.second->resetGraphics) e.second->resetGraphics();
     for (ConfigSection& map : controls) map.clear();

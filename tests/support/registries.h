@@ -2,6 +2,7 @@
 #pragma once
 
 #include "game/plugin.h"
+#include "game/vexa.h"
 
 namespace testkit {
 
@@ -18,6 +19,20 @@ inline void Forget_Registries_At_Exit() {
             game_plugins.clear();
         }
     } forget;
+}
+
+/// Ends any game and puts the core's game state back to idle: no mode, frame 0, no lives, bombs or
+/// score. Each fixture then forgets what its own plug-ins keep.
+inline void Idle_Game() {
+    if (in_game || world) Game_Over();
+    in_game = false;
+    paused = false;
+    game_counter = 0;
+    delete ruleset;
+    ruleset = nullptr;
+    lives = 0;
+    bombs = 0;
+    total_score = 0;
 }
 
 } // namespace testkit

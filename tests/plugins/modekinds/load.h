@@ -67,15 +67,7 @@ inline const Loaded& Load(const std::vector<std::string>& files) {
 
 /// Puts the shared state of a game back to idle, so that each test starts from the same place.
 inline void Reset_Game() {
-    if (in_game || world) Game_Over();
-    in_game = false;
-    paused = false;
-    game_counter = 0;
-    delete ruleset;
-    ruleset = nullptr;
-    lives = 0;
-    bombs = 0;
-    total_score = 0;
+    testkit::Idle_Game();
     camera_fixed = false;
     objects::base::death_sound = nullptr;
     sounds.clear();

@@ -41,15 +41,7 @@ inline Control* Load() {
 /// Puts the shared state of a game back to idle and forgets every pointer into the engine that a
 /// test is about to drop, so that each test starts from the same place.
 inline void Reset_Game(Control* control) {
-    if (in_game || world) Game_Over();
-    in_game = false;
-    paused = false;
-    game_counter = 0;
-    delete ruleset;
-    ruleset = nullptr;
-    lives = 0;
-    bombs = 0;
-    total_score = 0;
+    testkit::Idle_Game();
     objects::base::death_sound = nullptr;
     sounds.erase("death");
     sounds.erase("gameover");
