@@ -63,11 +63,7 @@ std::vector<float> RenderSong(const Song& song) {
     tone.seed = seed;
     std::vector<float> mono = RenderTone(tone, song.rate);
     LowPass(mono, ins.cutoff, song.rate);
-    if (ins.highpass > 0) {
-      std::vector<float> low = mono;
-      LowPass(low, ins.highpass, song.rate);
-      for (size_t i = 0; i < mono.size(); ++i) mono[i] -= low[i];
-    }
+    if (ins.highpass > 0) HighPass(mono, ins.highpass, song.rate);
     float angle = (std::clamp(ins.pan, -1.0f, 1.0f) + 1.0f) * 0.25f * 3.14159265f;
     size_t room = frames - offset;
     if (song.loop && mono.size() > room) {

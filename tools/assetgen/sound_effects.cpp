@@ -54,13 +54,6 @@ void FadeOut(Samples& s, float seconds = 0.01f) {
   for (size_t i = 0; i < n; ++i) s[s.size() - 1 - i] *= static_cast<float>(i) / static_cast<float>(n);
 }
 
-// High-pass as the input less its one-pole low-pass.
-void HighPass(Samples& s, float cutoff) {
-  Samples low = s;
-  LowPass(low, cutoff);
-  for (size_t i = 0; i < s.size(); ++i) s[i] -= low[i];
-}
-
 Samples Render(const Tone& t) { return RenderTone(t); }
 
 Samples Beep1() {
