@@ -40,14 +40,6 @@ void Decay(Samples& s, float tau, float attack = kMinRamp) {
   }
 }
 
-// Scales so that the largest sample is `peak`.
-void ToPeak(Samples& s, float peak) {
-  float top = 0;
-  for (float v : s) top = std::max(top, std::fabs(v));
-  if (top > 0)
-    for (float& v : s) v *= peak / top;
-}
-
 // The last few milliseconds go to silence, whatever the layers left there.
 void FadeOut(Samples& s, float seconds = 0.01f) {
   size_t n = std::min(s.size(), At(seconds));

@@ -117,6 +117,13 @@ void LowPass(std::vector<float>& samples, float cutoff, int rate) {
   }
 }
 
+void ToPeak(std::vector<float>& samples, float peak) {
+  float top = 0;
+  for (float v : samples) top = std::max(top, std::fabs(v));
+  if (top > 0)
+    for (float& v : samples) v *= peak / top;
+}
+
 void HighPass(std::vector<float>& samples, float cutoff, int rate) {
   std::vector<float> low = samples;
   LowPass(low, cutoff, rate);
