@@ -28,6 +28,8 @@ Sprite Square(const char* name, int size) {
   return s;
 }
 
+// The grid of a square sprite, so that its size is written once.
+Grid GridOf(const Sprite& s) { return {static_cast<float>(s.width)}; }
 
 std::vector<Vec2> Regular(const Grid& g, int corners, float r, float turn = 0) {
   std::vector<Vec2> pts;
@@ -40,7 +42,7 @@ std::vector<Vec2> Regular(const Grid& g, int corners, float r, float turn = 0) {
 Sprite Player() {
   const Rgba hull{1, 1, 1, 1}, trim{0.75f, 0.92f, 1, 0.85f};
   Sprite s = Square("player.png", 48);
-  Grid g{48};
+  const Grid g = GridOf(s);
   const float up = -1.5f;
   s.shapes = {
       Outline({g.P(0, -19 + up), g.P(16, 12.5f + up), g.P(0, 5 + up), g.P(-16, 12.5f + up)}, 2.2f, hull),
@@ -53,7 +55,7 @@ Sprite Player() {
 
 Sprite PlayerShield() {
   Sprite s = Square("player_shield.png", 64);
-  Grid g{64};
+  const Grid g = GridOf(s);
   s.shapes = {
       Ring(g.C(), g.R(27), 2.2f, {0.6f, 0.95f, 1, 0.6f}),
       Ring(g.C(), g.R(23.5f), 1.2f, {0.8f, 1, 1, 0.25f}),
@@ -64,7 +66,7 @@ Sprite PlayerShield() {
 // A narrow dart, brightest at its nose.
 Sprite Bullet() {
   Sprite s = Square("bullet.png", 16);
-  Grid g{16};
+  const Grid g = GridOf(s);
   const std::vector<Vec2> dart = {g.P(0, -6.5f), g.P(2.6f, -1), g.P(0, 4.5f), g.P(-2.6f, -1)};
   s.shapes = {
       Fill(dart, {1, 1, 1, 0.55f}),
@@ -77,7 +79,7 @@ Sprite Bullet() {
 Sprite Button() {
   const Rgba yellow = Rgb8(255, 255, 0);
   Sprite s = Square("button.png", 56);
-  Grid g{56};
+  const Grid g = GridOf(s);
   s.shapes = {
       Ring(g.C(), g.R(23.5f), 2.5f, yellow),
       Ring(g.C(), g.R(15), 1.6f, Rgb8(255, 255, 0, 0.8f)),
@@ -94,7 +96,7 @@ Sprite Button() {
 Sprite Pinwheel() {
   const Rgba pink = Rgb8(255, 85, 170);
   Sprite s = Square("pinwheel.png", 44);
-  Grid g{44};
+  const Grid g = GridOf(s);
   s.shapes = Rotations({Outline({g.P(0, 0), g.P(0, -17.5f), g.P(-17.5f, -17.5f)}, 1.9f, pink),
                         Line({g.P(-2.5f, -8), g.P(-9, -14.5f)}, 1.1f, Rgb8(255, 85, 170, 0.6f))},
                        4);
@@ -104,7 +106,7 @@ Sprite Pinwheel() {
 Sprite Diamond() {
   const Rgba cyan = Rgb8(0, 170, 255);
   Sprite s = Square("diamond.png", 48);
-  Grid g{48};
+  const Grid g = GridOf(s);
   s.shapes = {
       Outline(Regular(g, 4, 19.5f, kPi / 2), 2.2f, cyan),
       Outline(Regular(g, 4, 9.5f, kPi / 2), 1.4f, Rgb8(0, 170, 255, 0.75f)),
@@ -119,7 +121,7 @@ Sprite Diamond() {
 Sprite Dodger() {
   const Rgba green = Rgb8(0, 255, 85);
   Sprite s = Square("dodger.png", 48);
-  Grid g{48};
+  const Grid g = GridOf(s);
   s.shapes = {
       Ring(g.C(), g.R(19), 1.8f, green),
       Outline(Regular(g, 4, 14, kPi / 4), 2.0f, green),
@@ -131,7 +133,7 @@ Sprite Dodger() {
 Sprite Quark() {
   const Rgba blue = Rgb8(85, 170, 255);
   Sprite s = Square("quark.png", 36);
-  Grid g{36};
+  const Grid g = GridOf(s);
   s.shapes = {
       Ring(g.C(), g.R(13), 1.8f, blue),
       Ring(g.C(), g.R(4.5f), 1.6f, blue),
@@ -147,7 +149,7 @@ Sprite Quark() {
 Sprite Proton() {
   const Rgba blue = Rgb8(0, 85, 255);
   Sprite s = Square("proton.png", 44);
-  Grid g{44};
+  const Grid g = GridOf(s);
   s.shapes = Rotations({Ring(g.P(0, -8.5f), g.R(8.5f), 2.0f, blue),
                         Line({g.P(0, -3.5f), g.P(0, -13.5f)}, 1.2f, Rgb8(90, 150, 255, 0.7f))},
                        3);
@@ -159,7 +161,7 @@ Sprite Proton() {
 Sprite Spinner() {
   const Rgba red = Rgb8(0xaa, 0, 0);
   Sprite s = Square("spinner.png", 56);
-  Grid g{56};
+  const Grid g = GridOf(s);
   std::vector<Vec2> arm;
   for (int i = 0; i <= 10; ++i) {
     float t = i / 10.0f;
@@ -176,7 +178,7 @@ Sprite Spinner() {
 Sprite Splitter(const char* name, int size, float r, float width) {
   const Rgba red = Rgb8(255, 0, 85);
   Sprite s = Square(name, size);
-  Grid g{static_cast<float>(size)};
+  const Grid g = GridOf(s);
   float inner = r * 0.42f;
   s.shapes = {
       Ring(g.C(), g.R(r), width, red),
@@ -191,7 +193,7 @@ Sprite Splitter(const char* name, int size, float r, float width) {
 Sprite Asteroid(const char* name, uint32_t seed, int corners) {
   const Rgba rock{1, 1, 1, 0.75f};
   Sprite s = Square(name, 64);
-  Grid g{64};
+  const Grid g = GridOf(s);
   Rng rng(seed);
   std::vector<Vec2> outline;
   for (int i = 0; i < corners; ++i) {
@@ -212,7 +214,7 @@ Sprite Asteroid(const char* name, uint32_t seed, int corners) {
 Sprite SnakeHead() {
   const Rgba green = Rgb8(0x00, 0xaa, 0x55);
   Sprite s = Square("snake.png", 20);
-  Grid g{20};
+  const Grid g = GridOf(s);
   s.shapes = {
       Ring(g.C(), g.R(7.5f), 1.8f, green),
       Ring(g.P(-3, -2), g.R(1.2f), 1.2f, Rgb8(120, 255, 170)),
@@ -224,7 +226,7 @@ Sprite SnakeHead() {
 Sprite SnakeTail() {
   const Rgba orange = Rgb8(0xff, 0xaa, 0x00);
   Sprite s = Square("snake2.png", 20);
-  Grid g{20};
+  const Grid g = GridOf(s);
   s.shapes = {
       Fill(Regular(g, 24, 7.5f), Rgb8(0xff, 0xaa, 0x00, 0.35f)),
       Ring(g.C(), g.R(7.5f), 1.8f, orange),
@@ -237,7 +239,7 @@ Sprite SnakeTail() {
 Sprite Turret() {
   const Rgba orange = Rgb8(255, 85, 0);
   Sprite s = Square("turret.png", 48);
-  Grid g{48};
+  const Grid g = GridOf(s);
   s.shapes = {
       Ring(g.C(), g.R(14.5f), 2.2f, orange),
       Outline(Regular(g, 8, 8, kPi / 8), 1.5f, Rgb8(255, 120, 40, 0.85f)),
@@ -251,7 +253,7 @@ Sprite Turret() {
 Sprite Bomb() {
   const Rgba orange = Rgb8(255, 85, 0);
   Sprite s = Square("bomb.png", 48);
-  Grid g{48};
+  const Grid g = GridOf(s);
   s.shapes = Rotations({Line({g.P(0, -15), g.P(0, -21.5f)}, 2.0f, orange),
                         Line({g.P(-3, -21.5f), g.P(3, -21.5f)}, 1.6f, orange),
                         ArcOf(g.C(), g.R(8.5f), kPi / 2 - 0.55f, kPi / 2 + 0.55f, 1.6f, Rgb8(255, 170, 60, 0.9f))},
@@ -265,7 +267,7 @@ Sprite Bomb() {
 Sprite Vortex() {
   const Rgba orange = Rgb8(255, 85, 0);
   Sprite s = Square("vortex.png", 64);
-  Grid g{64};
+  const Grid g = GridOf(s);
   std::vector<Vec2> arm;
   for (int i = 0; i <= 24; ++i) {
     float t = i / 24.0f;

@@ -63,11 +63,7 @@ std::vector<float> RenderSong(const Song& song) {
     tone.seed = seed;
     std::vector<float> mono = RenderTone(tone, song.rate);
     LowPass(mono, ins.cutoff, song.rate);
-    if (ins.highpass > 0) {
-      std::vector<float> low = mono;
-      LowPass(low, ins.highpass, song.rate);
-      for (size_t i = 0; i < mono.size(); ++i) mono[i] -= low[i];
-    }
+    if (ins.highpass > 0) HighPass(mono, ins.highpass, song.rate);
     float angle = (std::clamp(ins.pan, -1.0f, 1.0f) + 1.0f) * 0.25f * 3.14159265f;
     size_t room = frames - offset;
     if (song.loop && mono.size() > room) {
@@ -93,20 +89,12 @@ std::vector<float> RenderSong(const Song& song) {
     MixInto(right, mono, offset, std::sin(angle));
   }
   if (song.echo.mix > 0 && frames > 0) AddEcho(left, right, song.echo, beat, song.loop, song.rate);
-  if (song.peak > 0) {
-    float top = 0;
-    for (size_t i = 0; i < frames; ++i) top = std::max({top, std::fabs(left[i]), std::fabs(right[i])});
-    if (top > 0)
-      for (size_t i = 0; i < frames; ++i) {
-        left[i] *= song.peak / top;
-        right[i] *= song.peak / top;
-      }
-  }
   std::vector<float> out(frames * 2);
   for (size_t i = 0; i < frames; ++i) {
     out[2 * i] = left[i];
     out[2 * i + 1] = right[i];
   }
+  if (song.peak > 0) ToPeak(out, song.peak);
   return out;
 }
 

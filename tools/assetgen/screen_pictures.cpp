@@ -184,9 +184,7 @@ class Scene {
     Image flat(kW, kH);
     for (size_t i = 0; i < img.rgba.size(); i += 4) {
       float a = img.rgba[i + 3] / 255.0f;
-      flat.rgba[i] = static_cast<uint8_t>(img.rgba[i] * a + 0.5f);
-      flat.rgba[i + 1] = static_cast<uint8_t>(img.rgba[i + 1] * a + 0.5f);
-      flat.rgba[i + 2] = static_cast<uint8_t>(img.rgba[i + 2] * a + 0.5f);
+      for (size_t c = 0; c < 3; ++c) flat.rgba[i + c] = static_cast<uint8_t>(img.rgba[i + c] * a + 0.5f);
       flat.rgba[i + 3] = 255;
     }
     return flat;

@@ -40,40 +40,23 @@ void Decay(Samples& s, float tau, float attack = kMinRamp) {
   }
 }
 
-// Scales so that the largest sample is `peak`.
-void ToPeak(Samples& s, float peak) {
-  float top = 0;
-  for (float v : s) top = std::max(top, std::fabs(v));
-  if (top > 0)
-    for (float& v : s) v *= peak / top;
-}
-
 // The last few milliseconds go to silence, whatever the layers left there.
 void FadeOut(Samples& s, float seconds = 0.01f) {
   size_t n = std::min(s.size(), At(seconds));
   for (size_t i = 0; i < n; ++i) s[s.size() - 1 - i] *= static_cast<float>(i) / static_cast<float>(n);
 }
 
-// High-pass as the input less its one-pole low-pass.
-void HighPass(Samples& s, float cutoff) {
-  Samples low = s;
-  LowPass(low, cutoff);
-  for (size_t i = 0; i < s.size(); ++i) s[i] -= low[i];
-}
-
-Samples Render(const Tone& t) { return RenderTone(t); }
-
 Samples Beep1() {
-  Samples s = Render(MakeTone(Wave::kSquare, 1568, 0, 0.08f, 1, Env(0.003f, 0.03f, 0.6f, 0.025f)));
+  Samples s = RenderTone(MakeTone(Wave::kSquare, 1568, 0, 0.08f, 1, Env(0.003f, 0.03f, 0.6f, 0.025f)));
   LowPass(s, 6000);
-  MixInto(s, Render(MakeTone(Wave::kSine, 3136, 0, 0.05f, 0.3f, Env(0.003f, 0.02f, 0.3f, 0.02f))), 0);
+  MixInto(s, RenderTone(MakeTone(Wave::kSine, 3136, 0, 0.05f, 0.3f, Env(0.003f, 0.02f, 0.3f, 0.02f))), 0);
   ToPeak(s, 0.32f);
   return s;
 }
 
 Samples Beep2() {
-  Samples s = Render(MakeTone(Wave::kTriangle, 740, 784, 0.1f, 1, Env(0.004f, 0.04f, 0.7f, 0.03f)));
-  MixInto(s, Render(MakeTone(Wave::kSquare, 1480, 1568, 0.1f, 0.25f, Env(0.004f, 0.03f, 0.4f, 0.03f))), 0);
+  Samples s = RenderTone(MakeTone(Wave::kTriangle, 740, 784, 0.1f, 1, Env(0.004f, 0.04f, 0.7f, 0.03f)));
+  MixInto(s, RenderTone(MakeTone(Wave::kSquare, 1480, 1568, 0.1f, 0.25f, Env(0.004f, 0.03f, 0.4f, 0.03f))), 0);
   LowPass(s, 5000);
   ToPeak(s, 0.32f);
   return s;
@@ -81,9 +64,9 @@ Samples Beep2() {
 
 // A falling sine from the low bass into the sub range, with a soft noise knock on top.
 Samples SubwooferBomb() {
-  Samples s = Render(MakeTone(Wave::kSine, 120, 34, 0.3f, 1, Env(0.004f, 0, 1, 0.12f)));
+  Samples s = RenderTone(MakeTone(Wave::kSine, 120, 34, 0.3f, 1, Env(0.004f, 0, 1, 0.12f)));
   Decay(s, 0.16f, 0.004f);
-  Samples knock = Render(MakeTone(Wave::kNoise, 0, 0, 0.03f, 0.5f, Env(0.002f, 0, 1, 0.02f), 77));
+  Samples knock = RenderTone(MakeTone(Wave::kNoise, 0, 0, 0.03f, 0.5f, Env(0.002f, 0, 1, 0.02f), 77));
   LowPass(knock, 900);
   MixInto(s, knock, 0);
   ToPeak(s, 0.8f);
@@ -94,8 +77,8 @@ Samples SubwooferBomb() {
 // A detuned buzz chopped by a fast rattle that speeds up.
 Samples Nerve() {
   const float length = 0.4f;
-  Samples s = Render(MakeTone(Wave::kSaw, 98, 104, length, 1, Env(0.004f, 0, 1, 0.06f)));
-  MixInto(s, Render(MakeTone(Wave::kSaw, 147.5f, 155, length, 0.6f, Env(0.004f, 0, 1, 0.06f))), 0);
+  Samples s = RenderTone(MakeTone(Wave::kSaw, 98, 104, length, 1, Env(0.004f, 0, 1, 0.06f)));
+  MixInto(s, RenderTone(MakeTone(Wave::kSaw, 147.5f, 155, length, 0.6f, Env(0.004f, 0, 1, 0.06f))), 0);
   float phase = 0;
   for (size_t i = 0; i < s.size(); ++i) {
     float t = static_cast<float>(i) / kSampleRate;
@@ -103,7 +86,7 @@ Samples Nerve() {
     float chop = 0.35f + 0.65f * std::pow(0.5f + 0.5f * std::cos(kTwoPi * phase), 3.0f);
     s[i] *= chop;
   }
-  Samples hiss = Render(MakeTone(Wave::kNoise, 0, 0, length, 0.25f, Env(0.004f, 0.1f, 0.4f, 0.06f), 31));
+  Samples hiss = RenderTone(MakeTone(Wave::kNoise, 0, 0, length, 0.25f, Env(0.004f, 0.1f, 0.4f, 0.06f), 31));
   HighPass(hiss, 3000);
   MixInto(s, hiss, 0);
   LowPass(s, 7000);
@@ -120,11 +103,12 @@ Samples BubblingBrew() {
     float start = 0.33f * k / 11 + 0.012f * (rng.Signed() + 1);
     float f0 = 260 + 180 * (rng.Signed() + 1);
     float dur = 0.035f + 0.015f * (rng.Signed() + 1);
-    Samples bubble = Render(MakeTone(Wave::kSine, f0, f0 * 2.4f, dur, 0.6f + 0.2f * rng.Signed(), Env(0.003f, 0, 1, dur * 0.6f)));
+    Samples bubble =
+        RenderTone(MakeTone(Wave::kSine, f0, f0 * 2.4f, dur, 0.6f + 0.2f * rng.Signed(), Env(0.003f, 0, 1, dur * 0.6f)));
     MixInto(s, bubble, At(start));
   }
   s.resize(At(length));
-  Samples simmer = Render(MakeTone(Wave::kNoise, 0, 0, length, 0.5f, Env(0.03f, 0, 1, 0.1f), 5));
+  Samples simmer = RenderTone(MakeTone(Wave::kNoise, 0, 0, length, 0.5f, Env(0.03f, 0, 1, 0.1f), 5));
   LowPass(simmer, 250);
   LowPass(simmer, 250);
   MixInto(s, simmer, 0);
@@ -134,7 +118,7 @@ Samples BubblingBrew() {
 }
 
 Samples Sound1() {
-  Samples s = Render(MakeTone(Wave::kSquare, 660, 330, 0.09f, 1, Env(0.003f, 0.02f, 0.7f, 0.03f)));
+  Samples s = RenderTone(MakeTone(Wave::kSquare, 660, 330, 0.09f, 1, Env(0.003f, 0.02f, 0.7f, 0.03f)));
   LowPass(s, 4500);
   ToPeak(s, 0.3f);
   return s;
@@ -142,14 +126,14 @@ Samples Sound1() {
 
 // A rising sweep of two sines a fifth apart: rounder than sound1's falling square.
 Samples Sound2() {
-  Samples s = Render(MakeTone(Wave::kSine, 420, 1260, 0.09f, 1, Env(0.003f, 0.03f, 0.6f, 0.03f)));
-  MixInto(s, Render(MakeTone(Wave::kTriangle, 630, 1890, 0.09f, 0.5f, Env(0.003f, 0.03f, 0.5f, 0.03f))), 0);
+  Samples s = RenderTone(MakeTone(Wave::kSine, 420, 1260, 0.09f, 1, Env(0.003f, 0.03f, 0.6f, 0.03f)));
+  MixInto(s, RenderTone(MakeTone(Wave::kTriangle, 630, 1890, 0.09f, 0.5f, Env(0.003f, 0.03f, 0.5f, 0.03f))), 0);
   ToPeak(s, 0.3f);
   return s;
 }
 
 Samples Sound4() {
-  Samples s = Render(MakeTone(Wave::kSine, 2100, 1500, 0.04f, 1, Env(0.003f, 0, 1, 0.03f)));
+  Samples s = RenderTone(MakeTone(Wave::kSine, 2100, 1500, 0.04f, 1, Env(0.003f, 0, 1, 0.03f)));
   ToPeak(s, 0.08f);
   return s;
 }
@@ -158,7 +142,7 @@ Samples Sound4() {
 Samples Bullet() {
   Tone t = MakeTone(Wave::kSquare, 1500, 380, 0.055f, 1, Env(0.003f, 0, 1, 0.035f));
   t.duty = 0.3f;
-  Samples s = Render(t);
+  Samples s = RenderTone(t);
   LowPass(s, 3500);
   ToPeak(s, 0.11f);
   FadeOut(s, 0.005f);
@@ -166,8 +150,8 @@ Samples Bullet() {
 }
 
 Samples Shield() {
-  Samples s = Render(MakeTone(Wave::kSine, 990, 0, 0.1f, 1, Env(0.003f, 0.04f, 0.5f, 0.04f)));
-  MixInto(s, Render(MakeTone(Wave::kTriangle, 660, 0, 0.1f, 0.6f, Env(0.003f, 0.04f, 0.4f, 0.04f))), 0);
+  Samples s = RenderTone(MakeTone(Wave::kSine, 990, 0, 0.1f, 1, Env(0.003f, 0.04f, 0.5f, 0.04f)));
+  MixInto(s, RenderTone(MakeTone(Wave::kTriangle, 660, 0, 0.1f, 0.6f, Env(0.003f, 0.04f, 0.4f, 0.04f))), 0);
   ToPeak(s, 0.35f);
   return s;
 }
@@ -202,11 +186,11 @@ Samples PlayerMove() {
 // Noise held at a falling rate (coarser as it dies), over a short low thump.
 Samples Explosion(float length, float rate_from, float rate_to, float cutoff, float thump_from, float thump_to, float tau,
                   uint32_t seed) {
-  Samples s = Render(MakeTone(Wave::kNoise, rate_from, rate_to, length, 1, Env(0.003f, 0, 1, length * 0.3f), seed));
+  Samples s = RenderTone(MakeTone(Wave::kNoise, rate_from, rate_to, length, 1, Env(0.003f, 0, 1, length * 0.3f), seed));
   LowPass(s, cutoff);
   LowPass(s, cutoff * 1.5f);
   Decay(s, tau);
-  Samples thump = Render(MakeTone(Wave::kSine, thump_from, thump_to, length * 0.7f, 1.1f, Env(0.004f, 0, 1, length * 0.3f)));
+  Samples thump = RenderTone(MakeTone(Wave::kSine, thump_from, thump_to, length * 0.7f, 1.1f, Env(0.004f, 0, 1, length * 0.3f)));
   Decay(thump, tau * 1.2f, 0.004f);
   MixInto(s, thump, 0);
   return s;
@@ -222,7 +206,7 @@ Samples Tollen29() {
 // Longer and deeper than an enemy's end, with a falling whine through it.
 Samples PlayerDie() {
   Samples s = Explosion(1.3f, 7000, 250, 2500, 85, 28, 0.35f, 1234);
-  Samples whine = Render(MakeTone(Wave::kSaw, 520, 60, 0.9f, 0.35f, Env(0.01f, 0, 1, 0.4f)));
+  Samples whine = RenderTone(MakeTone(Wave::kSaw, 520, 60, 0.9f, 0.35f, Env(0.01f, 0, 1, 0.4f)));
   LowPass(whine, 2500);
   MixInto(s, whine, At(0.02f));
   Samples second = Explosion(0.8f, 4000, 300, 1800, 70, 30, 0.25f, 99);
@@ -246,9 +230,9 @@ Samples GameOver() {
     t.duty = 0.35f;
     t.vibrato_rate = 5.5f;
     t.vibrato_depth = n.length > 0.5f ? 0.15f : 0.0f;
-    Samples v = Render(t);
+    Samples v = RenderTone(t);
     LowPass(v, 2200);
-    MixInto(v, Render(MakeTone(Wave::kTriangle, n.freq / 2, n.end / 2, n.length, 0.5f, Env(0.006f, 0.08f, 0.7f, 0.12f))), 0);
+    MixInto(v, RenderTone(MakeTone(Wave::kTriangle, n.freq / 2, n.end / 2, n.length, 0.5f, Env(0.006f, 0.08f, 0.7f, 0.12f))), 0);
     MixInto(s, v, At(n.start));
   }
   ToPeak(s, 0.5f);
@@ -264,13 +248,13 @@ Samples Amber() {
     float length = i == 3 ? 0.5f : 0.12f;
     Tone t = MakeTone(Wave::kSquare, notes[i], 0, length, 0.45f, Env(0.003f, 0.05f, 0.55f, i == 3 ? 0.3f : 0.04f));
     t.duty = 0.25f;
-    Samples v = Render(t);
+    Samples v = RenderTone(t);
     LowPass(v, 7000);
-    MixInto(v, Render(MakeTone(Wave::kSine, notes[i] / 2, 0, length, 0.5f, Env(0.003f, 0.05f, 0.6f, 0.04f))), 0);
+    MixInto(v, RenderTone(MakeTone(Wave::kSine, notes[i] / 2, 0, length, 0.5f, Env(0.003f, 0.05f, 0.6f, 0.04f))), 0);
     MixInto(s, v, At(0.07f * i));
   }
   for (float f : {1318.5f, 1568.0f})
-    MixInto(s, Render(MakeTone(Wave::kTriangle, f, 0, 0.5f, 0.3f, Env(0.01f, 0.1f, 0.5f, 0.3f))), At(0.21f));
+    MixInto(s, RenderTone(MakeTone(Wave::kTriangle, f, 0, 0.5f, 0.3f, Env(0.01f, 0.1f, 0.5f, 0.3f))), At(0.21f));
   ToPeak(s, 0.5f);
   FadeOut(s);
   return s;
@@ -279,8 +263,8 @@ Samples Amber() {
 // A bell (a sine with an inharmonic partial) gliding up an octave: smooth where amber steps.
 Samples Amber2() {
   const float length = 0.3f;
-  Samples s = Render(MakeTone(Wave::kSine, 880, 1760, length, 1, Env(0.003f, 0, 1, 0.05f)));
-  MixInto(s, Render(MakeTone(Wave::kSine, 880 * 2.76f, 1760 * 2.76f, length, 0.3f, Env(0.003f, 0, 1, 0.05f))), 0);
+  Samples s = RenderTone(MakeTone(Wave::kSine, 880, 1760, length, 1, Env(0.003f, 0, 1, 0.05f)));
+  MixInto(s, RenderTone(MakeTone(Wave::kSine, 880 * 2.76f, 1760 * 2.76f, length, 0.3f, Env(0.003f, 0, 1, 0.05f))), 0);
   Decay(s, 0.14f);
   ToPeak(s, 0.4f);
   FadeOut(s);

@@ -117,6 +117,19 @@ void LowPass(std::vector<float>& samples, float cutoff, int rate) {
   }
 }
 
+void ToPeak(std::vector<float>& samples, float peak) {
+  float top = 0;
+  for (float v : samples) top = std::max(top, std::fabs(v));
+  if (top > 0)
+    for (float& v : samples) v *= peak / top;
+}
+
+void HighPass(std::vector<float>& samples, float cutoff, int rate) {
+  std::vector<float> low = samples;
+  LowPass(low, cutoff, rate);
+  for (size_t i = 0; i < samples.size(); ++i) samples[i] -= low[i];
+}
+
 void MixInto(std::vector<float>& dst, const std::vector<float>& src, size_t offset, float gain) {
   if (dst.size() < offset + src.size()) dst.resize(offset + src.size(), 0.0f);
   for (size_t i = 0; i < src.size(); ++i) dst[offset + i] += src[i] * gain;

@@ -53,6 +53,12 @@ std::vector<float> RenderTone(const Tone& tone, int rate = kSampleRate);
 /// A one-pole low-pass filter in place; cutoff in Hz.
 void LowPass(std::vector<float>& samples, float cutoff, int rate = kSampleRate);
 
+/// Scales in place so that the largest sample is `peak`; silence stays silence.
+void ToPeak(std::vector<float>& samples, float peak);
+
+/// A high-pass in place: the samples less their one-pole low-pass at `cutoff` Hz.
+void HighPass(std::vector<float>& samples, float cutoff, int rate = kSampleRate);
+
 /// Adds src, times gain, into dst from `offset` samples on; dst grows to fit.
 void MixInto(std::vector<float>& dst, const std::vector<float>& src, std::size_t offset, float gain = 1.0f);
 
