@@ -35,7 +35,6 @@ Vorpane::Video::Base::Sprite* Atlas() {
 
 void UI_HUD() {
     if (!game.videoCore) return;
-    Vorpane::Config::Base::Section& settings = game.videoCore->settings;
     Vorpane::Video::Base::Sprite* atlas = Atlas();
 
     // Fixed from the first call for the rest of the run, as the HUD was laid out for the window the
