@@ -65,7 +65,7 @@ GLuint scene_texture = 0; // the frame as drawn
 GLuint hblur_texture = 0; // the frame blurred across
 GLuint shader_program_hblur = 0;
 GLuint shader_program_vblur = 0; // blurs hblur_texture down and adds it to the frame
-// The same for a window no longer as tall as the targets, where the merged reads do not hold.
+// The same for a window no longer the size of the targets, where whole-texel reads do not hold.
 GLuint shader_program_vblur_any = 0;
 GLuint fragment_shader_hblur = 0;
 GLuint fragment_shader_vblur = 0;
@@ -78,6 +78,7 @@ int target_w = 0; // size of the two textures: the window's at the last Effects_
 int target_h = 0;
 unsigned names_context = 0; // the engine's context that made the names above
 GLint saved_viewport[4] = {0, 0, 0, 0}; // the window's viewport, put back after the offscreen frame
+GLint hblur_filter = GL_LINEAR;         // the filtering hblur_texture was last given
 
 bool Glow_On() { return config["glow"].ToNumber() != 0; }
 
@@ -95,13 +96,13 @@ struct Fetch_Tap {
     double weight;
 };
 
-// The blur's taps as reads of a target texels across. Each tap falls at a fixed fraction
-// between two texels, the same for every pixel when the target fills the viewport, so the nine
-// taps come down to fixed weights on a run of neighbouring texels. Two neighbours are then read
-// at once by placing one linear-filtered read between them at their weights' ratio: fewer reads
-// for the same sum. Pairs go outward from the centre on both sides alike, so the halo stays
-// symmetric.
-std::vector<Fetch_Tap> Fetch_Taps(int texels) {
+// The blur's taps as weights on whole texels of a target that many texels along the blur. Each
+// tap falls at a fixed fraction between two texels, the same for every pixel when the target
+// fills the viewport, so the nine linear-filtered taps come down to fixed weights on a run of
+// neighbouring texels, which plain texel reads sum to the same halo: on a software rasteriser a
+// filtered read costs about four plain ones. Offsets go outward from the centre on both sides
+// alike, so the halo stays symmetric.
+std::vector<Fetch_Tap> Texel_Taps(int texels) {
     const int half = GLOW_TAPS / 2;
     const double step = static_cast<double>(texels) * glow_step;
     const int reach = static_cast<int>(std::ceil(half * step)) + 1;
@@ -120,14 +121,12 @@ std::vector<Fetch_Tap> Fetch_Taps(int texels) {
         on[static_cast<size_t>(j)] += glow_weights[i] * (1 - part);
         if (part > 0) on[static_cast<size_t>(j + 1)] += glow_weights[i] * part;
     }
-    auto weight = [&](int texel) { return on[static_cast<size_t>(texel + reach)]; };
-    std::vector<Fetch_Tap> taps{{0.0, weight(0)}};
-    for (int near = 1; near <= reach; near += 2) {
-        const double a = weight(near), b = near + 1 <= reach ? weight(near + 1) : 0.0;
-        if (a + b <= 0) continue;
-        const double offset = near + b / (a + b);
-        taps.push_back({offset, a + b});
-        taps.push_back({-offset, a + b});
+    std::vector<Fetch_Tap> taps{{0.0, on[static_cast<size_t>(reach)]}};
+    for (int k = 1; k <= reach; ++k) {
+        for (int side : {k, -k}) {
+            const double weight = on[static_cast<size_t>(side + reach)];
+            if (weight > 0) taps.push_back({static_cast<double>(side), weight});
+        }
     }
     return taps;
 }
@@ -142,8 +141,9 @@ std::string Number(double value) {
 }
 
 // The blur as GLSL, one line per read. With texels 0 the taps are read one by one at their own
-// offsets, right for any viewport; otherwise they are merged for a viewport that many pixels
-// along the blur. The vertical blur also composes: the sharp frame with the halo added as line
+// offsets through linear filtering, right for any viewport; otherwise they are read as whole
+// texels (nearest filtering) of a target that many texels along the blur and filling the
+// viewport. The vertical blur also composes: the sharp frame with the halo added as line
 // art is (SRC_ALPHA, ONE) blending.
 std::string Blur_Shader(const std::string& sampler, bool across, int texels) {
     std::string text = "uniform sampler2D " + sampler + ";\nvarying vec2 a;\n";
@@ -151,7 +151,7 @@ std::string Blur_Shader(const std::string& sampler, bool across, int texels) {
     text += "void main() {\n    vec4 sum = vec4(0.0);\n";
     std::vector<Fetch_Tap> taps;
     if (texels > 0) {
-        for (const Fetch_Tap& t : Fetch_Taps(texels)) taps.push_back({t.offset / texels, t.weight});
+        for (const Fetch_Tap& t : Texel_Taps(texels)) taps.push_back({t.offset / texels, t.weight});
     } else {
         for (int i = 0; i < GLOW_TAPS; ++i) taps.push_back({(i - GLOW_TAPS / 2) * double(glow_step), glow_weights[i]});
     }
@@ -312,6 +312,16 @@ void Clip_Quad() {
     glEnd();
 }
 
+// The second pass reads the first one's target as whole texels through nearest filtering, and
+// between texels through linear filtering when the window no longer fits the targets.
+void Filter_Across_Target(GLint mode) {
+    if (mode == hblur_filter) return;
+    glBindTexture(GL_TEXTURE_2D, hblur_texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mode);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mode);
+    hblur_filter = mode;
+}
+
 void Back_To_Window() {
     fx::glUseProgram(0);
     fx::glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -383,6 +393,7 @@ void Effects_Init() {
     glGetFloatv(GL_COLOR_CLEAR_VALUE, old_clear);
 
     names_context = Vorpane::Backends::OpenGLContextId();
+    hblur_filter = GL_LINEAR;
     scene_texture = Make_Target(target_w, target_h);
     hblur_texture = Make_Target(target_w, target_h);
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(old_texture));
@@ -404,7 +415,8 @@ void Effects_Init() {
     fx::glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glClearColor(old_clear[0], old_clear[1], old_clear[2], old_clear[3]);
 
-    // Across, the merged reads part the taps differently enough to move a halo pixel by two levels.
+    // Across, the blur stays nine filtered reads: its result is stored at 8 bits and squared in the
+    // halo's alpha, where whole-texel reads round differently enough to move a pixel by two levels.
     const std::string hblur_text = Blur_Shader("q", true, 0);
     const std::string vblur_text = Blur_Shader("w", false, target_h);
     const std::string vblur_any_text = Blur_Shader("w", false, 0);
@@ -482,7 +494,9 @@ void Effects_End() {
 
     Back_To_Window();
 
-    fx::glUseProgram(saved_viewport[3] == target_h ? shader_program_vblur : shader_program_vblur_any);
+    const bool fitted = saved_viewport[2] == target_w && saved_viewport[3] == target_h;
+    Filter_Across_Target(fitted ? GL_NEAREST : GL_LINEAR);
+    fx::glUseProgram(fitted ? shader_program_vblur : shader_program_vblur_any);
     fx::glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, scene_texture);
     fx::glActiveTexture(GL_TEXTURE0);

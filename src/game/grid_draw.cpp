@@ -243,18 +243,32 @@ void Submit(const GridLines& lines) {
         centres[2 * p] = static_cast<GLfloat>(lines.xs[p] + 0.5);
         centres[2 * p + 1] = static_cast<GLfloat>(lines.ys[p] + 0.5);
     }
-    // One draw per batch from the array instead of a call per vertex.
+    // Each run of batches of one kind and width goes in one call: a multi-draw is defined as the
+    // same draws in turn, and the rasteriser then sets up once for the run, not once per line.
+    static const auto multi_draw =
+        reinterpret_cast<PFNGLMULTIDRAWARRAYSPROC>(SDL_GL_GetProcAddress("glMultiDrawArrays"));
+    static std::vector<GLint> firsts;
+    static std::vector<GLsizei> counts;
     glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
     glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(2, GL_FLOAT, 0, centres.data());
-    uint16_t width = 0;
-    for (const GridLines::Batch& b : lines.batches) {
-        if (b.width != width) {
-            width = b.width;
-            glLineWidth(static_cast<GLfloat>(width));
+    for (size_t at = 0; at < lines.batches.size();) {
+        const GridLines::Batch& head = lines.batches[at];
+        const GLenum mode = head.kind == GridLines::Strip ? GL_LINE_STRIP : GL_LINES;
+        glLineWidth(static_cast<GLfloat>(head.width));
+        firsts.clear();
+        counts.clear();
+        for (; at < lines.batches.size(); ++at) {
+            const GridLines::Batch& b = lines.batches[at];
+            if (b.kind != head.kind || b.width != head.width) break;
+            firsts.push_back(static_cast<GLint>(b.first));
+            counts.push_back(static_cast<GLsizei>(b.count));
         }
-        glDrawArrays(b.kind == GridLines::Strip ? GL_LINE_STRIP : GL_LINES, static_cast<GLint>(b.first),
-                     static_cast<GLsizei>(b.count));
+        if (multi_draw) {
+            multi_draw(mode, firsts.data(), counts.data(), static_cast<GLsizei>(firsts.size()));
+        } else {
+            for (size_t k = 0; k < firsts.size(); ++k) glDrawArrays(mode, firsts[k], counts[k]);
+        }
     }
     glPopClientAttrib();
     glPopAttrib();
@@ -335,6 +349,9 @@ void Grid_Render() {
     // Without a context (a recording or null video core) there is nothing to draw on.
     if (!SDL_GL_GetCurrentContext()) return;
     Submit(frame_lines);
+    // The grid is the frame's background: handed to the rasteriser now, it is drawn while the
+    // game steps its objects, instead of after everything at the end of the frame.
+    glFlush();
 }
 
 void Grid_Draw() {

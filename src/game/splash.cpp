@@ -46,19 +46,35 @@ void Reorder(std::list<splash>& particles) {
 }
 
 void Render(const SplashGeometry& g) {
+    if (g.batches.empty()) return;
     glDisable(kTextureRectangle);
     glDisable(GL_TEXTURE_2D);
     glLineWidth(2.0f);
-    // One draw per colour from the built array, not a call per vertex: the same lines.
+    // One draw for every particle, each vertex carrying its batch's colour: the same lines in the
+    // same order as a draw per colour, without the rasteriser's set-up per colour. Window pixels
+    // are whole numbers times the scale, kept exactly by single precision.
+    static std::vector<GLfloat> xy;
+    static std::vector<GLubyte> rgba;
+    xy.assign(g.xy.begin(), g.xy.end());
+    rgba.resize(2 * g.xy.size());
+    for (const SplashGeometry::Batch& b : g.batches) {
+        const GLubyte c[4] = {static_cast<GLubyte>(b.color >> 24), static_cast<GLubyte>(b.color >> 16),
+                              static_cast<GLubyte>(b.color >> 8), static_cast<GLubyte>(b.color)};
+        for (size_t v = b.first; v < b.first + b.count; ++v) std::copy(c, c + 4, &rgba[4 * v]);
+    }
+    const SplashGeometry::Batch& last = g.batches.back();
     glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
     glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(2, GL_DOUBLE, 0, g.xy.data());
-    for (const SplashGeometry::Batch& b : g.batches) {
-        glColor4ub(static_cast<GLubyte>(b.color >> 24), static_cast<GLubyte>(b.color >> 16),
-                   static_cast<GLubyte>(b.color >> 8), static_cast<GLubyte>(b.color));
-        glDrawArrays(GL_LINES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
-    }
+    glEnableClientState(GL_COLOR_ARRAY);
+    glVertexPointer(2, GL_FLOAT, 0, xy.data());
+    glColorPointer(4, GL_UNSIGNED_BYTE, 0, rgba.data());
+    glDrawArrays(GL_LINES, static_cast<GLint>(g.batches.front().first),
+                 static_cast<GLsizei>(last.first + last.count - g.batches.front().first));
     glPopClientAttrib();
+    // A colour array leaves the current colour undefined; it stays the last colour drawn, as
+    // after a draw per colour.
+    glColor4ub(static_cast<GLubyte>(last.color >> 24), static_cast<GLubyte>(last.color >> 16),
+               static_cast<GLubyte>(last.color >> 8), static_cast<GLubyte>(last.color));
 }
 
 // One end of a streak in window pixels: the arena coordinate rounded, shifted by the camera as a
