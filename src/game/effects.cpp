@@ -41,6 +41,11 @@ PFNGLATTACHSHADERPROC glAttachShader = nullptr;
 PFNGLGETUNIFORMLOCATIONPROC glGetUniformLocation = nullptr;
 PFNGLACTIVETEXTUREPROC glActiveTexture = nullptr;
 PFNGLUNIFORM1IPROC glUniform1i = nullptr;
+// Optional: with sampler objects the texel-centre reads go through nearest filtering.
+PFNGLGENSAMPLERSPROC glGenSamplers = nullptr;
+PFNGLDELETESAMPLERSPROC glDeleteSamplers = nullptr;
+PFNGLBINDSAMPLERPROC glBindSampler = nullptr;
+PFNGLSAMPLERPARAMETERIPROC glSamplerParameteri = nullptr;
 } // namespace
 } // namespace fx
 
@@ -71,6 +76,7 @@ GLuint fragment_shader_hblur = 0;
 GLuint fragment_shader_vblur = 0;
 GLuint fragment_shader_vblur_any = 0;
 GLuint vertex_shader = 0;
+GLuint texel_sampler = 0; // nearest filtering for reads at texel centres; 0 without sampler objects
 bool effects_ready = false;
 bool effects_active = false;
 
@@ -87,7 +93,8 @@ void Turn_Off(int line, const std::string& message) {
     config["glow"].AssignNumber(0);
 }
 
-// The sampler of the sharp frame in the vertical pass, on texture unit 1.
+// The sampler of the sharp frame read at the pixel's own texel, on texture unit 1: the centre
+// tap of the pass across, and the frame under the halo in the pass down.
 const char* const scene_sampler = "p";
 
 // One texture read of the blur: where, in texels from the pixel's centre, and how much it adds.
@@ -147,7 +154,7 @@ std::string Number(double value) {
 // art is (SRC_ALPHA, ONE) blending.
 std::string Blur_Shader(const std::string& sampler, bool across, int texels) {
     std::string text = "uniform sampler2D " + sampler + ";\nvarying vec2 a;\n";
-    if (!across) text += "uniform sampler2D " + std::string(scene_sampler) + ";\n";
+    text += "uniform sampler2D " + std::string(scene_sampler) + ";\n";
     text += "void main() {\n    vec4 sum = vec4(0.0);\n";
     std::vector<Fetch_Tap> taps;
     if (texels > 0) {
@@ -158,8 +165,10 @@ std::string Blur_Shader(const std::string& sampler, bool across, int texels) {
     for (const Fetch_Tap& t : taps) {
         const std::string offset = Number(t.offset);
         std::string at = across ? "vec2(a.x + " + offset + ", a.y)" : "vec2(a.x, a.y + " + offset + ")";
+        // Across, the centre tap reads the frame through the texel-centre unit.
+        const std::string& from = across && t.offset == 0 ? std::string(scene_sampler) : sampler;
         if (t.offset == 0) at = "a";
-        text += "    sum += " + Number(t.weight) + " * texture2D(" + sampler + ", " + at + ");\n";
+        text += "    sum += " + Number(t.weight) + " * texture2D(" + from + ", " + at + ");\n";
     }
     if (across) {
         text += "    gl_FragColor = sum;\n}\n";
@@ -283,6 +292,8 @@ void Release() {
     // textures): only the context that made them deletes them; with it gone they are gone.
     const bool own = names_context == Vorpane::Backends::OpenGLContextId();
     if (own && glow_fbo != 0) fx::glDeleteFramebuffers(1, &glow_fbo);
+    if (own && texel_sampler != 0) fx::glDeleteSamplers(1, &texel_sampler);
+    texel_sampler = 0;
     GLuint textures[2] = {scene_texture, hblur_texture};
     if (own) glDeleteTextures(2, textures);
     // Deleting 0 is ignored by GL, so a half-built set goes the same way as a whole one.
@@ -424,7 +435,7 @@ void Effects_Init() {
     fragment_shader_vblur = Make_Shader(GL_FRAGMENT_SHADER, vblur_text.c_str());
     fragment_shader_vblur_any = Make_Shader(GL_FRAGMENT_SHADER, vblur_any_text.c_str());
     vertex_shader = Make_Shader(GL_VERTEX_SHADER, vertex_text);
-    shader_program_hblur = Make_Program(fragment_shader_hblur, "q", nullptr);
+    shader_program_hblur = Make_Program(fragment_shader_hblur, "q", scene_sampler);
     shader_program_vblur = Make_Program(fragment_shader_vblur, "w", scene_sampler);
     shader_program_vblur_any = Make_Program(fragment_shader_vblur_any, "w", scene_sampler);
 
@@ -449,6 +460,16 @@ void Effects_Init() {
         Turn_Off(line_not_built, complete ? "GPU could not build the glow shaders; glow effects are turned off."
                                           : "GPU cannot draw into the glow textures; glow effects are turned off.");
         return;
+    }
+
+    if (isExtensionSupported("GL_ARB_sampler_objects") && Fetch(fx::glGenSamplers, "glGenSamplers") &&
+        Fetch(fx::glDeleteSamplers, "glDeleteSamplers") && Fetch(fx::glBindSampler, "glBindSampler") &&
+        Fetch(fx::glSamplerParameteri, "glSamplerParameteri")) {
+        fx::glGenSamplers(1, &texel_sampler);
+        fx::glSamplerParameteri(texel_sampler, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        fx::glSamplerParameteri(texel_sampler, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        fx::glSamplerParameteri(texel_sampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        fx::glSamplerParameteri(texel_sampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     }
 
     effects_ready = true;
@@ -487,6 +508,13 @@ void Effects_End() {
     glDisable(GL_BLEND);
     fx::glActiveTexture(GL_TEXTURE0);
 
+    // The frame is on both units: filtered for the taps between texels, at texel centres (which
+    // linear filtering reads exactly too, only dearer) for the rest.
+    fx::glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, scene_texture);
+    if (texel_sampler) fx::glBindSampler(1, texel_sampler);
+    fx::glActiveTexture(GL_TEXTURE0);
+
     Target(hblur_texture);
     fx::glUseProgram(shader_program_hblur);
     glBindTexture(GL_TEXTURE_2D, scene_texture);
@@ -496,15 +524,14 @@ void Effects_End() {
 
     const bool fitted = saved_viewport[2] == target_w && saved_viewport[3] == target_h;
     Filter_Across_Target(fitted ? GL_NEAREST : GL_LINEAR);
+    if (texel_sampler && !fitted) fx::glBindSampler(1, 0);
     fx::glUseProgram(fitted ? shader_program_vblur : shader_program_vblur_any);
-    fx::glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, scene_texture);
-    fx::glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, hblur_texture);
     Clip_Quad();
     fx::glUseProgram(0);
 
     fx::glActiveTexture(GL_TEXTURE1);
+    if (texel_sampler) fx::glBindSampler(1, 0);
     glBindTexture(GL_TEXTURE_2D, 0);
     fx::glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, 0);
