@@ -136,6 +136,21 @@ TEST_F(GlowTest, StartsCleanlyAndHandsTheStateBack) {
     EXPECT_EQ(env, GL_MODULATE);
     EXPECT_EQ(program, 0);
     EXPECT_EQ(framebuffer, 0);
+    // Every unit the pass used is left with no texture, and no sampler overriding a sprite's
+    // filtering, and unit 0 active.
+    GLint active = 0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+    EXPECT_EQ(active, GL_TEXTURE0);
+    auto active_texture = reinterpret_cast<PFNGLACTIVETEXTUREPROC>(SDL_GL_GetProcAddress("glActiveTexture"));
+    for (GLenum unit : {GL_TEXTURE0, GL_TEXTURE1}) {
+        active_texture(unit);
+        GLint texture = -1, sampler = -1;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+        glGetIntegerv(GL_SAMPLER_BINDING, &sampler);
+        EXPECT_EQ(texture, 0) << "unit " << unit - GL_TEXTURE0;
+        EXPECT_EQ(sampler, 0) << "unit " << unit - GL_TEXTURE0;
+    }
+    active_texture(GL_TEXTURE0);
     // Left in the line-art blend mode, as the frame began.
     EXPECT_TRUE(glIsEnabled(GL_BLEND));
     EXPECT_EQ(src, GL_SRC_ALPHA);
