@@ -256,6 +256,50 @@ TEST_F(SplashTest, OrderIsAStableSortOfTheWholeListEveryFrame) {
     }
 }
 
+// FNV-1a, a whole value at a time, over what a frame leaves behind.
+void Mix(uint64_t& h, uint64_t v) { h = (h ^ v) * 1099511628211ull; }
+
+// Many seeded frames of bursts, trails whose life is set after creation and particles taken out
+// between frames: the order, ages and colours of the list and every vertex and batch built from
+// it go into one hash, taken from the step and drawing as they were first written. Positions
+// enter through the rounded vertices only, which a last-bit difference of the C library's sine
+// would not move.
+TEST_F(SplashTest, BusyFramesKeepTheirOrderAndStreaks) {
+    game_srand(77);
+    uint64_t h = 1469598103934665603ull;
+    SplashGeometry g;
+    for (int frame = 0; frame < 400; ++frame) {
+        const int bursts = game_rand() % 4;
+        for (int b = 0; b < bursts; ++b) {
+            config["splash"].AssignNumber(game_rand() % 3);
+            const Vorpane::Video::Base::Color hue = 0x40a0f0ffu + 0x0b132700u * (game_rand() % 6);
+            const int x = game_rand() % 1500 - 70, y = game_rand() % 1100 - 40;
+            Splash_Create(static_cast<unsigned short>(game_rand() % 33), x, y, hue);
+        }
+        for (int t = game_rand() % 5; t > 0; --t) {
+            splash* p = Splash_Create(game_rand() % 1360, game_rand() % 1020, 0xff8020ffu);
+            p->tailX = (game_rand() % 200 - 100) / 10.0;
+            p->tailY = (game_rand() % 200 - 100) / 10.0;
+            p->vx = -p->tailX / 3;
+            p->vy = -p->tailY / 3;
+            p->life = t % 2 ? 15 : 30;
+        }
+        if (frame % 37 == 36 && splash_list.size() > 20) {
+            auto at = std::next(splash_list.begin(), static_cast<long>(splash_list.size() / 2));
+            splash_list.erase(at, std::next(at, 5));
+        }
+        Splash_Advance();
+        const int16_t rx = static_cast<int16_t>(frame % 50 - 10), ry = static_cast<int16_t>(frame % 30 - 15);
+        Splash_Build(splash_list, frame % 2 ? 1.0f : std::min(1024.0f / 1360, 768.0f / 1020), rx, ry, g);
+        Mix(h, splash_list.size());
+        for (const splash& p : splash_list) Mix(h, uint64_t{p.color} << 32 | p.age << 16 | p.life);
+        for (double v : g.xy) Mix(h, static_cast<uint64_t>(static_cast<int64_t>(v * 4096)));
+        for (const SplashGeometry::Batch& b : g.batches) Mix(h, uint64_t{b.color} << 32 | b.first << 16 | b.count);
+    }
+    EXPECT_GT(splash_list.size(), 500u);
+    EXPECT_EQ(h, 12159270930779151406ull) << "golden hash of the busy particles: " << h;
+}
+
 TEST_F(SplashTest, PointerSurvivesOtherParticlesComingAndGoing) {
     Splash_Create(20, 0.0, 0.0, ui_white);
     splash* kept = Still(-1, ui_blue);
