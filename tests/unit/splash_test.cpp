@@ -300,6 +300,51 @@ TEST_F(SplashTest, BusyFramesKeepTheirOrderAndStreaks) {
     EXPECT_EQ(h, 12159270930779151406ull) << "golden hash of the busy particles: " << h;
 }
 
+// What Splash_Draw draws is built in the same walk that steps the list: frame after frame, list
+// and geometry must be exactly those of the step and the drawing taken apart, whatever arrives,
+// dies, fades across a neighbour or is taken out in between.
+TEST_F(SplashTest, DrawnFrameIsTheStepThenTheDrawing) {
+    auto Fields = [](const splash& p) {
+        return std::make_tuple(p.dead, p.x, p.y, p.tailX, p.tailY, p.vx, p.vy, p.age, p.life, p.color);
+    };
+    SplashGeometry apart, together;
+    std::list<splash> twin;
+    game_srand(5);
+    for (int frame = 0; frame < 300; ++frame) {
+        for (int b = game_rand() % 3; b > 0; --b) {
+            config["splash"].AssignNumber(game_rand() % 3);
+            const Vorpane::Video::Base::Color hue = 0x102030ffu + 0x31415900u * (game_rand() % 4);
+            Splash_Create(static_cast<unsigned short>(game_rand() % 40), game_rand() % 900, game_rand() % 700, hue);
+        }
+        if (frame % 23 == 22 && splash_list.size() > 12) {
+            auto at = std::next(splash_list.begin(), static_cast<long>(splash_list.size() / 4));
+            splash_list.erase(at, std::next(at, 4));
+        }
+        const float scale = frame % 3 ? 0.75f : 1.0f;
+        const int16_t rx = static_cast<int16_t>(frame % 40 - 20), ry = static_cast<int16_t>(7 - frame % 25);
+        twin = splash_list;
+        Splash_Advance();
+        Splash_Build(splash_list, scale, rx, ry, apart);
+        std::swap(twin, splash_list); // the same frame again from the same start, in one walk
+        Splash_Advance_Build(scale, rx, ry, together);
+
+        ASSERT_EQ(splash_list.size(), twin.size()) << frame;
+        auto want = twin.begin();
+        for (const splash& p : splash_list) {
+            ASSERT_EQ(Fields(p), Fields(*want)) << "frame " << frame;
+            ++want;
+        }
+        ASSERT_EQ(together.xy, apart.xy) << frame;
+        ASSERT_EQ(together.batches.size(), apart.batches.size()) << frame;
+        for (size_t k = 0; k < apart.batches.size(); ++k) {
+            EXPECT_EQ(together.batches[k].color, apart.batches[k].color);
+            EXPECT_EQ(together.batches[k].first, apart.batches[k].first);
+            ASSERT_EQ(together.batches[k].count, apart.batches[k].count) << frame;
+        }
+    }
+    EXPECT_GT(splash_list.size(), 200u);
+}
+
 TEST_F(SplashTest, PointerSurvivesOtherParticlesComingAndGoing) {
     Splash_Create(20, 0.0, 0.0, ui_white);
     splash* kept = Still(-1, ui_blue);
