@@ -108,9 +108,11 @@ void Swing(short* n, ptrdiff_t across, ptrdiff_t down) {
 
     const double e = Envelope(step);
     const double c = Wave(step);
+    // off + round(amp * e * c) in whole numbers: the product is at most 32768 in size, so its
+    // rounding is exact there, and the sum's low 16 bits are what the 16-bit conversion keeps.
     for (unsigned a = 0; a < 3; ++a) {
-        const double target = n[off_x + a] + round_half_away(n[amp_x + a] * e * c);
-        n[off_x + a] = static_cast<short>(to_short(target) / 2);
+        const int64_t target = n[off_x + a] + round_half_small(n[amp_x + a] * e * c);
+        n[off_x + a] = static_cast<short>(Wrap16(static_cast<int>(target)) / 2);
     }
 
     if (n[off_x] == 0 && n[off_y] == 0 && n[off_z] == 0) {
@@ -126,34 +128,46 @@ void Swing(short* n, ptrdiff_t across, ptrdiff_t down) {
 // A node's drawn coordinate relative to the view corner, in window pixels.
 inline short Project(short pos, short corner, float scale) {
     const float p = static_cast<float>(Wrap16(pos - corner)) * scale;
+    // Truncated toward zero, the low 16 bits kept: what to_short does, without its range checks
+    // for the products an int holds.
+    if (std::fabs(p) < 2147483648.0f) return Wrap16(static_cast<int>(p));
     return to_short(p);
 }
 
-inline void AddPoint(GridLines& out, const short* n, float scale) {
-    out.xs.push_back(Project(n[pos_x], camera_rxmin, scale));
-    out.ys.push_back(Project(n[pos_y], camera_rymin, scale));
-}
+// The points of one frame's lines as they are written: room for the most a grid can give is
+// made once per frame, so no point checks for growth.
+struct LineWriter {
+    short* xs;
+    short* ys;
+    size_t count;
+    float scale;
+    short rxmin, rymin;
 
-// Drops the middle one of a strip's last three points when it lies on the straight, axis-aligned
-// line between the other two: GL lights the same pixels either way, and a resting grid then costs
-// two vertices a line instead of one a node.
-void MergeStraight(GridLines& out, size_t start) {
-    const size_t z = out.xs.size();
-    if (z < start + 3) return;
-    const short* x = &out.xs[z - 3];
-    const short* y = &out.ys[z - 3];
-    auto between = [](short a, short b, short c) { return (a <= b && b <= c) || (a >= b && b >= c); };
-    const bool vertical = x[0] == x[1] && x[1] == x[2] && between(y[0], y[1], y[2]);
-    const bool horizontal = y[0] == y[1] && y[1] == y[2] && between(x[0], x[1], x[2]);
-    if (!vertical && !horizontal) return;
-    out.xs[z - 2] = out.xs[z - 1];
-    out.ys[z - 2] = out.ys[z - 1];
-    out.xs.pop_back();
-    out.ys.pop_back();
-}
+    void Add(const short* n) {
+        xs[count] = Project(n[pos_x], rxmin, scale);
+        ys[count] = Project(n[pos_y], rymin, scale);
+        ++count;
+    }
 
-void AddBatch(GridLines& out, GridLines::Kind kind, uint16_t width, size_t first) {
-    const uint32_t count = static_cast<uint32_t>(out.xs.size() - first);
+    // Drops the middle one of a strip's last three points when it lies on the straight,
+    // axis-aligned line between the other two: GL lights the same pixels either way, and a
+    // resting grid then costs two vertices a line instead of one a node.
+    void MergeStraight(size_t start) {
+        if (count < start + 3) return;
+        const short* x = xs + count - 3;
+        const short* y = ys + count - 3;
+        auto between = [](short a, short b, short c) { return (a <= b && b <= c) || (a >= b && b >= c); };
+        const bool vertical = x[0] == x[1] && x[1] == x[2] && between(y[0], y[1], y[2]);
+        const bool horizontal = y[0] == y[1] && y[1] == y[2] && between(x[0], x[1], x[2]);
+        if (!vertical && !horizontal) return;
+        xs[count - 2] = xs[count - 1];
+        ys[count - 2] = ys[count - 1];
+        --count;
+    }
+};
+
+void AddBatch(GridLines& out, GridLines::Kind kind, uint16_t width, size_t first, size_t end) {
+    const uint32_t count = static_cast<uint32_t>(end - first);
     if (count == 0) return;
     // Consecutive segment lists of one width draw the same picture as one list.
     if (kind == GridLines::Segments && !out.batches.empty()) {
@@ -169,9 +183,13 @@ void AddBatch(GridLines& out, GridLines::Kind kind, uint16_t width, size_t first
 bool Free(const short* n) { return (n[flags] & kKindMask) == 0; }
 bool Wall(const short* n) { return (n[flags] & kKindMask) == GRID_FIXED; }
 
+// The most points one column or row of len nodes can give: a strip over every free run with one
+// node more at each end (runs are apart by a node at least), and two points per wall run.
+size_t MostPoints(int len) { return 3 * static_cast<size_t>(len) + 2; }
+
 // One column or row of the animated drawing: node k of the line is first + k * stride, for
 // k = 0 ... len - 1; the walk starts at 1.
-void AnimatedLine(GridLines& out, const short* first, ptrdiff_t stride, int len, float scale) {
+void AnimatedLine(GridLines& out, LineWriter& w, const short* first, ptrdiff_t stride, int len) {
     auto node = [&](int k) { return first + k * stride; };
     // Thin strips over the free runs, reaching one node into the wall or border on each side.
     for (int k = 1; k < len;) {
@@ -181,16 +199,16 @@ void AnimatedLine(GridLines& out, const short* first, ptrdiff_t stride, int len,
         }
         int b = k;
         while (b + 1 < len && Free(node(b + 1))) ++b;
-        const size_t start = out.xs.size();
+        const size_t start = w.count;
         for (int m = k - 1; m <= std::min(b + 1, len - 1); ++m) {
-            AddPoint(out, node(m), scale);
-            MergeStraight(out, start);
+            w.Add(node(m));
+            w.MergeStraight(start);
         }
-        AddBatch(out, GridLines::Strip, kThinWidth, start);
+        AddBatch(out, GridLines::Strip, kThinWidth, start, w.count);
         k = b + 1;
     }
     // Thick segments over wall runs of two nodes or more.
-    const size_t start = out.xs.size();
+    const size_t start = w.count;
     for (int k = 1; k < len;) {
         if (!Wall(node(k))) {
             ++k;
@@ -199,12 +217,12 @@ void AnimatedLine(GridLines& out, const short* first, ptrdiff_t stride, int len,
         int b = k;
         while (b + 1 < len && Wall(node(b + 1))) ++b;
         if (b > k) {
-            AddPoint(out, node(k), scale);
-            AddPoint(out, node(b), scale);
+            w.Add(node(k));
+            w.Add(node(b));
         }
         k = b + 1;
     }
-    AddBatch(out, GridLines::Segments, kWallWidth, start);
+    AddBatch(out, GridLines::Segments, kWallWidth, start, w.count);
 }
 
 // Whether the current context knows rectangle textures; asked once per context, since
@@ -325,8 +343,14 @@ void Grid_Build_Lines(GridLines& out, float scale) {
     out.color = grid_color;
     const Extent g = GridExtent();
     if (g.nx < 2 || g.ny < 2) return;
-    for (int c = 1; c < g.nx; ++c) AnimatedLine(out, g.At(c, 0), g.down, g.ny, scale);
-    for (int r = 1; r < g.ny; ++r) AnimatedLine(out, g.At(0, r), g.across, g.nx, scale);
+    const size_t most = (g.nx - 1) * MostPoints(g.ny) + (g.ny - 1) * MostPoints(g.nx);
+    out.xs.resize(most);
+    out.ys.resize(most);
+    LineWriter w{out.xs.data(), out.ys.data(), 0, scale, camera_rxmin, camera_rymin};
+    for (int c = 1; c < g.nx; ++c) AnimatedLine(out, w, g.At(c, 0), g.down, g.ny);
+    for (int r = 1; r < g.ny; ++r) AnimatedLine(out, w, g.At(0, r), g.across, g.nx);
+    out.xs.resize(w.count);
+    out.ys.resize(w.count);
 }
 
 void Grid_Render() {
