@@ -2,6 +2,9 @@
 #include "game/splash.h"
 
 #include <SDL_opengl.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -102,10 +105,31 @@ inline double WindowCoord(double arena, int16_t origin, float scale) {
 // The two ends of a particle's streak: x0, y0, x1, y1.
 inline void Streak(const splash& p, float scale, int16_t rxmin, int16_t rymin, double* xy) {
     const double hx = p.tailX * 0.5, hy = p.tailY * 0.5;
-    xy[0] = WindowCoord(p.x - hx, rxmin, scale);
-    xy[1] = WindowCoord(p.y - hy, rymin, scale);
-    xy[2] = WindowCoord(p.x + hx, rxmin, scale);
-    xy[3] = WindowCoord(p.y + hy, rymin, scale);
+    const double x0 = p.x - hx, y0 = p.y - hy, x1 = p.x + hx, y1 = p.y + hy;
+#if defined(__SSE2__)
+    // All four at once where the rounded ends less the camera fit 32 bits, as on any screen: the
+    // same additions, truncations and single-precision products as WindowCoord, side by side.
+    const __m128d first = _mm_set_pd(y0, x0), second = _mm_set_pd(y1, x1);
+    const __m128d sign = _mm_set1_pd(-0.0);
+    const __m128d limit = _mm_set1_pd(2147418112.0); // 2^31 - 2^16
+    const __m128d fits = _mm_and_pd(_mm_cmplt_pd(_mm_andnot_pd(sign, first), limit),
+                                    _mm_cmplt_pd(_mm_andnot_pd(sign, second), limit));
+    if (_mm_movemask_pd(fits) == 3) {
+        const __m128d half = _mm_set1_pd(0.49999999999999994);
+        const __m128i a = _mm_cvttpd_epi32(_mm_add_pd(first, _mm_or_pd(half, _mm_and_pd(first, sign))));
+        const __m128i b = _mm_cvttpd_epi32(_mm_add_pd(second, _mm_or_pd(half, _mm_and_pd(second, sign))));
+        __m128i whole = _mm_sub_epi32(_mm_unpacklo_epi64(a, b), _mm_set_epi32(rymin, rxmin, rymin, rxmin));
+        whole = _mm_srai_epi32(_mm_slli_epi32(whole, 16), 16); // the low 16 bits, as a signed value
+        const __m128 scaled = _mm_mul_ps(_mm_cvtepi32_ps(whole), _mm_set1_ps(scale));
+        _mm_storeu_pd(xy, _mm_cvtps_pd(scaled));
+        _mm_storeu_pd(xy + 2, _mm_cvtps_pd(_mm_movehl_ps(scaled, scaled)));
+        return;
+    }
+#endif
+    xy[0] = WindowCoord(x0, rxmin, scale);
+    xy[1] = WindowCoord(y0, rymin, scale);
+    xy[2] = WindowCoord(x1, rxmin, scale);
+    xy[3] = WindowCoord(y1, rymin, scale);
 }
 
 // Two more vertices of the given colour: one batch serves every neighbour of one colour.

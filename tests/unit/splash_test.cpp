@@ -412,6 +412,29 @@ TEST_F(SplashTest, GeometryIsScaledShiftedAndBatchedByColour) {
     EXPECT_TRUE(g.batches.empty());
 }
 
+// Streak ends far outside any screen take the same rounding, camera shift and 16-bit wrap as
+// the near ones, up to where doubles are whole and beyond; a non-number lands on 0.
+TEST_F(SplashTest, GeometryOfFarEndsWrapsAsTheNearOnes) {
+    const double nan = std::nan("");
+    const double cases[] = {-40000.5, 2147418111.5, 2147418112.5, -3000000000.5, 5e9 + 0.5, 4503599627370497.0,
+                            1e17, -1e300, nan};
+    for (double x : cases) {
+        SCOPED_TRACE(x);
+        std::list<splash> ps;
+        ps.emplace_back(0.0f, 0.0f);
+        ps.back().x = x;
+        ps.back().y = 7;
+        ps.back().tailX = ps.back().tailY = 0;
+        SplashGeometry g;
+        Splash_Build(ps, 0.5f, 100, -3, g);
+        ASSERT_EQ(g.xy.size(), 4u);
+        const double want = std::isnan(x) ? 0.0 : static_cast<double>(0.5f * to_short(std::round(x) - 100));
+        EXPECT_DOUBLE_EQ(g.xy[0], want);
+        EXPECT_DOUBLE_EQ(g.xy[2], want);
+        EXPECT_DOUBLE_EQ(g.xy[1], 0.5 * 10);
+    }
+}
+
 TEST_F(SplashTest, GeometryKeepsTheFractionOfTheScale) {
     std::list<splash> ps;
     ps.emplace_back(0.0f, 0.0f);
