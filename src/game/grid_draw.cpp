@@ -134,18 +134,41 @@ inline short Project(short pos, short corner, float scale) {
     return to_short(p);
 }
 
+// Every node's vertex and kind for one frame, worked out once (a node serves a column and a
+// row), in the matrix's order: node (i, j) at i * ny + j. Small enough to stay at hand while the
+// rows cross the columns.
+struct NodeView {
+    std::vector<short> xs, ys;
+    std::vector<uint8_t> kinds; // flags masked with GRID_FIXED | GRID_VOID
+};
+
+void View_Nodes(const Extent& g, float scale, NodeView& v) {
+    const size_t count = static_cast<size_t>(g.nx) * g.ny;
+    v.xs.resize(count);
+    v.ys.resize(count);
+    v.kinds.resize(count);
+    const short rxmin = camera_rxmin, rymin = camera_rymin;
+    size_t k = 0;
+    for (int i = 0; i < g.nx; ++i) {
+        const short* n = g.At(i, 0);
+        for (int j = 0; j < g.ny; ++j, ++k, n += g.down) {
+            v.xs[k] = Project(n[pos_x], rxmin, scale);
+            v.ys[k] = Project(n[pos_y], rymin, scale);
+            v.kinds[k] = static_cast<uint8_t>(n[flags] & kKindMask);
+        }
+    }
+}
+
 // The points of one frame's lines as they are written: room for the most a grid can give is
 // made once per frame, so no point checks for growth.
 struct LineWriter {
     short* xs;
     short* ys;
     size_t count;
-    float scale;
-    short rxmin, rymin;
 
-    void Add(const short* n) {
-        xs[count] = Project(n[pos_x], rxmin, scale);
-        ys[count] = Project(n[pos_y], rymin, scale);
+    void Add(short x, short y) {
+        xs[count] = x;
+        ys[count] = y;
         ++count;
     }
 
@@ -180,28 +203,30 @@ void AddBatch(GridLines& out, GridLines::Kind kind, uint16_t width, size_t first
     out.batches.push_back({kind, width, static_cast<uint32_t>(first), count});
 }
 
-bool Free(const short* n) { return (n[flags] & kKindMask) == 0; }
-bool Wall(const short* n) { return (n[flags] & kKindMask) == GRID_FIXED; }
-
 // The most points one column or row of len nodes can give: a strip over every free run with one
 // node more at each end (runs are apart by a node at least), and two points per wall run.
 size_t MostPoints(int len) { return 3 * static_cast<size_t>(len) + 2; }
 
-// One column or row of the animated drawing: node k of the line is first + k * stride, for
-// k = 0 ... len - 1; the walk starts at 1.
-void AnimatedLine(GridLines& out, LineWriter& w, const short* first, ptrdiff_t stride, int len) {
-    auto node = [&](int k) { return first + k * stride; };
+// One column or row of the animated drawing: node k of the line is at first + k * stride in the
+// node view, for k = 0 ... len - 1; the walk starts at 1.
+void AnimatedLine(GridLines& out, LineWriter& w, const NodeView& v, size_t first, ptrdiff_t stride, int len) {
+    const short* xs = v.xs.data() + first;
+    const short* ys = v.ys.data() + first;
+    const uint8_t* kinds = v.kinds.data() + first;
+    auto is_free = [&](int k) { return kinds[k * stride] == 0; };
+    auto is_wall = [&](int k) { return kinds[k * stride] == GRID_FIXED; };
+    auto add = [&](int k) { w.Add(xs[k * stride], ys[k * stride]); };
     // Thin strips over the free runs, reaching one node into the wall or border on each side.
     for (int k = 1; k < len;) {
-        if (!Free(node(k))) {
+        if (!is_free(k)) {
             ++k;
             continue;
         }
         int b = k;
-        while (b + 1 < len && Free(node(b + 1))) ++b;
+        while (b + 1 < len && is_free(b + 1)) ++b;
         const size_t start = w.count;
         for (int m = k - 1; m <= std::min(b + 1, len - 1); ++m) {
-            w.Add(node(m));
+            add(m);
             w.MergeStraight(start);
         }
         AddBatch(out, GridLines::Strip, kThinWidth, start, w.count);
@@ -210,15 +235,15 @@ void AnimatedLine(GridLines& out, LineWriter& w, const short* first, ptrdiff_t s
     // Thick segments over wall runs of two nodes or more.
     const size_t start = w.count;
     for (int k = 1; k < len;) {
-        if (!Wall(node(k))) {
+        if (!is_wall(k)) {
             ++k;
             continue;
         }
         int b = k;
-        while (b + 1 < len && Wall(node(b + 1))) ++b;
+        while (b + 1 < len && is_wall(b + 1)) ++b;
         if (b > k) {
-            w.Add(node(k));
-            w.Add(node(b));
+            add(k);
+            add(b);
         }
         k = b + 1;
     }
@@ -343,12 +368,15 @@ void Grid_Build_Lines(GridLines& out, float scale) {
     out.color = grid_color;
     const Extent g = GridExtent();
     if (g.nx < 2 || g.ny < 2) return;
+    static NodeView view;
+    View_Nodes(g, scale, view);
     const size_t most = (g.nx - 1) * MostPoints(g.ny) + (g.ny - 1) * MostPoints(g.nx);
     out.xs.resize(most);
     out.ys.resize(most);
-    LineWriter w{out.xs.data(), out.ys.data(), 0, scale, camera_rxmin, camera_rymin};
-    for (int c = 1; c < g.nx; ++c) AnimatedLine(out, w, g.At(c, 0), g.down, g.ny);
-    for (int r = 1; r < g.ny; ++r) AnimatedLine(out, w, g.At(0, r), g.across, g.nx);
+    LineWriter w{out.xs.data(), out.ys.data(), 0};
+    const size_t ny = static_cast<size_t>(g.ny);
+    for (int c = 1; c < g.nx; ++c) AnimatedLine(out, w, view, c * ny, 1, g.ny);
+    for (int r = 1; r < g.ny; ++r) AnimatedLine(out, w, view, static_cast<size_t>(r), g.ny, g.nx);
     out.xs.resize(w.count);
     out.ys.resize(w.count);
 }
