@@ -572,15 +572,21 @@ bool Draw_Less(bool a_player, double a_y, bool b_player, double b_y) {
 
 std::vector<DrawKey> draw_keys; // reused from frame to frame
 
+// Against a string of known length, most names differ in length and are told apart at once.
+bool Is_Player(const objects::base* o) {
+    static const std::string player = "Player";
+    return o->name == player;
+}
+
 } // namespace
 
 bool Object_Compare(objects::base* a, objects::base* b) {
-    return Draw_Less(a->name == "Player", a->y, b->name == "Player", b->y);
+    return Draw_Less(Is_Player(a), a->y, Is_Player(b), b->y);
 }
 
 void Object_Sort(std::vector<objects::base*>& list) {
     draw_keys.clear();
-    for (objects::base* o : list) draw_keys.push_back({o, o->y, o->name == "Player"});
+    for (objects::base* o : list) draw_keys.push_back({o, o->y, Is_Player(o)});
     // The same comparisons on the same sequence: the same order as sorting the list itself.
     std::sort(draw_keys.begin(), draw_keys.end(),
               [](const DrawKey& a, const DrawKey& b) { return Draw_Less(a.player, a.y, b.player, b.y); });

@@ -2,9 +2,6 @@
 #include "game/splash.h"
 
 #include <SDL_opengl.h>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include <algorithm>
 #include <cmath>
@@ -115,9 +112,7 @@ inline void Streak(const splash& p, float scale, int16_t rxmin, int16_t rymin, d
     const __m128d fits = _mm_and_pd(_mm_cmplt_pd(_mm_andnot_pd(sign, first), limit),
                                     _mm_cmplt_pd(_mm_andnot_pd(sign, second), limit));
     if (_mm_movemask_pd(fits) == 3) {
-        const __m128d half = _mm_set1_pd(0.49999999999999994);
-        const __m128i a = _mm_cvttpd_epi32(_mm_add_pd(first, _mm_or_pd(half, _mm_and_pd(first, sign))));
-        const __m128i b = _mm_cvttpd_epi32(_mm_add_pd(second, _mm_or_pd(half, _mm_and_pd(second, sign))));
+        const __m128i a = round_half_small_x2(first), b = round_half_small_x2(second);
         __m128i whole = _mm_sub_epi32(_mm_unpacklo_epi64(a, b), _mm_set_epi32(rymin, rxmin, rymin, rxmin));
         whole = _mm_srai_epi32(_mm_slli_epi32(whole, 16), 16); // the low 16 bits, as a signed value
         const __m128 scaled = _mm_mul_ps(_mm_cvtepi32_ps(whole), _mm_set1_ps(scale));
