@@ -213,40 +213,31 @@ void AnimatedLine(GridLines& out, LineWriter& w, const NodeView& v, size_t first
     const short* xs = v.xs.data() + first;
     const short* ys = v.ys.data() + first;
     const uint8_t* kinds = v.kinds.data() + first;
-    auto is_free = [&](int k) { return kinds[k * stride] == 0; };
-    auto is_wall = [&](int k) { return kinds[k * stride] == GRID_FIXED; };
     auto add = [&](int k) { w.Add(xs[k * stride], ys[k * stride]); };
-    // Thin strips over the free runs, reaching one node into the wall or border on each side.
+    // One pass over the runs of equal kind. Thin strips over the free runs, reaching one node
+    // into the wall or border on each side; the wall runs of two nodes or more are noted on the
+    // way and drawn thick after all the strips.
+    static std::vector<int> walls; // first and last node of each
+    walls.clear();
     for (int k = 1; k < len;) {
-        if (!is_free(k)) {
-            ++k;
-            continue;
-        }
+        const uint8_t kind = kinds[k * stride];
         int b = k;
-        while (b + 1 < len && is_free(b + 1)) ++b;
-        const size_t start = w.count;
-        for (int m = k - 1; m <= std::min(b + 1, len - 1); ++m) {
-            add(m);
-            w.MergeStraight(start);
+        while (b + 1 < len && kinds[(b + 1) * stride] == kind) ++b;
+        if (kind == 0) {
+            const size_t start = w.count;
+            for (int m = k - 1; m <= std::min(b + 1, len - 1); ++m) {
+                add(m);
+                w.MergeStraight(start);
+            }
+            AddBatch(out, GridLines::Strip, kThinWidth, start, w.count);
+        } else if (kind == GRID_FIXED && b > k) {
+            walls.push_back(k);
+            walls.push_back(b);
         }
-        AddBatch(out, GridLines::Strip, kThinWidth, start, w.count);
         k = b + 1;
     }
-    // Thick segments over wall runs of two nodes or more.
     const size_t start = w.count;
-    for (int k = 1; k < len;) {
-        if (!is_wall(k)) {
-            ++k;
-            continue;
-        }
-        int b = k;
-        while (b + 1 < len && is_wall(b + 1)) ++b;
-        if (b > k) {
-            add(k);
-            add(b);
-        }
-        k = b + 1;
-    }
+    for (int k : walls) add(k);
     AddBatch(out, GridLines::Segments, kWallWidth, start, w.count);
 }
 
