@@ -361,15 +361,20 @@ void Grid_Build_Lines(GridLines& out, float scale) {
     if (g.nx < 2 || g.ny < 2) return;
     static NodeView view;
     View_Nodes(g, scale, view);
+    // Written into room that is kept from frame to frame, then copied out at the size reached:
+    // cheaper than growing the caller's lists to the most a grid can give and back every frame.
+    static std::vector<short> room_x, room_y;
     const size_t most = (g.nx - 1) * MostPoints(g.ny) + (g.ny - 1) * MostPoints(g.nx);
-    out.xs.resize(most);
-    out.ys.resize(most);
-    LineWriter w{out.xs.data(), out.ys.data(), 0};
+    if (room_x.size() < most) {
+        room_x.resize(most);
+        room_y.resize(most);
+    }
+    LineWriter w{room_x.data(), room_y.data(), 0};
     const size_t ny = static_cast<size_t>(g.ny);
     for (int c = 1; c < g.nx; ++c) AnimatedLine(out, w, view, c * ny, 1, g.ny);
     for (int r = 1; r < g.ny; ++r) AnimatedLine(out, w, view, static_cast<size_t>(r), g.ny, g.nx);
-    out.xs.resize(w.count);
-    out.ys.resize(w.count);
+    out.xs.assign(room_x.begin(), room_x.begin() + static_cast<ptrdiff_t>(w.count));
+    out.ys.assign(room_y.begin(), room_y.begin() + static_cast<ptrdiff_t>(w.count));
 }
 
 void Grid_Render() {
