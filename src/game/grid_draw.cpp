@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "game/grid.h"
@@ -142,16 +143,50 @@ struct NodeView {
     std::vector<uint8_t> kinds; // flags masked with GRID_FIXED | GRID_VOID
 };
 
+#if defined(__SSE2__)
+// The vertices of two nodes at once, as Project gives them, into xs[0..1] and ys[0..1]; false,
+// with nothing written, when a product falls outside what 32 bits hold.
+inline bool Project_Two(const short* a, const short* b, __m128i corner, __m128 scale, short* xs, short* ys) {
+    int32_t pa, pb; // pos_x and pos_y lie side by side
+    std::memcpy(&pa, a + pos_x, sizeof pa);
+    std::memcpy(&pb, b + pos_x, sizeof pb);
+    const __m128i four = _mm_unpacklo_epi32(_mm_cvtsi32_si128(pa), _mm_cvtsi32_si128(pb));
+    const __m128i wide = _mm_srai_epi32(_mm_unpacklo_epi16(four, four), 16);
+    const __m128i shifted = _mm_srai_epi32(_mm_slli_epi32(_mm_sub_epi32(wide, corner), 16), 16);
+    const __m128 p = _mm_mul_ps(_mm_cvtepi32_ps(shifted), scale);
+    const __m128 size = _mm_andnot_ps(_mm_set1_ps(-0.0f), p);
+    if (_mm_movemask_ps(_mm_cmplt_ps(size, _mm_set1_ps(2147483648.0f))) != 15) return false;
+    const __m128i whole = _mm_cvttps_epi32(p);
+    xs[0] = Wrap16(_mm_cvtsi128_si32(whole));
+    ys[0] = Wrap16(_mm_cvtsi128_si32(_mm_srli_si128(whole, 4)));
+    xs[1] = Wrap16(_mm_cvtsi128_si32(_mm_srli_si128(whole, 8)));
+    ys[1] = Wrap16(_mm_cvtsi128_si32(_mm_srli_si128(whole, 12)));
+    return true;
+}
+#endif
+
 void View_Nodes(const Extent& g, float scale, NodeView& v) {
     const size_t count = static_cast<size_t>(g.nx) * g.ny;
     v.xs.resize(count);
     v.ys.resize(count);
     v.kinds.resize(count);
     const short rxmin = camera_rxmin, rymin = camera_rymin;
+#if defined(__SSE2__)
+    const __m128i corner = _mm_setr_epi32(rxmin, rymin, rxmin, rymin);
+    const __m128 scales = _mm_set1_ps(scale);
+#endif
     size_t k = 0;
     for (int i = 0; i < g.nx; ++i) {
         const short* n = g.At(i, 0);
-        for (int j = 0; j < g.ny; ++j, ++k, n += g.down) {
+        int j = 0;
+#if defined(__SSE2__)
+        for (; j + 1 < g.ny; j += 2, k += 2, n += 2 * g.down) {
+            if (!Project_Two(n, n + g.down, corner, scales, &v.xs[k], &v.ys[k])) break;
+            v.kinds[k] = static_cast<uint8_t>(n[flags] & kKindMask);
+            v.kinds[k + 1] = static_cast<uint8_t>(n[g.down + flags] & kKindMask);
+        }
+#endif
+        for (; j < g.ny; ++j, ++k, n += g.down) {
             v.xs[k] = Project(n[pos_x], rxmin, scale);
             v.ys[k] = Project(n[pos_y], rymin, scale);
             v.kinds[k] = static_cast<uint8_t>(n[flags] & kKindMask);

@@ -425,6 +425,7 @@ TEST_F(GridDraw, AnimatedVerticesTakeTheCameraThenTheScale) {
         {-1, -1, 0.5f, 16, 8},    // 16.5 and 8.5 truncated
         {65, 65, 0.5f, -16, -24}, // -16.5 and -24.5 truncated toward zero
         {0, 0, 0.588235f, 18, 9},
+        {0, 0, 1e8f, 8192, 4096}, // 3.2e9 and 1.6e9 keep their low 16 bits
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.rxmin << "," << c.rymin << " x" << c.scale);
