@@ -68,7 +68,8 @@ int NodeCount(int extent) {
     return std::clamp(n, kMinNodes, 32767);
 }
 
-int FloorHalf(int v) { return static_cast<int>(std::floor(v / 2.0)); }
+// floor(v / 2) in whole numbers: the division truncates toward zero, so odd negatives step down.
+int FloorHalf(int v) { return v / 2 - (v % 2 < 0 ? 1 : 0); }
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "game/grid.h"
@@ -108,9 +109,11 @@ void Swing(short* n, ptrdiff_t across, ptrdiff_t down) {
 
     const double e = Envelope(step);
     const double c = Wave(step);
+    // off + round(amp * e * c) in whole numbers: the product is at most 32768 in size, so its
+    // rounding is exact there, and the sum's low 16 bits are what the 16-bit conversion keeps.
     for (unsigned a = 0; a < 3; ++a) {
-        const double target = n[off_x + a] + round_half_away(n[amp_x + a] * e * c);
-        n[off_x + a] = static_cast<short>(to_short(target) / 2);
+        const int64_t target = n[off_x + a] + round_half_small(n[amp_x + a] * e * c);
+        n[off_x + a] = static_cast<short>(Wrap16(static_cast<int>(target)) / 2);
     }
 
     if (n[off_x] == 0 && n[off_y] == 0 && n[off_z] == 0) {
@@ -126,34 +129,103 @@ void Swing(short* n, ptrdiff_t across, ptrdiff_t down) {
 // A node's drawn coordinate relative to the view corner, in window pixels.
 inline short Project(short pos, short corner, float scale) {
     const float p = static_cast<float>(Wrap16(pos - corner)) * scale;
+    // Truncated toward zero, the low 16 bits kept: what to_short does, without its range checks
+    // for the products an int holds.
+    if (std::fabs(p) < 2147483648.0f) return Wrap16(static_cast<int>(p));
     return to_short(p);
 }
 
-inline void AddPoint(GridLines& out, const short* n, float scale) {
-    out.xs.push_back(Project(n[pos_x], camera_rxmin, scale));
-    out.ys.push_back(Project(n[pos_y], camera_rymin, scale));
+// Every node's vertex and kind for one frame, worked out once (a node serves a column and a
+// row), in the matrix's order: node (i, j) at i * ny + j. Small enough to stay at hand while the
+// rows cross the columns.
+struct NodeView {
+    std::vector<short> xs, ys;
+    std::vector<uint8_t> kinds; // flags masked with GRID_FIXED | GRID_VOID
+};
+
+#if defined(__SSE2__)
+// The vertices of two nodes at once, as Project gives them, into xs[0..1] and ys[0..1]; false,
+// with nothing written, when a product falls outside what 32 bits hold.
+inline bool Project_Two(const short* a, const short* b, __m128i corner, __m128 scale, short* xs, short* ys) {
+    int32_t pa, pb; // pos_x and pos_y lie side by side
+    std::memcpy(&pa, a + pos_x, sizeof pa);
+    std::memcpy(&pb, b + pos_x, sizeof pb);
+    const __m128i four = _mm_unpacklo_epi32(_mm_cvtsi32_si128(pa), _mm_cvtsi32_si128(pb));
+    const __m128i wide = _mm_srai_epi32(_mm_unpacklo_epi16(four, four), 16);
+    const __m128i shifted = _mm_srai_epi32(_mm_slli_epi32(_mm_sub_epi32(wide, corner), 16), 16);
+    const __m128 p = _mm_mul_ps(_mm_cvtepi32_ps(shifted), scale);
+    const __m128 size = _mm_andnot_ps(_mm_set1_ps(-0.0f), p);
+    if (_mm_movemask_ps(_mm_cmplt_ps(size, _mm_set1_ps(2147483648.0f))) != 15) return false;
+    const __m128i whole = _mm_cvttps_epi32(p);
+    xs[0] = Wrap16(_mm_cvtsi128_si32(whole));
+    ys[0] = Wrap16(_mm_cvtsi128_si32(_mm_srli_si128(whole, 4)));
+    xs[1] = Wrap16(_mm_cvtsi128_si32(_mm_srli_si128(whole, 8)));
+    ys[1] = Wrap16(_mm_cvtsi128_si32(_mm_srli_si128(whole, 12)));
+    return true;
+}
+#endif
+
+void View_Nodes(const Extent& g, float scale, NodeView& v) {
+    const size_t count = static_cast<size_t>(g.nx) * g.ny;
+    v.xs.resize(count);
+    v.ys.resize(count);
+    v.kinds.resize(count);
+    const short rxmin = camera_rxmin, rymin = camera_rymin;
+#if defined(__SSE2__)
+    const __m128i corner = _mm_setr_epi32(rxmin, rymin, rxmin, rymin);
+    const __m128 scales = _mm_set1_ps(scale);
+#endif
+    size_t k = 0;
+    for (int i = 0; i < g.nx; ++i) {
+        const short* n = g.At(i, 0);
+        int j = 0;
+#if defined(__SSE2__)
+        for (; j + 1 < g.ny; j += 2, k += 2, n += 2 * g.down) {
+            if (!Project_Two(n, n + g.down, corner, scales, &v.xs[k], &v.ys[k])) break;
+            v.kinds[k] = static_cast<uint8_t>(n[flags] & kKindMask);
+            v.kinds[k + 1] = static_cast<uint8_t>(n[g.down + flags] & kKindMask);
+        }
+#endif
+        for (; j < g.ny; ++j, ++k, n += g.down) {
+            v.xs[k] = Project(n[pos_x], rxmin, scale);
+            v.ys[k] = Project(n[pos_y], rymin, scale);
+            v.kinds[k] = static_cast<uint8_t>(n[flags] & kKindMask);
+        }
+    }
 }
 
-// Drops the middle one of a strip's last three points when it lies on the straight, axis-aligned
-// line between the other two: GL lights the same pixels either way, and a resting grid then costs
-// two vertices a line instead of one a node.
-void MergeStraight(GridLines& out, size_t start) {
-    const size_t z = out.xs.size();
-    if (z < start + 3) return;
-    const short* x = &out.xs[z - 3];
-    const short* y = &out.ys[z - 3];
-    auto between = [](short a, short b, short c) { return (a <= b && b <= c) || (a >= b && b >= c); };
-    const bool vertical = x[0] == x[1] && x[1] == x[2] && between(y[0], y[1], y[2]);
-    const bool horizontal = y[0] == y[1] && y[1] == y[2] && between(x[0], x[1], x[2]);
-    if (!vertical && !horizontal) return;
-    out.xs[z - 2] = out.xs[z - 1];
-    out.ys[z - 2] = out.ys[z - 1];
-    out.xs.pop_back();
-    out.ys.pop_back();
-}
+// The points of one frame's lines as they are written: room for the most a grid can give is
+// made once per frame, so no point checks for growth.
+struct LineWriter {
+    short* xs;
+    short* ys;
+    size_t count;
 
-void AddBatch(GridLines& out, GridLines::Kind kind, uint16_t width, size_t first) {
-    const uint32_t count = static_cast<uint32_t>(out.xs.size() - first);
+    void Add(short x, short y) {
+        xs[count] = x;
+        ys[count] = y;
+        ++count;
+    }
+
+    // Drops the middle one of a strip's last three points when it lies on the straight,
+    // axis-aligned line between the other two: GL lights the same pixels either way, and a
+    // resting grid then costs two vertices a line instead of one a node.
+    void MergeStraight(size_t start) {
+        if (count < start + 3) return;
+        const short* x = xs + count - 3;
+        const short* y = ys + count - 3;
+        auto between = [](short a, short b, short c) { return (a <= b && b <= c) || (a >= b && b >= c); };
+        const bool vertical = x[0] == x[1] && x[1] == x[2] && between(y[0], y[1], y[2]);
+        const bool horizontal = y[0] == y[1] && y[1] == y[2] && between(x[0], x[1], x[2]);
+        if (!vertical && !horizontal) return;
+        xs[count - 2] = xs[count - 1];
+        ys[count - 2] = ys[count - 1];
+        --count;
+    }
+};
+
+void AddBatch(GridLines& out, GridLines::Kind kind, uint16_t width, size_t first, size_t end) {
+    const uint32_t count = static_cast<uint32_t>(end - first);
     if (count == 0) return;
     // Consecutive segment lists of one width draw the same picture as one list.
     if (kind == GridLines::Segments && !out.batches.empty()) {
@@ -166,45 +238,42 @@ void AddBatch(GridLines& out, GridLines::Kind kind, uint16_t width, size_t first
     out.batches.push_back({kind, width, static_cast<uint32_t>(first), count});
 }
 
-bool Free(const short* n) { return (n[flags] & kKindMask) == 0; }
-bool Wall(const short* n) { return (n[flags] & kKindMask) == GRID_FIXED; }
+// The most points one column or row of len nodes can give: a strip over every free run with one
+// node more at each end (runs are apart by a node at least), and two points per wall run.
+size_t MostPoints(int len) { return 3 * static_cast<size_t>(len) + 2; }
 
-// One column or row of the animated drawing: node k of the line is first + k * stride, for
-// k = 0 ... len - 1; the walk starts at 1.
-void AnimatedLine(GridLines& out, const short* first, ptrdiff_t stride, int len, float scale) {
-    auto node = [&](int k) { return first + k * stride; };
-    // Thin strips over the free runs, reaching one node into the wall or border on each side.
+// One column or row of the animated drawing: node k of the line is at first + k * stride in the
+// node view, for k = 0 ... len - 1; the walk starts at 1.
+void AnimatedLine(GridLines& out, LineWriter& w, const NodeView& v, size_t first, ptrdiff_t stride, int len) {
+    const short* xs = v.xs.data() + first;
+    const short* ys = v.ys.data() + first;
+    const uint8_t* kinds = v.kinds.data() + first;
+    auto add = [&](int k) { w.Add(xs[k * stride], ys[k * stride]); };
+    // One pass over the runs of equal kind. Thin strips over the free runs, reaching one node
+    // into the wall or border on each side; the wall runs of two nodes or more are noted on the
+    // way and drawn thick after all the strips.
+    static std::vector<int> walls; // first and last node of each
+    walls.clear();
     for (int k = 1; k < len;) {
-        if (!Free(node(k))) {
-            ++k;
-            continue;
-        }
+        const uint8_t kind = kinds[k * stride];
         int b = k;
-        while (b + 1 < len && Free(node(b + 1))) ++b;
-        const size_t start = out.xs.size();
-        for (int m = k - 1; m <= std::min(b + 1, len - 1); ++m) {
-            AddPoint(out, node(m), scale);
-            MergeStraight(out, start);
-        }
-        AddBatch(out, GridLines::Strip, kThinWidth, start);
-        k = b + 1;
-    }
-    // Thick segments over wall runs of two nodes or more.
-    const size_t start = out.xs.size();
-    for (int k = 1; k < len;) {
-        if (!Wall(node(k))) {
-            ++k;
-            continue;
-        }
-        int b = k;
-        while (b + 1 < len && Wall(node(b + 1))) ++b;
-        if (b > k) {
-            AddPoint(out, node(k), scale);
-            AddPoint(out, node(b), scale);
+        while (b + 1 < len && kinds[(b + 1) * stride] == kind) ++b;
+        if (kind == 0) {
+            const size_t start = w.count;
+            for (int m = k - 1; m <= std::min(b + 1, len - 1); ++m) {
+                add(m);
+                w.MergeStraight(start);
+            }
+            AddBatch(out, GridLines::Strip, kThinWidth, start, w.count);
+        } else if (kind == GRID_FIXED && b > k) {
+            walls.push_back(k);
+            walls.push_back(b);
         }
         k = b + 1;
     }
-    AddBatch(out, GridLines::Segments, kWallWidth, start);
+    const size_t start = w.count;
+    for (int k : walls) add(k);
+    AddBatch(out, GridLines::Segments, kWallWidth, start, w.count);
 }
 
 // Whether the current context knows rectangle textures; asked once per context, since
@@ -339,8 +408,22 @@ void Grid_Build_Lines(GridLines& out, float scale) {
     out.color = grid_color;
     const Extent g = GridExtent();
     if (g.nx < 2 || g.ny < 2) return;
-    for (int c = 1; c < g.nx; ++c) AnimatedLine(out, g.At(c, 0), g.down, g.ny, scale);
-    for (int r = 1; r < g.ny; ++r) AnimatedLine(out, g.At(0, r), g.across, g.nx, scale);
+    static NodeView view;
+    View_Nodes(g, scale, view);
+    // Written into room that is kept from frame to frame, then copied out at the size reached:
+    // cheaper than growing the caller's lists to the most a grid can give and back every frame.
+    static std::vector<short> room_x, room_y;
+    const size_t most = (g.nx - 1) * MostPoints(g.ny) + (g.ny - 1) * MostPoints(g.nx);
+    if (room_x.size() < most) {
+        room_x.resize(most);
+        room_y.resize(most);
+    }
+    LineWriter w{room_x.data(), room_y.data(), 0};
+    const size_t ny = static_cast<size_t>(g.ny);
+    for (int c = 1; c < g.nx; ++c) AnimatedLine(out, w, view, c * ny, 1, g.ny);
+    for (int r = 1; r < g.ny; ++r) AnimatedLine(out, w, view, static_cast<size_t>(r), g.ny, g.nx);
+    out.xs.assign(room_x.begin(), room_x.begin() + static_cast<ptrdiff_t>(w.count));
+    out.ys.assign(room_y.begin(), room_y.begin() + static_cast<ptrdiff_t>(w.count));
 }
 
 void Grid_Render() {

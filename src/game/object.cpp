@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <iostream>
 #include <string>
 
@@ -552,12 +554,27 @@ void Object_Delete(unsigned short i) {
 
 namespace {
 
-// An object with what the draw order looks at, taken once per sort instead of per comparison.
+// An object with its place in the draw order as one integer, taken once per sort: numbers by y
+// (the bits of a double, turned so that integers order as the numbers do, -0 as 0), then every
+// NaN, then the player. Two keys compare as Draw_Less compares their objects, so the sort makes
+// the same comparisons and ends in the same order.
 struct DrawKey {
+    int64_t rank;
     objects::base* object;
-    double y;
-    bool player;
 };
+
+constexpr int64_t kNanRank = INT64_MAX - 1;
+constexpr int64_t kPlayerRank = INT64_MAX;
+
+int64_t Draw_Rank(bool player, double y) {
+    if (player) return kPlayerRank;
+    if (std::isnan(y)) return kNanRank;
+    int64_t bits;
+    const double sum = y + 0.0; // -0 becomes 0, which compares equal to it
+    std::memcpy(&bits, &sum, sizeof bits);
+    // Negative doubles order backwards as integers; infinity stays below the two ranks above.
+    return bits < 0 ? bits ^ INT64_MAX : bits;
+}
 
 bool Draw_Less(bool a_player, double a_y, bool b_player, double b_y) {
     if (a_player) return false;
@@ -572,18 +589,23 @@ bool Draw_Less(bool a_player, double a_y, bool b_player, double b_y) {
 
 std::vector<DrawKey> draw_keys; // reused from frame to frame
 
+// Against a string of known length, most names differ in length and are told apart at once.
+bool Is_Player(const objects::base* o) {
+    static const std::string player = "Player";
+    return o->name == player;
+}
+
 } // namespace
 
 bool Object_Compare(objects::base* a, objects::base* b) {
-    return Draw_Less(a->name == "Player", a->y, b->name == "Player", b->y);
+    return Draw_Less(Is_Player(a), a->y, Is_Player(b), b->y);
 }
 
 void Object_Sort(std::vector<objects::base*>& list) {
     draw_keys.clear();
-    for (objects::base* o : list) draw_keys.push_back({o, o->y, o->name == "Player"});
+    for (objects::base* o : list) draw_keys.push_back({Draw_Rank(Is_Player(o), o->y), o});
     // The same comparisons on the same sequence: the same order as sorting the list itself.
-    std::sort(draw_keys.begin(), draw_keys.end(),
-              [](const DrawKey& a, const DrawKey& b) { return Draw_Less(a.player, a.y, b.player, b.y); });
+    std::sort(draw_keys.begin(), draw_keys.end(), [](const DrawKey& a, const DrawKey& b) { return a.rank < b.rank; });
     for (size_t i = 0; i < list.size(); ++i) list[i] = draw_keys[i].object;
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "game/splash_local.h"
 #include "game/state.h"
@@ -23,26 +24,49 @@ double Unit(int r) { return static_cast<double>(r) / GAME_RAND_MAX; }
 // Reused from frame to frame so that drawing allocates nothing once the list has peaked.
 SplashGeometry frame_geometry;
 // How many particles at the front of splash_list the last advance left in colour order; the
-// rest arrived since, at the back.
+// rest arrived since, at the back. Only a hint: the walk sorts correctly whatever it says.
 size_t splash_in_order = 0;
 
-bool Color_Less(const splash& l, const splash& r) {
-    return l.color < r.color;
+using Node = std::list<splash>::iterator;
+
+// A survivor of the walk: its node, its colour as the sort sees it, and its place in walk order
+// (where its streak was written).
+struct Placed {
+    Node node;
+    uint32_t color;
+    uint32_t seq;
+};
+
+bool Placed_Less(const Placed& l, const Placed& r) { return l.color < r.color; }
+
+// The walk's working arrays, kept from frame to frame so that a steady frame allocates nothing.
+// They only grow; the walk fills them through raw pointers.
+std::vector<Placed> placed;   // the old particles, in colour order as the walk sorts them
+std::vector<Placed> arrivals; // the particles that arrived since the last advance, in walk order
+std::vector<double> streaks; // four numbers per survivor, by walk order
+// The nodes in the order the last advance left them. The list is a chain of scattered nodes,
+// so a walk waits on every link; with the last order at hand the nodes ahead are fetched early.
+// A stale entry (the list changed in between) costs a useless fetch and nothing else.
+std::vector<const splash*> last_order;
+constexpr size_t kFetchAhead = 64;
+
+template <typename T>
+T* Room(std::vector<T>& v, size_t n) {
+    if (v.size() < n) v.resize(n);
+    return v.data();
 }
 
-// A stable insertion sort: a list that is in order but for a few particles whose fade crossed a
-// neighbour's costs one walk. Each particle moves back only past strictly greater colours.
-void Reorder(std::list<splash>& particles) {
-    if (particles.empty()) return;
-    for (auto it = std::next(particles.begin()); it != particles.end();) {
-        auto next = std::next(it);
-        auto before = std::prev(it);
-        if (Color_Less(*it, *before)) {
-            while (before != particles.begin() && Color_Less(*it, *std::prev(before))) --before;
-            particles.splice(before, particles, it);
-        }
-        it = next;
-    }
+// The step of a particle, here where the walk can have it inline.
+inline void Step(splash& p) {
+    ++p.age;
+    if (p.age >= p.life) p.dead = true;
+    p.x += p.vx;
+    p.y += p.vy;
+    // trunc(round(age * (255 / life))) in whole numbers: the product is at most 2^32 * 255, far
+    // below the limit. A particle of no life is spent from the start; the fade would divide by it.
+    const int64_t r = p.life == 0 ? 255 : round_half_small(p.age * (255.0 / p.life));
+    const uint32_t alpha = r > 254 ? 0u : static_cast<uint32_t>(255 - r);
+    p.color = (p.color & 0xFFFFFF00u) | alpha;
 }
 
 void Render(const SplashGeometry& g) {
@@ -80,8 +104,131 @@ void Render(const SplashGeometry& g) {
 // One end of a streak in window pixels: the arena coordinate rounded, shifted by the camera as a
 // 16-bit difference, then scaled.
 inline double WindowCoord(double arena, int16_t origin, float scale) {
-    const int16_t shifted = to_short(round_half_away(arena) - origin);
-    return static_cast<double>(scale * shifted);
+    if (!(std::fabs(arena) < ROUND_SMALL_LIMIT)) {
+        const int16_t shifted = to_short(round_half_away(arena) - origin);
+        return static_cast<double>(scale * shifted);
+    }
+    // The same in whole numbers: the difference is exact, and its low 16 bits are what the
+    // conversion to 16 bits keeps.
+    const int64_t shifted = round_half_small(arena) - origin;
+    return static_cast<double>(scale * static_cast<int16_t>(static_cast<uint16_t>(shifted)));
+}
+
+
+// The two ends of a particle's streak: x0, y0, x1, y1.
+inline void Streak(const splash& p, float scale, int16_t rxmin, int16_t rymin, double* xy) {
+    const double hx = p.tailX * 0.5, hy = p.tailY * 0.5;
+    const double x0 = p.x - hx, y0 = p.y - hy, x1 = p.x + hx, y1 = p.y + hy;
+#if defined(__SSE2__)
+    // All four at once where the rounded ends less the camera fit 32 bits, as on any screen: the
+    // same additions, truncations and single-precision products as WindowCoord, side by side.
+    const __m128d first = _mm_set_pd(y0, x0), second = _mm_set_pd(y1, x1);
+    const __m128d sign = _mm_set1_pd(-0.0);
+    const __m128d limit = _mm_set1_pd(2147418112.0); // 2^31 - 2^16
+    const __m128d fits = _mm_and_pd(_mm_cmplt_pd(_mm_andnot_pd(sign, first), limit),
+                                    _mm_cmplt_pd(_mm_andnot_pd(sign, second), limit));
+    if (_mm_movemask_pd(fits) == 3) {
+        const __m128i a = round_half_small_x2(first), b = round_half_small_x2(second);
+        __m128i whole = _mm_sub_epi32(_mm_unpacklo_epi64(a, b), _mm_set_epi32(rymin, rxmin, rymin, rxmin));
+        whole = _mm_srai_epi32(_mm_slli_epi32(whole, 16), 16); // the low 16 bits, as a signed value
+        const __m128 scaled = _mm_mul_ps(_mm_cvtepi32_ps(whole), _mm_set1_ps(scale));
+        _mm_storeu_pd(xy, _mm_cvtps_pd(scaled));
+        _mm_storeu_pd(xy + 2, _mm_cvtps_pd(_mm_movehl_ps(scaled, scaled)));
+        return;
+    }
+#endif
+    xy[0] = WindowCoord(x0, rxmin, scale);
+    xy[1] = WindowCoord(y0, rymin, scale);
+    xy[2] = WindowCoord(x1, rxmin, scale);
+    xy[3] = WindowCoord(y1, rymin, scale);
+}
+
+// Two more vertices of the given colour: one batch serves every neighbour of one colour.
+void Add_Vertices(SplashGeometry& out, Vorpane::Video::Base::Color color, size_t vertex) {
+    if (out.batches.empty() || out.batches.back().color != color) out.batches.push_back({color, vertex, 0});
+    out.batches.back().count += 2;
+}
+
+// One walk over the list: every particle is stepped, the dead are erased, the old survivors are
+// put back in colour order as they come (each moves back only past strictly greater colours, so
+// equals keep their order) and, when out is given, their streaks are computed while the node is
+// at hand. The arrivals are then sorted apart and merged in after old equals: together the order
+// of a stable sort of the whole list by colour. Splices relink nodes, so pointers to particles
+// stay valid.
+void Advance(SplashGeometry* out, float scale, int16_t rxmin, int16_t rymin) {
+    const size_t n = splash_list.size();
+    Placed* const order = Room(placed, n);
+    Placed* const fresh = Room(arrivals, n);
+    double* const ends = out ? Room(streaks, 4 * n) : nullptr;
+    const splash* const* const hint = last_order.data();
+    const size_t hinted = last_order.size(), in_order = splash_in_order;
+    size_t index = 0, kept = 0, arrived = 0;
+    uint32_t seq = 0;
+    for (Node it = splash_list.begin(); it != splash_list.end(); ++index) {
+        if (index + kFetchAhead < hinted) {
+            // A node spans two cache lines: its links and position, its age, life and colour.
+            const char* ahead = reinterpret_cast<const char*>(hint[index + kFetchAhead]);
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + sizeof(splash) - 1);
+        }
+        const Node next = std::next(it);
+        splash& p = *it;
+        Step(p);
+        if (p.dead) {
+            splash_list.erase(it);
+            it = next;
+            continue;
+        }
+        if (ends) Streak(p, scale, rxmin, rymin, ends + 4 * size_t{seq});
+        const uint32_t color = p.color;
+        if (index >= in_order) {
+            fresh[arrived++] = Placed{it, color, seq};
+        } else if (kept == 0 || !(color < order[kept - 1].color)) {
+            order[kept++] = Placed{it, color, seq};
+        } else {
+            // Back past the strictly greater ones, moving them up as it goes.
+            size_t at = kept;
+            do {
+                order[at] = order[at - 1];
+                --at;
+            } while (at > 0 && color < order[at - 1].color);
+            splash_list.splice(order[at + 1].node, splash_list, it);
+            order[at] = Placed{it, color, seq};
+            ++kept;
+        }
+        ++seq;
+        it = next;
+    }
+
+    // Merged from the back into the order's own room: the old particles that belong after every
+    // arrival, usually all of them, stay where they are.
+    const size_t total = kept + arrived;
+    if (arrived > 0) {
+        std::stable_sort(fresh, fresh + arrived, Placed_Less);
+        size_t i = kept, w = total;
+        for (size_t a = arrived; a-- > 0;) {
+            while (i > 0 && fresh[a].color < order[i - 1].color) order[--w] = order[--i];
+            // Each arrival goes just before the particle that follows it in the end, already in
+            // place: the end of the list for the last.
+            splash_list.splice(w < total ? order[w].node : splash_list.end(), splash_list, fresh[a].node);
+            order[--w] = fresh[a];
+        }
+    }
+    const Placed* const final_order = order;
+    splash_in_order = total;
+
+    last_order.resize(total);
+    for (size_t k = 0; k < total; ++k) last_order[k] = &*final_order[k].node;
+
+    if (!out) return;
+    out->batches.clear();
+    out->xy.resize(4 * total);
+    double* xy = out->xy.data();
+    for (size_t k = 0; k < total; ++k, xy += 4) {
+        const double* from = ends + 4 * size_t{final_order[k].seq};
+        std::copy(from, from + 4, xy);
+        Add_Vertices(*out, final_order[k].color, 2 * k);
+    }
 }
 
 } // namespace
@@ -115,16 +262,7 @@ splash::splash(float px, float py) : dead(false), color(0) {
     age = 0;
 }
 
-void splash::update() {
-    ++age;
-    if (age >= life) dead = true;
-    x += vx;
-    y += vy;
-    // A particle of no life is spent from the start; the fade would divide by its life.
-    const double r = life == 0 ? 255.0 : std::trunc(round_half_away(age * (255.0 / life)));
-    const uint32_t alpha = r > 254 ? 0u : static_cast<uint32_t>(255 - r);
-    color = (color & 0xFFFFFF00u) | alpha;
-}
+void splash::update() { Step(*this); }
 
 bool splash::operator<(splash other) const {
     return color < other.color;
@@ -140,29 +278,10 @@ void Splash_Create(unsigned short count, double x, double y, Vorpane::Video::Bas
     for (unsigned short n = 0; n < count; ++n) Splash_Create(x, y, color);
 }
 
-void Splash_Advance() {
-    size_t index = 0;
-    auto arrived_from = splash_list.end(); // the first survivor that arrived since the last advance
-    for (auto it = splash_list.begin(); it != splash_list.end(); ++index) {
-        const bool in_order = index < splash_in_order;
-        it->update();
-        if (it->dead) {
-            it = splash_list.erase(it);
-            continue;
-        }
-        if (!in_order && arrived_from == splash_list.end()) arrived_from = it;
-        ++it;
-    }
-    // The order of a stable sort of the whole list by colour (operator<), built from its parts:
-    // the old particles re-sorted where their fades crossed, the new ones sorted apart, and the
-    // two merged with old before new among equals. Splices and merges relink nodes, so pointers
-    // to particles stay valid.
-    std::list<splash> arrived;
-    arrived.splice(arrived.begin(), splash_list, arrived_from, splash_list.end());
-    Reorder(splash_list);
-    arrived.sort(Color_Less);
-    splash_list.merge(arrived, Color_Less);
-    splash_in_order = splash_list.size();
+void Splash_Advance() { Advance(nullptr, 0.0f, 0, 0); }
+
+void Splash_Advance_Build(float scale, int16_t rxmin, int16_t rymin, SplashGeometry& out) {
+    Advance(&out, scale, rxmin, rymin);
 }
 
 void Splash_Build(const std::list<splash>& particles, float scale, int16_t rxmin, int16_t rymin,
@@ -173,23 +292,20 @@ void Splash_Build(const std::list<splash>& particles, float scale, int16_t rxmin
     double* xy = out.xy.data();
     size_t vertex = 0;
     for (const splash& p : particles) {
-        if (out.batches.empty() || out.batches.back().color != p.color)
-            out.batches.push_back({p.color, vertex, 0});
-        const double hx = p.tailX * 0.5, hy = p.tailY * 0.5;
-        xy[0] = WindowCoord(p.x - hx, rxmin, scale);
-        xy[1] = WindowCoord(p.y - hy, rymin, scale);
-        xy[2] = WindowCoord(p.x + hx, rxmin, scale);
-        xy[3] = WindowCoord(p.y + hy, rymin, scale);
+        Streak(p, scale, rxmin, rymin, xy);
+        Add_Vertices(out, p.color, vertex);
         xy += 4;
-        out.batches.back().count += 2;
         vertex += 2;
     }
 }
 
 void Splash_Draw() {
-    Splash_Advance();
-    if (splash_list.empty() || !game.videoCore) return;
-    const float scale = static_cast<float>(ui_scale());
-    Splash_Build(splash_list, scale, camera_rxmin, camera_rymin, frame_geometry);
+    // With no video core nothing is drawn, but the particles still age.
+    if (splash_list.empty() || !game.videoCore) {
+        Splash_Advance();
+        return;
+    }
+    Splash_Advance_Build(static_cast<float>(ui_scale()), camera_rxmin, camera_rymin, frame_geometry);
+    if (splash_list.empty()) return;
     Render(frame_geometry);
 }

@@ -25,6 +25,9 @@ struct SplashGeometry {
 /// Updates every particle of splash_list once, erases the dead ones and sorts the rest by colour
 /// (stable). The step of Splash_Draw without the drawing.
 VEXA_API void Splash_Advance();
+/// Splash_Advance and then Splash_Build of splash_list into out, in one walk: the same list and
+/// the same geometry. What Splash_Draw draws.
+VEXA_API void Splash_Advance_Build(float scale, int16_t rxmin, int16_t rymin, SplashGeometry& out);
 /// Fills out with the streaks of particles in list order, scaled by scale and shifted by the
 /// camera's top-left corner (arena px).
 VEXA_API void Splash_Build(const std::list<splash>& particles, float scale, int16_t rxmin, int16_t rymin,

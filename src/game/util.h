@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "game/export.h"
 
@@ -36,15 +39,28 @@ inline int16_t to_short(double value) {
     if (value > -32769.0 && value < 32768.0) return static_cast<int16_t>(static_cast<int>(value));
     return to_short_wrapped(value);
 }
+/// Below this magnitude round_half_away is also a whole number of 64 bits (round_half_small).
+constexpr double ROUND_SMALL_LIMIT = 4503599627370496.0; // 2^52
+/// The largest double below one half: added before truncating, a half still reaches the next
+/// whole number and anything less does not, and no branch depends on the fraction (the
+/// particles' are random).
+constexpr double ROUND_HALF_BIAS = 0.49999999999999994;
+/// round_half_away as an integer, for |x| below ROUND_SMALL_LIMIT only: the caller checks.
+inline int64_t round_half_small(double x) { return static_cast<int64_t>(x + std::copysign(ROUND_HALF_BIAS, x)); }
+#if defined(__SSE2__)
+/// round_half_small of two doubles at once, in the low two 32-bit lanes: only for values whose
+/// rounding fits 32 bits.
+inline __m128i round_half_small_x2(__m128d x) {
+    const __m128d sign = _mm_set1_pd(-0.0);
+    return _mm_cvttpd_epi32(_mm_add_pd(x, _mm_or_pd(_mm_set1_pd(ROUND_HALF_BIAS), _mm_and_pd(x, sign))));
+}
+#endif
 /// std::round (halves away from zero), bit for bit, inline: it runs for every particle and every
 /// grid node of every frame, and the library's is an out-of-line call.
 inline double round_half_away(double x) {
     // From 2^52 up every double is whole; NaN and infinities go the library's way too.
-    if (!(std::fabs(x) < 4503599627370496.0)) return std::round(x);
-    // The largest double below one half: a half still reaches the next whole number, anything
-    // less does not, and no branch depends on the fraction (the particles' are random).
-    const double whole = static_cast<double>(static_cast<int64_t>(x + std::copysign(0.49999999999999994, x)));
-    return std::copysign(whole, x); // -0.4 rounds to -0
+    if (!(std::fabs(x) < ROUND_SMALL_LIMIT)) return std::round(x);
+    return std::copysign(static_cast<double>(round_half_small(x)), x); // -0.4 rounds to -0
 }
 
 /// A setting (a double) as an int: truncated toward zero and held to the int range; NaN gives 0.

@@ -253,6 +253,64 @@ TEST_F(GridDraw, UpdateMatchesThePlainStepValueForValue) {
     EXPECT_FALSE(AnyMoving());
 }
 
+// FNV-1a, a whole value at a time, over what a frame leaves behind.
+void Mix(uint64_t& h, uint64_t v) { h = (h ^ v) * 1099511628211ull; }
+
+// A busy arena for many frames: walls and a box, objects pushing where they fly, a bomb now and
+// then, the camera drifting and two window scales. Every node value and every built line of
+// every frame goes into one hash, taken from the step and drawing as they were first written,
+// so no later rework of either may change a single value or vertex.
+TEST_F(GridDraw, BusyFramesKeepTheirValuesAndLines) {
+    Make(1360, 1020);
+    Grid_Create_VWall(400, 100, 700);
+    Grid_Create_HWall(300, 500, 1100);
+    Grid_Create_Box(900, 1200, 600, 900);
+    SetFlags(40, 10, GRID_FIXED);
+    SetFlags(40, 12, GRID_FIXED);
+    game_srand(2024);
+    uint64_t h = 1469598103934665603ull;
+    GridLines g;
+    const size_t count = static_cast<size_t>(grid->sizeX) * grid->sizeY * grid->sizeZ;
+    for (int frame = 0; frame < 1200; ++frame) {
+        // Fewer and fewer pushes, then none: the grid must also come back to rest as before.
+        const int pushes = frame < 400 ? 60 - frame / 8 : 0;
+        for (int k = 0; k < pushes; ++k) {
+            const short x = static_cast<short>(game_rand() % 1500 - 70);
+            const short y = static_cast<short>(game_rand() % 1150 - 60);
+            const short dx = static_cast<short>(game_rand() % 40), dy = static_cast<short>(game_rand() % 40);
+            Grid_Move(x, y, dx, dy, static_cast<short>(-(game_rand() % 60)), true);
+        }
+        if (frame < 400 && frame % 150 == 20) {
+            const int bx = 2 + game_rand() % (grid_x - 4), by = 2 + game_rand() % (grid_y - 4);
+            for (int i = 2; i <= grid_x - 3; ++i)
+                for (int j = 2; j <= grid_y - 3; ++j) {
+                    const float dx = static_cast<float>(i - bx), dy = static_cast<float>(j - by);
+                    const float d = std::max(std::sqrt(dx * dx + dy * dy), 1.0f);
+                    if (d > 20) continue;
+                    Node(i, j, phase) = 0;
+                    Node(i, j, off_x) = to_short(Node(i, j, off_x) + dx * 40 / d);
+                    Node(i, j, off_y) = to_short(Node(i, j, off_y) + dy * 40 / d);
+                    Node(i, j, off_z) = to_short(Node(i, j, off_z) - 600 / d);
+                    SetFlags(i, j, GRID_MOVING);
+                }
+        }
+        Grid_Update();
+        camera_rxmin = static_cast<short>(frame % 90 - 30);
+        camera_rymin = static_cast<short>(20 - frame % 70);
+        Grid_Build_Lines(g, frame % 2 ? 1.0f : std::min(1024.0f / 1360, 768.0f / 1020));
+        for (size_t k = 0; k < count; ++k)
+            if (k % 12 != grid_spare2) Mix(h, static_cast<uint16_t>(grid->data[k]));
+        Mix(h, g.color);
+        Mix(h, g.xs.size());
+        for (size_t p = 0; p < g.xs.size(); ++p)
+            Mix(h, static_cast<uint32_t>(static_cast<uint16_t>(g.xs[p])) << 16 | static_cast<uint16_t>(g.ys[p]));
+        for (const GridLines::Batch& b : g.batches)
+            Mix(h, uint64_t{b.kind} << 56 | uint64_t{b.width} << 48 | uint64_t{b.first} << 24 | b.count);
+    }
+    EXPECT_FALSE(AnyMoving());
+    EXPECT_EQ(h, 4320991839672033031ull) << "golden hash of the busy grid: " << h;
+}
+
 TEST_F(GridDraw, UpdateOnNoGridBuildsOne) {
     delete grid;
     grid = nullptr;
@@ -367,6 +425,7 @@ TEST_F(GridDraw, AnimatedVerticesTakeTheCameraThenTheScale) {
         {-1, -1, 0.5f, 16, 8},    // 16.5 and 8.5 truncated
         {65, 65, 0.5f, -16, -24}, // -16.5 and -24.5 truncated toward zero
         {0, 0, 0.588235f, 18, 9},
+        {0, 0, 1e8f, 8192, 4096}, // 3.2e9 and 1.6e9 keep their low 16 bits
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.rxmin << "," << c.rymin << " x" << c.scale);

@@ -380,14 +380,21 @@ TEST_F(RegistryTest, FrameSortGivesTheComparatorsOrder) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     struct Case {
         int count, player_every, nan_every, distinct_y;
-    } cases[] = {{0, 1, 1, 1}, {1, 1, 1, 1}, {40, 9, 0, 5}, {600, 23, 7, 50}, {2000, 50, 0, 100000}};
+        bool odd_values;
+    } cases[] = {{0, 1, 1, 1, false},     {1, 1, 1, 1, false},          {40, 9, 0, 5, false},
+                 {600, 23, 7, 50, false}, {2000, 50, 0, 100000, false}, {700, 31, 11, 3, true}};
+    const double inf = std::numeric_limits<double>::infinity();
+    const double odd[] = {-0.0, 0.0, inf, -inf, -1e300};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count);
         game_srand(static_cast<unsigned>(c.count));
         std::vector<objects::base*> list;
         for (int i = 0; i < c.count; ++i) {
             const int r = game_rand();
-            auto* t = new Tagged("o", c.nan_every && r % c.nan_every == 0 ? nan : (r * 7) % c.distinct_y);
+            double y = c.nan_every && r % c.nan_every == 0 ? nan : (r * 7) % c.distinct_y;
+            // Both zeros and both infinities, which the order must see as a plain < does.
+            if (c.odd_values && r % 5 == 1) y = odd[(r / 5) % 5];
+            auto* t = new Tagged("o", y);
             if (r % c.player_every == 0) t->name = "Player";
             list.push_back(t);
         }

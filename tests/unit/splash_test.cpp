@@ -256,6 +256,95 @@ TEST_F(SplashTest, OrderIsAStableSortOfTheWholeListEveryFrame) {
     }
 }
 
+// FNV-1a, a whole value at a time, over what a frame leaves behind.
+void Mix(uint64_t& h, uint64_t v) { h = (h ^ v) * 1099511628211ull; }
+
+// Many seeded frames of bursts, trails whose life is set after creation and particles taken out
+// between frames: the order, ages and colours of the list and every vertex and batch built from
+// it go into one hash, taken from the step and drawing as they were first written. Positions
+// enter through the rounded vertices only, which a last-bit difference of the C library's sine
+// would not move.
+TEST_F(SplashTest, BusyFramesKeepTheirOrderAndStreaks) {
+    game_srand(77);
+    uint64_t h = 1469598103934665603ull;
+    SplashGeometry g;
+    for (int frame = 0; frame < 400; ++frame) {
+        const int bursts = game_rand() % 4;
+        for (int b = 0; b < bursts; ++b) {
+            config["splash"].AssignNumber(game_rand() % 3);
+            const Vorpane::Video::Base::Color hue = 0x40a0f0ffu + 0x0b132700u * (game_rand() % 6);
+            const int x = game_rand() % 1500 - 70, y = game_rand() % 1100 - 40;
+            Splash_Create(static_cast<unsigned short>(game_rand() % 33), x, y, hue);
+        }
+        for (int t = game_rand() % 5; t > 0; --t) {
+            splash* p = Splash_Create(game_rand() % 1360, game_rand() % 1020, 0xff8020ffu);
+            p->tailX = (game_rand() % 200 - 100) / 10.0;
+            p->tailY = (game_rand() % 200 - 100) / 10.0;
+            p->vx = -p->tailX / 3;
+            p->vy = -p->tailY / 3;
+            p->life = t % 2 ? 15 : 30;
+        }
+        if (frame % 37 == 36 && splash_list.size() > 20) {
+            auto at = std::next(splash_list.begin(), static_cast<long>(splash_list.size() / 2));
+            splash_list.erase(at, std::next(at, 5));
+        }
+        Splash_Advance();
+        const int16_t rx = static_cast<int16_t>(frame % 50 - 10), ry = static_cast<int16_t>(frame % 30 - 15);
+        Splash_Build(splash_list, frame % 2 ? 1.0f : std::min(1024.0f / 1360, 768.0f / 1020), rx, ry, g);
+        Mix(h, splash_list.size());
+        for (const splash& p : splash_list) Mix(h, uint64_t{p.color} << 32 | p.age << 16 | p.life);
+        for (double v : g.xy) Mix(h, static_cast<uint64_t>(static_cast<int64_t>(v * 4096)));
+        for (const SplashGeometry::Batch& b : g.batches) Mix(h, uint64_t{b.color} << 32 | b.first << 16 | b.count);
+    }
+    EXPECT_GT(splash_list.size(), 500u);
+    EXPECT_EQ(h, 12159270930779151406ull) << "golden hash of the busy particles: " << h;
+}
+
+// What Splash_Draw draws is built in the same walk that steps the list: frame after frame, list
+// and geometry must be exactly those of the step and the drawing taken apart, whatever arrives,
+// dies, fades across a neighbour or is taken out in between.
+TEST_F(SplashTest, DrawnFrameIsTheStepThenTheDrawing) {
+    auto Fields = [](const splash& p) {
+        return std::make_tuple(p.dead, p.x, p.y, p.tailX, p.tailY, p.vx, p.vy, p.age, p.life, p.color);
+    };
+    SplashGeometry apart, together;
+    std::list<splash> twin;
+    game_srand(5);
+    for (int frame = 0; frame < 300; ++frame) {
+        for (int b = game_rand() % 3; b > 0; --b) {
+            config["splash"].AssignNumber(game_rand() % 3);
+            const Vorpane::Video::Base::Color hue = 0x102030ffu + 0x31415900u * (game_rand() % 4);
+            Splash_Create(static_cast<unsigned short>(game_rand() % 40), game_rand() % 900, game_rand() % 700, hue);
+        }
+        if (frame % 23 == 22 && splash_list.size() > 12) {
+            auto at = std::next(splash_list.begin(), static_cast<long>(splash_list.size() / 4));
+            splash_list.erase(at, std::next(at, 4));
+        }
+        const float scale = frame % 3 ? 0.75f : 1.0f;
+        const int16_t rx = static_cast<int16_t>(frame % 40 - 20), ry = static_cast<int16_t>(7 - frame % 25);
+        twin = splash_list;
+        Splash_Advance();
+        Splash_Build(splash_list, scale, rx, ry, apart);
+        std::swap(twin, splash_list); // the same frame again from the same start, in one walk
+        Splash_Advance_Build(scale, rx, ry, together);
+
+        ASSERT_EQ(splash_list.size(), twin.size()) << frame;
+        auto want = twin.begin();
+        for (const splash& p : splash_list) {
+            ASSERT_EQ(Fields(p), Fields(*want)) << "frame " << frame;
+            ++want;
+        }
+        ASSERT_EQ(together.xy, apart.xy) << frame;
+        ASSERT_EQ(together.batches.size(), apart.batches.size()) << frame;
+        for (size_t k = 0; k < apart.batches.size(); ++k) {
+            EXPECT_EQ(together.batches[k].color, apart.batches[k].color);
+            EXPECT_EQ(together.batches[k].first, apart.batches[k].first);
+            ASSERT_EQ(together.batches[k].count, apart.batches[k].count) << frame;
+        }
+    }
+    EXPECT_GT(splash_list.size(), 200u);
+}
+
 TEST_F(SplashTest, PointerSurvivesOtherParticlesComingAndGoing) {
     Splash_Create(20, 0.0, 0.0, ui_white);
     splash* kept = Still(-1, ui_blue);
@@ -321,6 +410,29 @@ TEST_F(SplashTest, GeometryIsScaledShiftedAndBatchedByColour) {
     Splash_Build(ps, 1.0f, 0, 0, g);
     EXPECT_TRUE(g.xy.empty());
     EXPECT_TRUE(g.batches.empty());
+}
+
+// Streak ends far outside any screen take the same rounding, camera shift and 16-bit wrap as
+// the near ones, up to where doubles are whole and beyond; a non-number lands on 0.
+TEST_F(SplashTest, GeometryOfFarEndsWrapsAsTheNearOnes) {
+    const double nan = std::nan("");
+    const double cases[] = {-40000.5, 2147418111.5, 2147418112.5, -3000000000.5, 5e9 + 0.5, 4503599627370497.0,
+                            1e17, -1e300, nan};
+    for (double x : cases) {
+        SCOPED_TRACE(x);
+        std::list<splash> ps;
+        ps.emplace_back(0.0f, 0.0f);
+        ps.back().x = x;
+        ps.back().y = 7;
+        ps.back().tailX = ps.back().tailY = 0;
+        SplashGeometry g;
+        Splash_Build(ps, 0.5f, 100, -3, g);
+        ASSERT_EQ(g.xy.size(), 4u);
+        const double want = std::isnan(x) ? 0.0 : static_cast<double>(0.5f * to_short(std::round(x) - 100));
+        EXPECT_DOUBLE_EQ(g.xy[0], want);
+        EXPECT_DOUBLE_EQ(g.xy[2], want);
+        EXPECT_DOUBLE_EQ(g.xy[1], 0.5 * 10);
+    }
 }
 
 TEST_F(SplashTest, GeometryKeepsTheFractionOfTheScale) {
