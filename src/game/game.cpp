@@ -3,9 +3,11 @@
 #include "game/game.h"
 
 #include <algorithm>
+#include <string>
 
 #include "game/camera.h"
 #include "game/error.h"
+#include "game/frame_settings.h"
 #include "game/grid.h"
 #include "game/hud.h"
 #include "game/menu.h"
@@ -53,6 +55,16 @@ void Abort_Start(int line, const std::string& message) {
     Menu_Goto(1);
 }
 
+// The frame's copy of the settings read per object (Frame_Settings_Hold).
+struct Held_Settings {
+    bool on = false;
+    double grid_mode = 0;
+    double splash = 0;
+} held_settings;
+
+const std::string grid_mode_key = "grid_mode";
+const std::string splash_key = "splash";
+
 void Free_Contacts() {
     for (ContactRecord* rec : contacts) delete rec;
     contacts.clear();
@@ -93,6 +105,25 @@ bool Run_Passes() {
 }
 
 } // namespace
+
+double Frame_Grid_Mode() {
+    return held_settings.on ? held_settings.grid_mode : config[grid_mode_key].ToNumber();
+}
+
+double Frame_Splash_Level() {
+    return held_settings.on ? held_settings.splash : config[splash_key].ToNumber();
+}
+
+Frame_Settings_Hold::Frame_Settings_Hold() : outer(!held_settings.on) {
+    if (!outer) return;
+    held_settings.grid_mode = config[grid_mode_key].ToNumber();
+    held_settings.splash = config[splash_key].ToNumber();
+    held_settings.on = true;
+}
+
+Frame_Settings_Hold::~Frame_Settings_Hold() {
+    if (outer) held_settings.on = false;
+}
 
 void Game_Init() {
     grid_w = to_short(config["grid_w"].ToNumber());
@@ -140,6 +171,8 @@ void Game_Loop() {
     if (!in_game) return;
     if (game_counter == 0) Game_Init();
     if (!in_game || !ruleset || !world) return;
+    // Every moving object reads these, and every new particle: once a frame is enough.
+    Frame_Settings_Hold settings;
 
     Camera_Loop();
     Stars_Draw();

@@ -10,6 +10,7 @@
 
 #include "game/grid_local.h"
 #include "game/object.h"
+#include "game/frame_settings.h"
 #include "game/state.h"
 #include "game/ui.h"
 #include "game/util.h"
@@ -147,9 +148,8 @@ bool Grid_Accessible(short x, short y) {
 
 void Grid_Move(short x, short y, short dx, short dy, short dz, bool flag) {
     (void)flag; // kept in the signature for callers; the push is the same either way
-    // The key is made once: this runs for every moving object of every frame.
-    static const std::string mode_key = "grid_mode";
-    if (config[mode_key].ToNumber() == 0) return;
+    // Read once a frame: this runs for every moving object of every frame.
+    if (Frame_Grid_Mode() == 0) return;
     if (!grid) Grid_Init();
 
     const int i = CellCol(x), j = CellRow(y);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "game/error.h"
+#include "game/frame_settings.h"
 #include "game/grid.h"
 #include "game/splash.h"
 #include "game/state.h"
@@ -424,8 +425,8 @@ void base::drawFX() {
     Grid_Move(to_short(x), to_short(y), to_short(std::fabs(0.1 * vx * m + 0.5 * vy * m)),
               to_short(std::fabs(0.5 * vx * m + 0.1 * vy * m)), to_short(-s * m), true);
 
-    static const std::string splash_key = "splash"; // made once: this runs for every object of every frame
-    const int level = to_int(config[splash_key].ToNumber());
+    // Read once a frame: this runs for every object of every frame.
+    const int level = to_int(Frame_Splash_Level());
     const bool spark = (categoryBits & (category_player | category_bullet)) != 0;
     // At the lowest particle setting only the player and bullets leave a trail.
     if (level == 0 && !spark) return;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/splash_local.h"
+#include "game/frame_settings.h"
 #include "game/state.h"
 #include "game/ui.h"
 #include "game/util.h"
@@ -241,8 +242,8 @@ splash::splash(float px, float py) : dead(false), color(0) {
     const int d = game_rand();
 
     life = static_cast<uint32_t>(Unit(d) * 60 + 180);
-    static const std::string splash_key = "splash"; // made once: bursts create hundreds a frame
-    const double setting = config[splash_key].ToNumber();
+    // Read once a frame: bursts create hundreds a frame.
+    const double setting = Frame_Splash_Level();
     if (setting == 0)
         life = static_cast<uint32_t>(life * 0.25);
     else if (setting == 1)
