@@ -506,7 +506,6 @@ void Effects_End() {
 
     // The passes replace their target: blending onto last frame's halo would keep it forever.
     glDisable(GL_BLEND);
-    fx::glActiveTexture(GL_TEXTURE0);
 
     // The frame is on both units: filtered for the taps between texels, at texel centres (which
     // linear filtering reads exactly too, only dearer) for the rest.

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "game/frame_settings.h"
 #include "game/grid.h"
 #include "game/grid_local.h"
 #include "game/state.h"
@@ -438,7 +439,7 @@ void Grid_Render() {
 }
 
 void Grid_Draw() {
-    if (config["grid_mode"].ToNumber() == 1)
+    if (Frame_Grid_Mode() == 1)
         Grid_Draw_Complex();
     else
         Grid_Draw_Simple();

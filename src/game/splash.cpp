@@ -71,6 +71,7 @@ inline void Step(splash& p) {
 }
 
 void Render(const SplashGeometry& g) {
+    // Every particle died in this frame's step: GL is left untouched.
     if (g.batches.empty()) return;
     glDisable(kTextureRectangle);
     glDisable(GL_TEXTURE_2D);
@@ -307,6 +308,5 @@ void Splash_Draw() {
         return;
     }
     Splash_Advance_Build(static_cast<float>(ui_scale()), camera_rxmin, camera_rymin, frame_geometry);
-    if (splash_list.empty()) return;
     Render(frame_geometry);
 }

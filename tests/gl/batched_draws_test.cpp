@@ -13,6 +13,7 @@
 #include "game/splash_local.h"
 #include "game/ui.h"
 #include "game/vexa.h"
+#include "support/picture.h"
 #include "support/recording.h"
 #include "vorpane/backends.h"
 
@@ -46,16 +47,7 @@ protected:
         core->Clear();
         core->SetBlendMode(2);
         art();
-        core->Loop();
-        std::vector<unsigned char> bytes;
-        unsigned char* p = core->ReadScreenPixels();
-        if (!p) {
-            ADD_FAILURE() << "no frame read back";
-            return bytes;
-        }
-        bytes.assign(p, p + static_cast<size_t>(w) * h * 3);
-        delete[] p;
-        return bytes;
+        return testkit::Shoot_Rgb(*core, w, h);
     }
 
     // Every byte alike, and enough of them lit for the comparison to mean something.

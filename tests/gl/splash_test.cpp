@@ -9,6 +9,7 @@
 
 #include "game/splash.h"
 #include "game/state.h"
+#include "support/picture.h"
 #include "support/recording.h"
 #include "vorpane/backends.h"
 
@@ -43,18 +44,7 @@ protected:
     }
 
     // The frame before the swap: top row first, 3 bytes a pixel.
-    std::vector<unsigned char> Shot() {
-        core->Loop();
-        std::vector<unsigned char> bytes;
-        unsigned char* p = core->ReadScreenPixels();
-        if (!p) {
-            ADD_FAILURE() << "no frame read back";
-            return bytes;
-        }
-        bytes.assign(p, p + static_cast<size_t>(kW) * kH * 3);
-        delete[] p;
-        return bytes;
-    }
+    std::vector<unsigned char> Shot() { return testkit::Shoot_Rgb(*core, kW, kH); }
     static std::array<int, 3> At(const std::vector<unsigned char>& f, int x, int y) {
         if (x < 0 || y < 0 || x >= kW || y >= kH || f.empty()) return {0, 0, 0};
         const unsigned char* p = &f[(static_cast<size_t>(y) * kW + x) * 3];

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/reports.h"
+#include "vorpane/video.h"
 
 namespace testkit {
 
@@ -48,6 +49,21 @@ struct Picture {
         return n;
     }
 };
+
+/// Finishes the frame (the core's Loop) and reads the window of w x h back as RGB rows, top
+/// first; empty, with a test failure, when nothing can be read.
+inline std::vector<unsigned char> Shoot_Rgb(Vorpane::Video::Base::Core& core, int w, int h) {
+    core.Loop();
+    std::vector<unsigned char> bytes;
+    unsigned char* p = core.ReadScreenPixels();
+    if (!p) {
+        ADD_FAILURE() << "no frame read back";
+        return bytes;
+    }
+    bytes.assign(p, p + static_cast<size_t>(w) * h * 3);
+    delete[] p;
+    return bytes;
+}
 
 /// Saves the picture as build/screenshots/<name>.
 inline void Save_Screenshot(const Picture& p, const std::string& name) {
