@@ -1,5 +1,6 @@
 // The game selection: a turning wheel of mode titles, the chosen mode's preview flipping in its
 // frame, and its description. While a game runs the same entry resumes it.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,19 @@ struct Wheel {
     int offset = 0;        // drawing units; carries the turning
     int16_t flip = 0;      // frames of the preview's flip left; 10 right after a change
 } wheel;
+
+// The description's glyph size: 24, or less when its longest line would run past the preview's
+// 640 units (glyphs advance by a size and a quarter), and so off the window's edge.
+short Description_Size(const std::string& text) {
+    size_t longest = 0, run = 0;
+    for (char c : text) {
+        run = c == '\n' ? 0 : run + 1;
+        longest = std::max(longest, run);
+    }
+    short g = 24;
+    while (g > 8 && static_cast<double>(longest) * (g + g / 4) - g / 4 > 640) --g;
+    return g;
+}
 
 std::string Preview_Path(size_t i) { return Game_GFXDir("rulesets/" + wheel.modes[i].first + ".png", false); }
 
@@ -103,9 +117,12 @@ bool Menu_Game(uint16_t& index) {
     }
     if (n > 0) {
         auto entry = rs_plugins.find(wheel.modes[wheel.selection].first);
-        if (entry != rs_plugins.end() && entry->second)
-            ui_linetext(entry->second->description, left, to_short(660 + 240 * f), 24, 24, 2,
+        if (entry != rs_plugins.end() && entry->second) {
+            const std::string& text = entry->second->description;
+            const short g = Description_Size(text);
+            ui_linetext(text, left, to_short(660 + 240 * f), g, g, 2,
                         Menu_Alpha(ui_green, static_cast<uint32_t>(127 * f)));
+        }
     }
     game.videoCore->DrawRect(left, top, to_short(W / 2 + 660), to_short(640 + 240 * f), ui_green, 2);
 

@@ -106,6 +106,41 @@ TEST_F(GameSelect, EnteringStartsOnTheDefaultModeWithItsPreview) {
     EXPECT_EQ(engine.video.Named("LoadSprite").at(0).text, Preview_Path("asteroids"));
 }
 
+// A description is drawn under the picture from its left edge; a line too long for the
+// picture's 640 units is drawn smaller rather than run off the window's edge at 1360.
+TEST_F(GameSelect, ADescriptionStaysWithinThePicturesWidth) {
+    struct Row {
+        const char* description;
+        bool full_size;
+    } rows[] = {
+        {"About default", true},
+        {"Spawn enemies. Have\nfun.", true},
+        {"Basic gameplay, but it's\nanything but boring.", false},
+        {"A single line that is far too long for the picture above it", false},
+    };
+    Modes({"default"});
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.description);
+        mine.back()->description = row.description;
+        engine.video.Reset();
+        Enter();
+        std::vector<Call> texts;
+        for (const Call& c : engine.video.Named("DrawLines"))
+            if (!c.ys.empty() && *std::min_element(c.ys.begin(), c.ys.end()) >= 880) texts.push_back(c);
+        ASSERT_EQ(texts.size(), 1u);
+        const Call& text = texts[0];
+        EXPECT_GE(*std::min_element(text.xs.begin(), text.xs.end()), 700);
+        EXPECT_LE(*std::max_element(text.xs.begin(), text.xs.end()), 1340);
+        // The first line's glyphs: their height is the size drawn.
+        const short top = *std::min_element(text.ys.begin(), text.ys.end());
+        short bottom = top;
+        for (short y : text.ys)
+            if (y < top + 29) bottom = std::max(bottom, y);
+        EXPECT_EQ(bottom - top == 24, row.full_size) << "glyph height " << bottom - top;
+        Frame({"keyboard.escape"});
+    }
+}
+
 TEST_F(GameSelect, SixModesRepeatAroundTheWheelAndOneFillsIt) {
     Modes({"a", "b", "c", "default", "e", "f"});
     Enter();
