@@ -2,9 +2,11 @@
 // figure, the wide blur, timed pitch sweeps, white noise in songs, and songs rendered as loops.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "assetgen/assets.h"
 #include "assetgen/music.h"
 #include "assetgen/raster.h"
 #include "assetgen/sprite.h"
@@ -164,4 +166,46 @@ TEST(AssetkitSong, LoopsWrapTailsAndEchoesRoundToTheStart) {
   const size_t from = 5 * quarter_second * 2, to = from + quarter_second * 2;
   EXPECT_LT(Energy(plain, from, to), 1e-6);
   EXPECT_GT(Energy(echoed, from, to), 1e-3);
+}
+
+// What a sprite lights in its picture's outermost rows and columns: a stroke that reaches the
+// edge is cut flat there when the game draws it.
+struct EdgeLight {
+  int top = 0, bottom = 0, left = 0, right = 0;  // largest alpha, 0 to 255
+};
+
+EdgeLight EdgesOf(const Image& img) {
+  EdgeLight e;
+  auto alpha = [&](int x, int y) { return int(img.rgba[(static_cast<size_t>(y) * img.width + x) * 4 + 3]); };
+  for (int x = 0; x < img.width; ++x) {
+    e.top = std::max(e.top, alpha(x, 0));
+    e.bottom = std::max(e.bottom, alpha(x, img.height - 1));
+  }
+  for (int y = 0; y < img.height; ++y) {
+    e.left = std::max(e.left, alpha(0, y));
+    e.right = std::max(e.right, alpha(img.width - 1, y));
+  }
+  return e;
+}
+
+// The turret's barrel points to the top of its picture: its cap lies wholly inside it in every
+// look, so the game never draws it cut flat by the top row; only the faint rim of the baked halo
+// may reach the edge.
+TEST(AssetkitSprites, TheTurretsBarrelCapIsNotCutByThePictureEdge) {
+  const std::vector<Sprite> kinds = KindSprites();
+  auto turret = std::find_if(kinds.begin(), kinds.end(), [](const Sprite& s) { return s.name == "turret.png"; });
+  ASSERT_NE(turret, kinds.end());
+  for (const Look& look : Looks()) {
+    const Image img = RenderSprite(*turret, look).ToImage();
+    const EdgeLight e = EdgesOf(img);
+    const int limit = look.halo > 0 ? 48 : 0;
+    EXPECT_LE(e.top, limit) << look.folder;
+    EXPECT_LE(e.left, limit) << look.folder;
+    EXPECT_LE(e.right, limit) << look.folder;
+    // The cap is still there: a bright stroke across the barrel's top near the edge.
+    int cap = 0;
+    for (int y = 0; y < img.height / 4; ++y)
+      cap = std::max(cap, int(img.rgba[(static_cast<size_t>(y) * img.width + img.width / 2) * 4 + 3]));
+    EXPECT_GT(cap, 200) << look.folder;
+  }
 }

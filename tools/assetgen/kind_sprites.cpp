@@ -235,7 +235,8 @@ Sprite SnakeTail() {
   return s;
 }
 
-// A round body with its barrel pointing up, the way it aims.
+// A round body with its barrel pointing up, the way it aims; the cap stays clear of the picture's
+// top row, or the game would draw it cut flat.
 Sprite Turret() {
   const Rgba orange = Rgb8(255, 85, 0);
   Sprite s = Square("turret.png", 48);
@@ -243,8 +244,8 @@ Sprite Turret() {
   s.shapes = {
       Ring(g.C(), g.R(14.5f), 2.2f, orange),
       Outline(Regular(g, 8, 8, kPi / 8), 1.5f, Rgb8(255, 120, 40, 0.85f)),
-      Outline({g.P(-3.2f, -9), g.P(3.2f, -9), g.P(3.2f, -22.5f), g.P(-3.2f, -22.5f)}, 1.8f, orange),
-      Line({g.P(-5.5f, -22.5f), g.P(5.5f, -22.5f)}, 1.8f, orange),
+      Outline({g.P(-3.2f, -9), g.P(3.2f, -9), g.P(3.2f, -20), g.P(-3.2f, -20)}, 1.8f, orange),
+      Line({g.P(-5.5f, -20), g.P(5.5f, -20)}, 1.8f, orange),
   };
   return s;
 }
