@@ -8,20 +8,20 @@ namespace assetgen {
 
 namespace {
 
-// The mouse pointer: a ring with four ticks and a centre dot; the hot spot is the centre.
+// The mouse pointer: a gun sight in the menus' green, four spokes about an open centre and a
+// dot at the hot spot, so that it reads as the aim and not as one of the round enemies.
 Sprite Cursor() {
-  const Rgba ice{0.62f, 0.95f, 1.0f, 1.0f};
-  const float in = 0.5f - 0.12f, out = 0.5f - 0.36f;
+  const Rgba green = Rgb8(170, 255, 0);
+  const float in = 0.5f - 0.14f, out = 0.5f - 0.42f;
   Sprite s;
   s.name = "cursor.png";
   s.width = s.height = 32;
   s.shapes = {
-      Ring({0.5f, 0.5f}, 0.24f, 1.5f, ice),
-      Line({{0.5f, 1 - in}, {0.5f, 1 - out}}, 1.5f, ice),
-      Line({{0.5f, in}, {0.5f, out}}, 1.5f, ice),
-      Line({{in, 0.5f}, {out, 0.5f}}, 1.5f, ice),
-      Line({{1 - in, 0.5f}, {1 - out, 0.5f}}, 1.5f, ice),
-      Line({{0.5f, 0.5f}}, 2.0f, ice),
+      Line({{0.5f, 1 - in}, {0.5f, 1 - out}}, 2.0f, green),
+      Line({{0.5f, in}, {0.5f, out}}, 2.0f, green),
+      Line({{in, 0.5f}, {out, 0.5f}}, 2.0f, green),
+      Line({{1 - in, 0.5f}, {1 - out, 0.5f}}, 2.0f, green),
+      Line({{0.5f, 0.5f}}, 2.5f, green),
   };
   return s;
 }
