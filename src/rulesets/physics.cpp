@@ -90,7 +90,8 @@ void physics::init() {
     forceField.assign(grid_w / 20, std::vector<std::pair<float, float>>(grid_h / 20, {0.0f, 0.0f}));
     Cursor();
     modes::Play_Music("killingtime.ogg");
-    lives = 3;
+    // No ship, so no spare ships: the HUD shows no life count for a player who is not there.
+    lives = 0;
     bombs = 0;
 }
 

@@ -105,7 +105,7 @@ TEST_F(Contract, EveryModeSetsUpItsArenaPlayerMusicLivesAndBombs) {
     const Row rows[] = {
         {"default", 1280, 960, ui_blue, true, {"alone.ogg"}, 3, 3, false},
         {"maze", 336, 336, 0xaa0055c0, true, {"alone.ogg", "eve.ogg", "heavenrd2.ogg", "zero.ogg"}, 1, 0, false},
-        {"physics", 1280, 960, 0x5500aac0, false, {"killingtime.ogg"}, 3, 0, false},
+        {"physics", 1280, 960, 0x5500aac0, false, {"killingtime.ogg"}, 0, 0, false},
         {"survival", 1280, 960, ui_blue, true, {"rocket.ogg"}, 3, 0, false},
         {"chainreaction", 1280, 960, 0x555555c0, true, {"chaozdevotion.ogg"}, 3, 0, false},
         {"asteroids", 1376, 1036, 0xc04000ff, true, {"zero.ogg"}, 3, 3, true},
