@@ -19,7 +19,38 @@ void Disarm_Turrets() {
         }
 }
 
+// The score and the multiplier line at the top left of the view, in arena px, as they lie while
+// the view stands at the arena centre, where every life starts. Turrets never move, so one placed
+// there would sit under the numbers the player reads for the whole life. Wide enough for eight
+// digits of score or a three-digit multiplier.
+struct Block {
+    double left, top, right, bottom;
+};
+
+Block Score_Block() {
+    const double s = modes::Window_Scale();
+    const double left = grid_w / 2 - modes::View_Width() * 0.5, top = grid_h / 2 - 510.0;
+    return {left, top, left + 480 * s, top + 140 * s};
+}
+
+// A turret placed in the block goes straight down, below it, onto the 20 px steps of the other
+// places (which the body's metres hold exactly).
+objects::base* Clear_Of_Score(objects::base* t) {
+    if (!t) return t;
+    const Block b = Score_Block();
+    const double r = t->radius;
+    if (t->x + r > b.left && t->x - r < b.right && t->y + r > b.top && t->y - r < b.bottom) {
+        t->y = std::ceil((b.bottom + r + 4) / 20) * 20;
+        t->postProcess();
+    }
+    return t;
+}
+
 } // namespace
+
+objects::base* survival::place(int x, int y) {
+    return Clear_Of_Score(spawn("turret", x, y));
+}
 
 rulesets::base* survival::create() {
     return new survival();
@@ -44,20 +75,20 @@ void survival::onDeath() {
 void survival::main() {
     modes::Hold_In_Arena();
     if (enemyCount == 0) {
-        spawn("turret", 40, 40);
-        spawn("turret", 40, grid_h - 40);
-        spawn("turret", grid_w - 40, grid_h - 40);
-        spawn("turret", grid_w - 40, 40);
+        place(40, 40);
+        place(40, grid_h - 40);
+        place(grid_w - 40, grid_h - 40);
+        place(grid_w - 40, 40);
         waveTimer = 0;
         Disarm_Turrets();
     } else if (waveTimer == 900) {
         if (enemyCount == 4) {
-            spawn("turret", 40, grid_h / 2);
-            spawn("turret", grid_w / 2, grid_h - 40);
-            spawn("turret", grid_w - 40, grid_h / 2);
-            spawn("turret", grid_w / 2, 40);
+            place(40, grid_h / 2);
+            place(grid_w / 2, grid_h - 40);
+            place(grid_w - 40, grid_h / 2);
+            place(grid_w / 2, 40);
         } else {
-            rand_spawn("turret");
+            Clear_Of_Score(rand_spawn("turret"));
         }
         waveTimer = 0;
         Disarm_Turrets();

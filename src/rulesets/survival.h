@@ -23,6 +23,10 @@ public:
     uint32_t aliveFrames = 0;   ///< frames alive since init or the last death
     /// The exact score. Double: a float stops growing by tenths long before two million.
     double scoreAccumulator = 0;
+
+private:
+    /// A counted turret at (x, y), kept out from under the score.
+    objects::base* place(int x, int y);
 };
 
 } // namespace rulesets_survival

@@ -1042,7 +1042,8 @@ TEST_F(Modes, SurvivalTurretWavesAndTheirMasks) {
         for (objects::base* o : Named("Turret")) out.insert({o->x, o->y});
         return out;
     };
-    const std::set<std::pair<double, double>> corners = {{40, 40}, {40, 920}, {1240, 920}, {1240, 40}};
+    // The top-left one stands just below the score and the multiplier line, not under them.
+    const std::set<std::pair<double, double>> corners = {{40, 140}, {40, 920}, {1240, 920}, {1240, 40}};
     EXPECT_EQ(places(), corners);
     // Once armed (age 10) the turrets would collide with bullets; the pass at frame 11 stops that.
     Frames(11);
