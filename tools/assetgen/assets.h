@@ -46,6 +46,9 @@ void MakeGameData(Writer& out);
 std::vector<Sprite> KindSprites();
 /// The object kinds' sprites, in every quality folder.
 void MakeKindSprites(Writer& out);
+/// The sprite files a mode's preview places (its ship, enemies, shots, cursor), in the order
+/// drawn; empty for an unknown mode id.
+std::vector<std::string> PreviewContents(const std::string& mode);
 /// Pictures outside the quality folders: the logo and the modes' previews (screen_pictures.cpp).
 void MakeScreenPictures(Writer& out);
 /// The sound effects of audio/ (sound_effects.cpp).

@@ -1,7 +1,9 @@
 // The title logo and the modes' previews, drawn in pixels straight onto canvases: the logo in
-// our own stroke letters, each preview a small scene of its mode (the arena grid, the ship, the
-// mode's enemies and walls) using the kinds' own sprites, with a glow baked in.
+// our own stroke letters, each preview a small scene of its mode in the grid colour the mode sets,
+// with only what the mode brings in (its ship if it has one, its kinds, its walls), drawn with the
+// kinds' own sprites and a glow baked in.
 #include <cmath>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <string>
@@ -141,11 +143,14 @@ class Scene {
   }
 
   Canvas& canvas() { return canvas_; }
+  /// The sprite files placed, in order: what the picture shows of its mode.
+  const std::vector<std::string>& placed() const { return placed_; }
 
   // A kind's sprite centred at (x, y), turned by `degrees` counter-clockwise, at `scale`.
   void Put(const std::string& name, float x, float y, float degrees = 0, float scale = 1) {
     auto found = sprites_.find(name);
     if (found == sprites_.end()) return;
+    placed_.push_back(name);
     const Sprite& s = found->second;
     std::vector<Shape> shapes;
     for (const Shape& shape : s.shapes) shapes.push_back(Placed(shape, {0.5f, 0.5f}, 1, degrees * kPi / 180));
@@ -177,6 +182,15 @@ class Scene {
       }
   }
 
+  // Bullets from (x, y) toward (tx, ty), the first `from` pixels out, spaced `gap` apart.
+  void Shots(float x, float y, float tx, float ty, float from, float gap, int count) {
+    float a = std::atan2(y - ty, tx - x);
+    for (int i = 0; i < count; ++i) {
+      float r = from + gap * static_cast<float>(i);
+      Put("bullet.png", x + r * std::cos(a), y - r * std::sin(a), a * 180 / kPi - 90);
+    }
+  }
+
   Image Finish() {
     Glow(canvas_, 3.2f, 1.4f);
     // Opaque black behind everything, like the screen the preview stands for.
@@ -193,14 +207,19 @@ class Scene {
  private:
   Canvas canvas_;
   std::map<std::string, Sprite> sprites_;
+  std::vector<std::string> placed_;
 };
 
-const Rgba kGridBlue = Rgb8(40, 90, 255);
+// The grid colours the modes set, as 0xRRGGBB.
+Rgba Hex(uint32_t rgb, float alpha = 1) { return Rgb8(rgb >> 16 & 0xff, rgb >> 8 & 0xff, rgb & 0xff, alpha); }
+const uint32_t kBlueGrid = 0x0055ff, kMazeGrid = 0xaa0055, kPlaygroundGrid = 0x5500aa, kAsteroidsGrid = 0xc04000;
+// The chain reaction's grid pulses from grey to dark red; the picture catches it on its way.
+const uint32_t kChainGrid = 0x552222;
 
-// The arena with the ship firing into a mixed crowd, the grid dented where an enemy just burst.
-Image DefaultPreview() {
-  Scene s;
-  DrawArena(s.canvas(), kGridBlue, {{{430, 170}, 70, 22}, {{200, 330}, 50, -10}});
+// The arena with the ship firing into the waves' mixed crowd, the grid dented where an enemy
+// just burst.
+void DefaultScene(Scene& s) {
+  DrawArena(s.canvas(), Hex(kBlueGrid), {{{430, 170}, 70, 22}, {{200, 330}, 50, -10}});
   s.Put("player.png", 250, 300, -50);
   s.Volley(250, 300, 40, 6);
   s.Sparks(430, 170, Rgb8(255, 85, 170), 26, 30, 3);
@@ -208,99 +227,160 @@ Image DefaultPreview() {
     const char* name;
     float x, y, angle;
   } crowd[] = {{"pinwheel.png", 520, 110, 20}, {"diamond.png", 120, 120, 0},  {"dodger.png", 540, 330, 30},
-               {"spinner.png", 380, 400, 10},  {"pinwheel.png", 90, 400, 60}, {"diamond.png", 330, 90, 0},
-               {"splitter.png", 560, 220, 0},  {"quark.png", 160, 230, 0},    {"proton.png", 470, 270, 40}};
+               {"splitter.png", 380, 400, 10}, {"pinwheel.png", 90, 400, 60}, {"diamond.png", 330, 90, 0},
+               {"splitter.png", 560, 220, 0},  {"dodger.png", 160, 230, 0},   {"proton.png", 470, 270, 40}};
   for (const auto& e : crowd) s.Put(e.name, e.x, e.y, e.angle);
-  return s.Finish();
 }
 
-// Corridors of thick walls, the ship at the entrance and the yellow button at the goal.
-Image MazePreview() {
-  Scene s;
-  const Rgba wall = Rgb8(0, 200, 120);
-  DrawArena(s.canvas(), Faded(wall, 0.7f), {});
-  const float c = 64, o = 12;
-  const int walls[][4] = {{1, 0, 1, 4}, {2, 1, 2, 6}, {3, 0, 3, 2}, {3, 3, 5, 3}, {4, 1, 6, 1}, {4, 5, 4, 7},
-                          {5, 4, 8, 4}, {6, 2, 6, 3}, {7, 1, 7, 3}, {6, 5, 6, 7}, {8, 5, 9, 5}, {1, 5, 3, 5}};
-  for (const auto& w : walls)
-    s.canvas().Segment({o + w[0] * c, o + w[1] * c}, {o + w[2] * c, o + w[3] * c}, 4, wall);
-  s.Put("player.png", o + c / 2, o + 6.5f * c, 0);
-  s.Put("button.png", o + 8.5f * c, o + 0.6f * c);
-  s.Put("diamond.png", o + 2.5f * c, o + 0.6f * c);
-  s.Put("dodger.png", o + 5.5f * c, o + 5.5f * c, 20);
-  s.Put("pinwheel.png", o + 7.5f * c, o + 6.2f * c, 30);
-  return s.Finish();
+// A perfect maze of n by n cells, carved from the middle as the mode does, drawn as the game
+// draws it: grid lines every fifth of a cell, the walls thick and bright, the ship in one corner
+// cell, the button in another and the level's few pinwheels roaming the corridors.
+void MazeScene(Scene& s) {
+  const int n = 6;
+  const float cell = 70, step = cell / 5, side = step + n * cell;
+  const float ox = (kW - side) / 2, oy = (kH - side) / 2;
+  const Rgba crimson = Hex(kMazeGrid);
+  // right[x][y]: a wall between (x, y) and (x + 1, y); down[x][y]: between (x, y) and (x, y + 1).
+  bool right[n][n], down[n][n], seen[n][n] = {};
+  for (int x = 0; x < n; ++x)
+    for (int y = 0; y < n; ++y) right[x][y] = down[x][y] = true;
+  struct Cell {
+    int x, y;
+  };
+  std::vector<std::pair<Cell, Cell>> frontier;
+  auto visit = [&](Cell c) {
+    seen[c.x][c.y] = true;
+    const int dx[] = {1, 0, -1, 0}, dy[] = {0, 1, 0, -1};
+    for (int k = 0; k < 4; ++k) {
+      Cell d{c.x + dx[k], c.y + dy[k]};
+      if (d.x >= 0 && d.y >= 0 && d.x < n && d.y < n && !seen[d.x][d.y]) frontier.push_back({c, d});
+    }
+  };
+  Rng rng(19);
+  visit({n / 2, n / 2});
+  while (!frontier.empty()) {
+    size_t k = rng.Next() % frontier.size();
+    auto [a, b] = frontier[k];
+    frontier.erase(frontier.begin() + static_cast<std::ptrdiff_t>(k));
+    if (seen[b.x][b.y]) continue;
+    if (a.x != b.x) right[std::min(a.x, b.x)][a.y] = false;
+    else down[a.x][std::min(a.y, b.y)] = false;
+    visit(b);
+  }
+  const Rgba line = Faded(crimson, 0.45f);
+  for (int i = 0; i <= 5 * n; ++i) {
+    float t = step + i * step;
+    s.canvas().Segment({ox + t, oy}, {ox + t, oy + side}, 1, line);
+    s.canvas().Segment({ox, oy + t}, {ox + side, oy + t}, 1, line);
+  }
+  const Rgba wall = Rgb8(255, 120, 185);
+  auto put_wall = [&](Vec2 a, Vec2 b) {
+    s.canvas().Segment({ox + a.x, oy + a.y}, {ox + b.x, oy + b.y}, 4, crimson);
+    s.canvas().Segment({ox + a.x, oy + a.y}, {ox + b.x, oy + b.y}, 2, wall);
+  };
+  put_wall({0, 0}, {side, 0});
+  put_wall({side, 0}, {side, side});
+  put_wall({side, side}, {0, side});
+  put_wall({0, side}, {0, 0});
+  for (int x = 0; x < n; ++x)
+    for (int y = 0; y < n; ++y) {
+      float x0 = step + x * cell, y0 = step + y * cell;
+      if (x + 1 < n && right[x][y]) put_wall({x0 + cell, y0}, {x0 + cell, y0 + cell});
+      if (y + 1 < n && down[x][y]) put_wall({x0, y0 + cell}, {x0 + cell, y0 + cell});
+    }
+  auto centre = [&](int x, int y) { return Vec2{ox + step + (x + 0.5f) * cell, oy + step + (y + 0.5f) * cell}; };
+  Vec2 ship = centre(0, n - 1), goal = centre(n - 1, 0);
+  s.Put("player.png", ship.x, ship.y, 0);
+  s.Put("button.png", goal.x, goal.y);
+  const Cell roaming[] = {{2, 1}, {4, 3}, {1, 4}};
+  for (const Cell& c : roaming) {
+    Vec2 p = centre(c.x, c.y);
+    s.Put("pinwheel.png", p.x, p.y, 25.0f * c.x);
+  }
 }
 
-// The playground: lines and rings the player drew, things bouncing off them, the aim cursor.
-Image PhysicsPreview() {
-  Scene s;
-  DrawArena(s.canvas(), kGridBlue, {{{330, 250}, 110, 14}});
-  const Rgba drawn = Rgb8(255, 0, 255, 0.85f);
-  s.canvas().Segment({80, 360}, {300, 420}, 4, drawn);
-  s.canvas().Segment({360, 420}, {580, 330}, 4, drawn);
-  s.canvas().Circle({480, 150}, 60, 4, drawn);
-  s.canvas().Segment({110, 120}, {230, 190}, 4, drawn);
-  s.Put("vortex.png", 330, 250, 0, 1.3f);
-  s.Put("asteroid1.png", 190, 300, 40, 0.667f);
-  s.Put("asteroid2.png", 420, 360, 100, 0.667f);
-  s.Put("splitter.png", 480, 150);
-  s.Put("snake2.png", 150, 230);
-  s.Put("snake2.png", 166, 240);
-  s.Put("snake2.png", 182, 246);
-  s.Put("snake.png", 198, 248, 0);
-  s.Put("player.png", 560, 420, 30);
-  s.Put("cursor.png", 470, 270, 20);
-  s.Sparks(330, 250, Rgb8(255, 85, 0), 18, 40, 9);
-  return s.Finish();
-}
-
-// Survival: the ship alone in the middle, a closing ring of enemies, the grid drawn in by them.
-Image SurvivalPreview() {
-  Scene s;
-  DrawArena(s.canvas(), Rgb8(170, 40, 255), {{{320, 240}, 150, -26}});
-  s.Put("player.png", 320, 240, 35);
-  s.Put("player_shield.png", 320, 240);
-  s.Volley(320, 240, 125, 4);
-  const char* kinds[] = {"pinwheel.png", "splitter.png", "dodger.png", "diamond.png", "spinner.png", "turret.png"};
-  Rng rng(77);
+// The playground: no ship, only what the keys bring in (pinwheels and diamonds) pushed about by
+// a jet, a circular jet and a sink, each shown with its outline and its stream of particles.
+void PhysicsScene(Scene& s) {
+  DrawArena(s.canvas(), Hex(kPlaygroundGrid), {{{470, 150}, 80, 10}, {{330, 350}, 60, -12}});
+  Rng rng(5);
+  // The jet: from its start along its angle, a narrow fan of magenta particles.
+  const Vec2 jet{80, 400};
+  const float jet_angle = -0.55f;
+  s.canvas().Segment(jet, {jet.x + 230 * std::cos(jet_angle), jet.y + 230 * std::sin(jet_angle)}, 3,
+                     Rgb8(255, 0, 255, 0.3f));
+  for (int i = 0; i < 22; ++i) {
+    float d = jet_angle + 0.1f * rng.Signed(), r = 20 + 12.0f * i, len = 10 + 3 * rng.Signed();
+    s.canvas().Segment({jet.x + r * std::cos(d), jet.y + r * std::sin(d)},
+                       {jet.x + (r + len) * std::cos(d), jet.y + (r + len) * std::sin(d)}, 1.5f,
+                       Rgb8(255, 0, 255, 0.55f));
+  }
+  // The circular jet: a cyan ring with particles flying out of its centre.
+  const Vec2 ring{470, 150};
+  s.canvas().Circle(ring, 80, 3, Rgb8(0, 255, 255, 0.3f));
+  // The sink: a yellow ring with particles falling in from its rim.
+  const Vec2 sink{330, 350};
+  s.canvas().Circle(sink, 70, 3, Rgb8(255, 255, 0, 0.3f));
   for (int i = 0; i < 18; ++i) {
-    float a = 2 * kPi * i / 18 + 0.1f * rng.Signed();
-    float r = 150 + 30 * rng.Signed();
-    float x = 320 + r * 1.25f * std::cos(a), y = 240 - r * 0.95f * std::sin(a);
-    float heading = (a + kPi) * 180 / kPi - 90;  // turrets aim at the ship
-    s.Put(kinds[i % 6], x, y, i % 6 == 5 ? heading : 37.0f * i);
-  }
-  s.Sparks(420, 160, Rgb8(255, 0, 85), 20, 24, 5);
-  return s.Finish();
-}
-
-// Chain reaction: bursts setting off one another, blast rings at every size.
-Image ChainPreview() {
-  Scene s;
-  DrawArena(s.canvas(), Rgb8(255, 120, 0), {{{260, 200}, 80, 20}, {{430, 300}, 70, 18}});
-  const Rgba blast = Rgb8(255, 170, 40);
-  const struct {
-    float x, y, r;
-  } rings[] = {{260, 200, 70}, {430, 300, 55}, {350, 140, 30}, {170, 330, 40}, {520, 150, 22}, {470, 410, 16}};
-  for (const auto& r : rings) {
-    s.canvas().Circle({r.x, r.y}, r.r, 3, Faded(blast, 0.85f));
-    s.canvas().Circle({r.x, r.y}, r.r * 0.7f, 1.5f, Faded(blast, 0.45f));
-    s.Sparks(r.x, r.y, Rgb8(255, 255, 120), 16, r.r * 0.8f, static_cast<uint32_t>(r.x * 7 + r.y));
+    float t = 2 * kPi * i / 18 + 0.2f * rng.Signed();
+    float out = 15 + 55 * (rng.Signed() + 1) / 2, in = 8 + 50 * (rng.Signed() + 1) / 2;
+    s.canvas().Segment({ring.x + out * std::cos(t), ring.y + out * std::sin(t)},
+                       {ring.x + (out + 11) * std::cos(t), ring.y + (out + 11) * std::sin(t)}, 1.5f,
+                       Rgb8(0, 255, 255, 0.55f));
+    s.canvas().Segment({sink.x + in * std::cos(t), sink.y + in * std::sin(t)},
+                       {sink.x + (in + 11) * std::cos(t), sink.y + (in + 11) * std::sin(t)}, 1.5f,
+                       Rgb8(255, 255, 0, 0.55f));
   }
   const struct {
-    float x, y;
-  } bombs[] = {{110, 120}, {560, 250}, {300, 420}, {580, 420}, {90, 250}};
-  for (const auto& b : bombs) s.Put("bomb.png", b.x, b.y, 20);
-  s.Put("player.png", 330, 290, 10);
-  s.Volley(330, 290, 100, 3);
-  return s.Finish();
+    const char* name;
+    float x, y, angle;
+  } toys[] = {{"pinwheel.png", 230, 250, 10}, {"pinwheel.png", 300, 300, 50}, {"pinwheel.png", 360, 330, 80},
+              {"diamond.png", 560, 230, 0},   {"pinwheel.png", 545, 90, 30},  {"diamond.png", 400, 90, 0},
+              {"diamond.png", 150, 150, 0},   {"pinwheel.png", 520, 400, 70}};
+  for (const auto& t : toys) s.Put(t.name, t.x, t.y, t.angle);
 }
 
-// Asteroids: rocks of three sizes drifting across a quiet grid, the ship shooting one apart.
-Image AsteroidsPreview() {
-  Scene s;
-  DrawArena(s.canvas(), Faded(Rgb8(90, 110, 160), 0.8f), {});
+// Survival: the ship that cannot fire weaving between the shots of the turrets at the corners
+// and the middles of the edges, every one of them turned toward it.
+void SurvivalScene(Scene& s) {
+  // The grid drawn in toward the ship by the shots converging on it.
+  DrawArena(s.canvas(), Hex(kBlueGrid), {{{300, 260}, 170, -30}});
+  const Vec2 ship{300, 260};
+  s.Put("player.png", ship.x, ship.y, 35);
+  const float in = 34;
+  const Vec2 turrets[] = {{in, in},          {in, kH - in},     {kW - in, kH - in}, {kW - in, in},
+                          {in, kH / 2.0f},    {kW / 2.0f, kH - in}, {kW - in, kH / 2.0f}, {kW / 2.0f, in}};
+  int k = 0;
+  for (const Vec2& t : turrets) {
+    float heading = std::atan2(t.y - ship.y, ship.x - t.x) * 180 / kPi - 90;
+    s.Put("turret.png", t.x, t.y, heading);
+    s.Shots(t.x, t.y, ship.x, ship.y, 40 + 23.0f * (k % 3), 70, 1 + k % 2);
+    ++k;
+  }
+}
+
+// Chain reaction: the square of bombs round the ship going off one after another, each burst a
+// ring of eight shots that sets off the next.
+void ChainScene(Scene& s) {
+  DrawArena(s.canvas(), Hex(kChainGrid), {{{200, 140}, 70, 20}, {{440, 340}, 60, 16}});
+  const Vec2 ship{320, 240};
+  s.Put("player.png", ship.x, ship.y, 45);
+  s.Volley(ship.x, ship.y, 135, 3);
+  const Vec2 bombs[] = {{440, 140}, {200, 340}, {440, 340}, {110, 420}, {560, 60}};
+  for (const Vec2& b : bombs) s.Put("bomb.png", b.x, b.y, 20);
+  const Vec2 bursts[] = {{200, 140}, {560, 250}};
+  for (const Vec2& b : bursts) {
+    s.Sparks(b.x, b.y, Rgb8(255, 85, 0), 22, 26, static_cast<uint32_t>(b.x * 7 + b.y));
+    for (int i = 0; i < 8; ++i) {
+      float a = 2 * kPi * i / 8;
+      s.Put("bullet.png", b.x + 48 * std::cos(a), b.y - 48 * std::sin(a), a * 180 / kPi - 90);
+    }
+  }
+}
+
+// Asteroids: rocks of three sizes drifting across the red grid, the ship shooting one apart.
+void AsteroidsScene(Scene& s) {
+  DrawArena(s.canvas(), Hex(kAsteroidsGrid), {{{400, 250}, 60, 12}});
   const struct {
     const char* name;
     float x, y, angle, scale;
@@ -312,23 +392,35 @@ Image AsteroidsPreview() {
   s.Sparks(400, 250, Rgb8(220, 220, 255), 22, 34, 21);
   s.Put("player.png", 250, 290, -60);
   s.Volley(250, 290, 30, 5);
-  return s.Finish();
 }
+
+const std::pair<const char*, void (*)(Scene&)> kPreviews[] = {
+    {"default", DefaultScene},   {"maze", MazeScene},           {"physics", PhysicsScene},
+    {"survival", SurvivalScene}, {"chainreaction", ChainScene}, {"asteroids", AsteroidsScene},
+};
 
 }  // namespace
 
+std::vector<std::string> PreviewContents(const std::string& mode) {
+  for (const auto& [id, scene] : kPreviews)
+    if (mode == id) {
+      Scene s;
+      scene(s);
+      return s.placed();
+    }
+  return {};
+}
+
 void MakeScreenPictures(Writer& out) {
-  const std::pair<std::string, Image (*)()> pictures[] = {
-      {"gfx/logo.png", Logo},
-      {"gfx/rulesets/default.png", DefaultPreview},
-      {"gfx/rulesets/maze.png", MazePreview},
-      {"gfx/rulesets/physics.png", PhysicsPreview},
-      {"gfx/rulesets/survival.png", SurvivalPreview},
-      {"gfx/rulesets/chainreaction.png", ChainPreview},
-      {"gfx/rulesets/asteroids.png", AsteroidsPreview},
-  };
+  std::vector<std::pair<std::string, std::function<Image()>>> pictures = {{"gfx/logo.png", Logo}};
+  for (const auto& [id, scene] : kPreviews)
+    pictures.push_back({std::string("gfx/rulesets/") + id + ".png", [scene = scene] {
+                          Scene s;
+                          scene(s);
+                          return s.Finish();
+                        }});
   // Big pictures take a while to compress: they are drawn and encoded side by side.
-  std::vector<MadeFile> made(std::size(pictures));
+  std::vector<MadeFile> made(pictures.size());
   ParallelFor(made.size(), [&](size_t i) {
     made[i].relative = pictures[i].first;
     made[i].ok = EncodePng(pictures[i].second(), made[i].bytes);
