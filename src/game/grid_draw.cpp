@@ -302,9 +302,6 @@ void Submit(const GridLines& lines) {
     glPushAttrib(GL_ENABLE_BIT | GL_LINE_BIT | GL_CURRENT_BIT);
     glDisable(GL_TEXTURE_2D);
     if (HasRectangleTextures()) glDisable(kTextureRectangle);
-    const Vorpane::Video::Base::Color c = lines.color;
-    glColor4ub(static_cast<GLubyte>(c >> 24), static_cast<GLubyte>(c >> 16), static_cast<GLubyte>(c >> 8),
-               static_cast<GLubyte>(c));
     // Pixel centres, as the engine's own lines: a one-pixel line covers exactly one row and a
     // wall exactly three. A 16-bit value plus a half is exact as a float, what GL keeps of a vertex.
     static std::vector<GLfloat> centres;
@@ -325,6 +322,9 @@ void Submit(const GridLines& lines) {
     for (size_t at = 0; at < lines.batches.size();) {
         const GridLines::Batch& head = lines.batches[at];
         const GLenum mode = head.kind == GridLines::Strip ? GL_LINE_STRIP : GL_LINES;
+        const Vorpane::Video::Base::Color c = head.kind == GridLines::Strip ? lines.color : lines.wall_color;
+        glColor4ub(static_cast<GLubyte>(c >> 24), static_cast<GLubyte>(c >> 16), static_cast<GLubyte>(c >> 8),
+                   static_cast<GLubyte>(c));
         glLineWidth(static_cast<GLfloat>(head.width));
         firsts.clear();
         counts.clear();
@@ -395,6 +395,15 @@ void Grid_Update() {
     }
 }
 
+Vorpane::Video::Base::Color Grid_Wall_Color(Vorpane::Video::Base::Color grid) {
+    Vorpane::Video::Base::Color wall = 0xff;
+    for (int shift : {24, 16, 8}) {
+        const unsigned c = grid >> shift & 0xff;
+        wall |= (c + (255 - c + 1) / 2) << shift;
+    }
+    return wall;
+}
+
 float Grid_Scale() {
     if (!game.videoCore) return 0.0f;
     const Vorpane::Config::Base::Section& settings = game.videoCore->settings;
@@ -407,6 +416,7 @@ float Grid_Scale() {
 void Grid_Build_Lines(GridLines& out, float scale) {
     out.Clear();
     out.color = grid_color;
+    out.wall_color = Grid_Wall_Color(grid_color);
     const Extent g = GridExtent();
     if (g.nx < 2 || g.ny < 2) return;
     static NodeView view;
@@ -464,5 +474,5 @@ void Grid_Draw_Simple() {
     }
     if (!game.videoCore) return;
     game.videoCore->DrawLines(thin_x, thin_y, grid_color, kThinWidth);
-    game.videoCore->DrawLines(thick_x, thick_y, grid_color, kWallWidth);
+    game.videoCore->DrawLines(thick_x, thick_y, Grid_Wall_Color(grid_color), kWallWidth);
 }

@@ -33,11 +33,15 @@ struct GridLines {
         batches.clear();
     }
 
-    Vorpane::Video::Base::Color color = 0;
+    Vorpane::Video::Base::Color color = 0;      ///< the thin lines'
+    Vorpane::Video::Base::Color wall_color = 0; ///< the thick wall segments'
     std::vector<short> xs, ys;
     std::vector<Batch> batches;
 };
 
+/// The colour walls are drawn in: the grid's colour lifted halfway to white, opaque, so that a
+/// wall reads apart from the thin lines of the same colour around it (a maze is all walls).
+VEXA_API Vorpane::Video::Base::Color Grid_Wall_Color(Vorpane::Video::Base::Color grid);
 /// One animation step of every inner node, in place; the outer ring is never touched.
 VEXA_API void Grid_Update();
 /// Draws the animated grid with OpenGL on the current context, scaled to the window.

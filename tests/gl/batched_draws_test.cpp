@@ -98,8 +98,8 @@ TEST_F(BatchedDraws, GridLinesLightThePixelsOfADrawPerBatch) {
             centres.push_back(static_cast<GLfloat>(lines.ys[p] + 0.5));
         }
         glDisable(GL_TEXTURE_2D);
-        Color(lines.color);
         for (const GridLines::Batch& b : lines.batches) {
+            Color(b.kind == GridLines::Strip ? lines.color : lines.wall_color);
             glLineWidth(b.width);
             glBegin(b.kind == GridLines::Strip ? GL_LINE_STRIP : GL_LINES);
             for (uint32_t v = b.first; v < b.first + b.count; ++v) glVertex2f(centres[2 * v], centres[2 * v + 1]);

@@ -21,7 +21,8 @@ struct Frame {
     std::vector<unsigned char> bytes;
     const unsigned char* At(int x, int y) const { return &bytes[(static_cast<size_t>(y) * kW + x) * 3]; }
     // The grid colour below is a pure green.
-    bool Lit(int x, int y) const { return At(x, y)[1] > 200 && At(x, y)[0] < 40 && At(x, y)[2] < 40; }
+    // Green: the thin lines' pure green, or the walls' green lifted toward white.
+    bool Lit(int x, int y) const { return At(x, y)[1] > 200 && At(x, y)[0] < 160 && At(x, y)[2] < 160; }
     bool Dark(int x, int y) const { return At(x, y)[0] < 24 && At(x, y)[1] < 24 && At(x, y)[2] < 24; }
 };
 

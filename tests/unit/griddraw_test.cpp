@@ -508,7 +508,7 @@ TEST_F(GridDraw, SimpleDrawingOfAnEmptyArena) {
     std::vector<testkit::Call> calls = engine.video.Named("DrawLines");
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0].args, (std::vector<double>{double(0x10203040u), 1}));
-    EXPECT_EQ(calls[1].args, (std::vector<double>{double(0x10203040u), 3}));
+    EXPECT_EQ(calls[1].args, (std::vector<double>{double(Grid_Wall_Color(0x10203040u)), 3}));
     std::vector<Segment> thin = Segments(calls[0]), thick = Segments(calls[1]);
     // One thin segment per inner column (2 to 84) and row (2 to 62), four border sides.
     EXPECT_EQ(thin.size(), 83u + 61u);

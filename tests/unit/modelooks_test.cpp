@@ -16,6 +16,7 @@
 
 #include "assetgen/assets.h"
 #include "game/player.h"
+#include "game/grid_local.h"
 #include "game/vexa.h"
 #include "plugins/modekinds/load.h"
 #include "plugins/modekinds/modekinds.h"
@@ -221,5 +222,40 @@ TEST_F(ModeLooks, NoSurvivalTurretSitsUnderTheScore) {
                 << "a turret at (" << o->x << ", " << o->y << ") under the score block (" << left << ", " << top
                 << ")-(" << right << ", " << bottom << ") at frame " << f;
         }
+    }
+}
+
+// A maze is all walls in the grid's own colour: drawn as thick lines of exactly that colour they
+// read as three more grid lines. In both drawings the walls are the grid colour lifted halfway
+// to white and opaque, the thin lines the grid colour itself.
+TEST_F(ModeLooks, MazeWallsStandApartFromTheGridLines) {
+    struct Case {
+        Vorpane::Video::Base::Color grid, wall;
+    } cases[] = {{0xaa0055c0u, 0xd580aaffu}, {0x0055ffc0u, 0x80aaffffu}, {0xffffffffu, 0xffffffffu}};
+    for (const Case& c : cases) EXPECT_EQ(Grid_Wall_Color(c.grid), c.wall) << std::hex << c.grid;
+
+    for (int mode : {0, 1}) {
+        SCOPED_TRACE(mode ? "animated" : "simple");
+        Start("maze");
+        config["grid_mode"].AssignNumber(mode);
+        Frame();
+        Vorpane::Video::Base::Color thin = 0, thick = 0;
+        if (mode == 0) {
+            std::vector<testkit::Call> lines;
+            for (const testkit::Call& c : engine.video.Named("DrawLines"))
+                if (c.args[0] != ui_green) lines.push_back(c);
+            ASSERT_EQ(lines.size(), 2u);
+            EXPECT_EQ(lines[0].args[1], 1);
+            EXPECT_EQ(lines[1].args[1], 3);
+            thin = static_cast<Vorpane::Video::Base::Color>(lines[0].args[0]);
+            thick = static_cast<Vorpane::Video::Base::Color>(lines[1].args[0]);
+        } else {
+            GridLines g;
+            Grid_Build_Lines(g, 1.0f);
+            thin = g.color;
+            thick = g.wall_color;
+        }
+        EXPECT_EQ(thin, 0xaa0055c0u);
+        EXPECT_EQ(thick, Grid_Wall_Color(0xaa0055c0u));
     }
 }
