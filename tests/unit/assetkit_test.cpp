@@ -4,6 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
+#include <iterator>
+#include <map>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "assetgen/assets.h"
@@ -208,4 +213,120 @@ TEST(AssetkitSprites, TheTurretsBarrelCapIsNotCutByThePictureEdge) {
       cap = std::max(cap, int(img.rgba[(static_cast<size_t>(y) * img.width + img.width / 2) * 4 + 3]));
     EXPECT_GT(cap, 200) << look.folder;
   }
+}
+
+namespace {
+
+// In-place radix-2 FFT; the size is a power of two.
+void Fft(std::vector<std::complex<double>>& a) {
+  const size_t n = a.size();
+  for (size_t i = 1, j = 0; i < n; ++i) {
+    size_t bit = n >> 1;
+    for (; j & bit; bit >>= 1) j ^= bit;
+    j ^= bit;
+    if (i < j) std::swap(a[i], a[j]);
+  }
+  for (size_t len = 2; len <= n; len <<= 1) {
+    const std::complex<double> w = std::polar(1.0, -2 * M_PI / double(len));
+    for (size_t i = 0; i < n; i += len) {
+      std::complex<double> t = 1;
+      for (size_t k = 0; k < len / 2; ++k, t *= w) {
+        const std::complex<double> u = a[i + k], v = a[i + k + len / 2] * t;
+        a[i + k] = u + v;
+        a[i + k + len / 2] = u - v;
+      }
+    }
+  }
+}
+
+// The long-term spectrum of a stereo piece in 24 bands spaced evenly in pitch from 40 Hz to
+// 14 kHz, in dB, less their mean: the piece's tone colour whatever its loudness.
+std::vector<double> ToneColour(const std::vector<float>& stereo, int rate) {
+  const size_t n = 4096;
+  std::vector<double> power(n / 2, 0.0);
+  std::vector<std::complex<double>> frame(n);
+  const size_t frames = stereo.size() / 2;
+  for (size_t at = 0; at + n <= frames; at += n) {
+    for (size_t i = 0; i < n; ++i) {
+      const double hann = 0.5 - 0.5 * std::cos(2 * M_PI * double(i) / double(n - 1));
+      frame[i] = hann * 0.5 * (double(stereo[2 * (at + i)]) + stereo[2 * (at + i) + 1]);
+    }
+    Fft(frame);
+    for (size_t k = 0; k < n / 2; ++k) power[k] += std::norm(frame[k]);
+  }
+  const int bands = 24;
+  std::vector<double> db(bands, 0.0);
+  double mean = 0;
+  for (int b = 0; b < bands; ++b) {
+    const double lo = 40 * std::pow(350.0, double(b) / bands), hi = 40 * std::pow(350.0, double(b + 1) / bands);
+    double sum = 1e-12;
+    for (size_t k = 1; k < n / 2; ++k) {
+      const double hz = double(k) * rate / double(n);
+      if (hz >= lo && hz < hi) sum += power[k];
+    }
+    db[b] = 10 * std::log10(sum / (hi - lo));
+    mean += db[b] / bands;
+  }
+  for (double& d : db) d -= mean;
+  return db;
+}
+
+double RmsApart(const std::vector<double>& a, const std::vector<double>& b) {
+  double e = 0;
+  for (size_t i = 0; i < a.size(); ++i) e += (a[i] - b[i]) * (a[i] - b[i]);
+  return std::sqrt(e / double(a.size()));
+}
+
+// Where in the bar (sixteenths) each of a song's drums plays, over the whole piece.
+std::set<std::pair<int, int>> DrumSteps(const Song& song) {
+  std::set<std::pair<int, int>> steps;
+  for (const Note& n : song.notes)
+    if (n.instrument == kDrumKick || n.instrument == kDrumSnare)
+      steps.insert({n.instrument, static_cast<int>(std::lround(n.start * 4)) % 16});
+  return steps;
+}
+
+// The chords of the first eight bars as the bass's lowest note in each, in semitones above the
+// first bar's.
+std::vector<int> Progression(const Song& song) {
+  std::vector<float> low(8, 1000);
+  for (const Note& n : song.notes) {
+    const int bar = static_cast<int>(n.start / 4);
+    if (n.instrument == kMusicBass && bar < 8) low[static_cast<size_t>(bar)] = std::min(low[static_cast<size_t>(bar)], n.pitch);
+  }
+  std::vector<int> steps;
+  for (float p : low) steps.push_back((static_cast<int>(std::lround(p - low[0])) % 12 + 12) % 12);
+  return steps;
+}
+
+const char* const kInGame[] = {"alone.ogg", "eve.ogg", "heavenrd2.ogg", "zero.ogg",
+                               "killingtime.ogg", "rocket.ogg", "chaozdevotion.ogg"};
+
+}  // namespace
+
+// Each mode sounds like itself: every two of the in-game tracks differ in tone colour (their
+// long-term spectra several dB apart), in their drum kits and the steps the drums play, and in
+// their chord progressions.
+TEST(AssetkitMusic, EveryInGameTrackHasItsOwnSoundKitAndChords) {
+  std::map<std::string, Song> songs;
+  for (auto& [path, song] : MusicSongs()) songs[path.substr(path.rfind('/') + 1)] = song;
+  std::map<std::string, std::vector<double>> colour;
+  for (const char* name : kInGame) {
+    ASSERT_TRUE(songs.count(name)) << name;
+    colour[name] = ToneColour(RenderSong(songs[name]), songs[name].rate);
+  }
+  for (size_t a = 0; a < std::size(kInGame); ++a)
+    for (size_t b = a + 1; b < std::size(kInGame); ++b) {
+      const Song &x = songs[kInGame[a]], &y = songs[kInGame[b]];
+      SCOPED_TRACE(std::string(kInGame[a]) + " and " + kInGame[b]);
+      EXPECT_GT(RmsApart(colour[kInGame[a]], colour[kInGame[b]]), 4.0) << "alike in tone colour";
+      EXPECT_NE(DrumSteps(x), DrumSteps(y)) << "the same drum pattern";
+      for (int drum : {kDrumKick, kDrumSnare, kDrumHat}) {
+        const Instrument &p = x.instruments.at(static_cast<size_t>(drum)), &q = y.instruments.at(static_cast<size_t>(drum));
+        EXPECT_FALSE(p.wave == q.wave && p.amplitude == q.amplitude && p.sweep == q.sweep &&
+                     p.envelope.decay == q.envelope.decay && p.highpass == q.highpass && p.cutoff == q.cutoff)
+            << "drum " << drum << " of one kit";
+      }
+      EXPECT_NE(Progression(x), Progression(y)) << "the same chords";
+    }
 }

@@ -53,6 +53,10 @@ std::vector<std::string> PreviewContents(const std::string& mode);
 void MakeScreenPictures(Writer& out);
 /// The sound effects of audio/ (sound_effects.cpp).
 void MakeSoundEffects(Writer& out);
+/// The parts of a composed song that are its drums and its bass, by instrument index.
+enum MusicPart { kDrumKick = 0, kDrumSnare = 1, kDrumHat = 3, kMusicBass = 5 };
+/// The music tracks as composed, before rendering: (path below the installation folder, song).
+std::vector<std::pair<std::string, Song>> MusicSongs();
 /// The music of audio/music/, made but not yet written (music_tracks.cpp); it takes longest, so
 /// the game data makes it on a thread of its own beside the pictures and sounds.
 std::vector<MadeFile> MakeMusicFiles();

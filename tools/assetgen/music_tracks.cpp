@@ -18,7 +18,26 @@ const std::vector<int> kDorian = {0, 2, 3, 5, 7, 9, 10};
 const std::vector<int> kMixolydian = {0, 2, 4, 5, 7, 9, 10};
 const std::vector<int> kPhrygian = {0, 1, 3, 5, 7, 8, 10};
 
-enum Part { kKick, kSnare, kSnareBody, kHat, kOpenHat, kBass, kPadLeft, kPadRight, kArp, kLead, kParts };
+enum Part {
+  kKick = kDrumKick,
+  kSnare = kDrumSnare,
+  kSnareBody,
+  kHat = kDrumHat,
+  kOpenHat,
+  kBass = kMusicBass,
+  kPadLeft,
+  kPadRight,
+  kArp,
+  kLead,
+  kParts
+};
+
+// A drum kit: the sounds and the pitches its hits are played at (a noise that follows the pitch
+// rings metallic there; a tone sounds at it).
+struct Drums {
+  Instrument kick, snare, snare_body, hat, open_hat;
+  float kick_pitch = 50, snare_pitch = 60, body_pitch = 55, hat_pitch = 60;
+};
 
 struct Style {
   const char* file;
@@ -43,6 +62,8 @@ struct Style {
   float pad_level;
   float pad_cutoff;
   Echo echo;
+  struct Drums drums;
+  Wave pad_wave;
 };
 
 Instrument Voice(Wave wave, float amplitude, Envelope env, float pan = 0, float cutoff = 0) {
@@ -66,25 +87,81 @@ Instrument WithVibrato(Instrument i, float rate, float depth) {
   return i;
 }
 
+Instrument Hit(Wave wave, float amplitude, float decay, float cutoff = 0, float highpass = 0, float pan = 0) {
+  Instrument i = Voice(wave, amplitude, {0.002f, decay, 0, std::min(0.04f, decay * 0.25f)}, pan, cutoff);
+  i.highpass = highpass;
+  i.noise_rate = 0;
+  return i;
+}
+
+Instrument Swept(Instrument i, float semitones, float seconds) {
+  i.sweep = semitones;
+  i.sweep_time = seconds;
+  return i;
+}
+
+Instrument Pitched(Instrument i) {
+  i.noise_rate = -1;
+  return i;
+}
+
+// Each kit its own: a round electronic kick with a crisp snare; a tom-like kick with a rim click
+// and a shaker; a light kick with a wide clap and airy hats; a long booming kick with a deep
+// snare; soft brushes with a bell for a ride; a tight clicking kick with a snappy snare and
+// sharp hats; and chip drums of pitched noise.
+// Kick, snare, snare body, closed and open hat, then the pitches of kick, snare, body and hats.
+// The punch kick's pitch drops within its first 50 ms, as a drum's does, then rings low.
+Drums Punch() {
+  return {Swept(Hit(Wave::kSine, 0.45f, 0.24f), -19, 0.05f), Hit(Wave::kNoise, 0.3f, 0.14f, 9000, 1400, 0.05f),
+          Swept(Hit(Wave::kTriangle, 0.22f, 0.08f), -6, 0), Hit(Wave::kNoise, 0.12f, 0.035f, 0, 7000, 0.35f),
+          Hit(Wave::kNoise, 0.08f, 0.18f, 0, 6000, 0.35f), 50, 60, 55, 60};
+}
+
+Drums Shaker() {
+  return {Swept(Hit(Wave::kSine, 0.5f, 0.16f), -12, 0.03f), Hit(Wave::kSquare, 0.16f, 0.03f, 2500, 300, -0.1f),
+          Hit(Wave::kNoise, 0.1f, 0.05f, 5000, 2000, 0.1f), Hit(Wave::kNoise, 0.11f, 0.06f, 6500, 3000, -0.4f),
+          Hit(Wave::kNoise, 0.06f, 0.12f, 6000, 2500, -0.4f), 55, 79, 55, 60};
+}
+
+Drums Air() {
+  return {Swept(Hit(Wave::kSine, 0.32f, 0.14f), -24, 0.02f), Hit(Wave::kNoise, 0.3f, 0.22f, 7000, 900, 0.15f),
+          Hit(Wave::kNoise, 0.16f, 0.04f, 0, 1500, -0.15f), Hit(Wave::kNoise, 0.1f, 0.05f, 0, 9000, 0.45f),
+          Hit(Wave::kNoise, 0.13f, 0.35f, 0, 7000, -0.45f), 48, 60, 55, 60};
+}
+
+Drums Boom() {
+  return {Swept(Hit(Wave::kSine, 0.6f, 0.5f), -24, 0.09f), Hit(Wave::kNoise, 0.26f, 0.3f, 3500, 300),
+          Swept(Hit(Wave::kTriangle, 0.3f, 0.15f), -10, 0), Hit(Wave::kNoise, 0.05f, 0.03f, 6000, 4000, 0.3f),
+          Hit(Wave::kNoise, 0.05f, 0.25f, 5000, 3000, 0.3f), 48, 60, 50, 60};
+}
+
+Drums Brush() {
+  return {Swept(Hit(Wave::kTriangle, 0.35f, 0.2f), -10, 0.04f), Hit(Wave::kNoise, 0.14f, 0.22f, 2500, 500, -0.1f),
+          Swept(Hit(Wave::kSine, 0.12f, 0.1f), -3, 0), Hit(Wave::kSine, 0.045f, 0.3f, 0, 0, 0.4f),
+          Hit(Wave::kSine, 0.04f, 0.5f, 0, 0, 0.4f), 45, 60, 55, 96};
+}
+
+Drums Tight() {
+  return {Swept(Hit(Wave::kSquare, 0.3f, 0.08f, 1800), -20, 0.03f), Hit(Wave::kNoise, 0.32f, 0.1f, 0, 2500, 0.05f),
+          Swept(Hit(Wave::kSquare, 0.14f, 0.05f, 3000), -12, 0), Hit(Wave::kNoise, 0.24f, 0.025f, 0, 9000, -0.3f),
+          Hit(Wave::kNoise, 0.1f, 0.12f, 0, 8000, -0.3f), 62, 60, 62, 60};
+}
+
+Drums Chip() {
+  return {Swept(Hit(Wave::kSquare, 0.28f, 0.1f), -24, 0.06f), Pitched(Hit(Wave::kNoise, 0.24f, 0.12f)),
+          Swept(Hit(Wave::kSquare, 0.12f, 0.05f), -12, 0), Pitched(Hit(Wave::kNoise, 0.1f, 0.03f, 0, 0, 0.25f)),
+          Pitched(Hit(Wave::kNoise, 0.07f, 0.15f, 0, 0, 0.25f)), 64, 96, 64, 124};
+}
+
 std::vector<Instrument> Kit(const Style& st) {
   std::vector<Instrument> kit(kParts);
-  // The kick's pitch drops within its first 50 ms, as a drum's does, then rings low.
-  kit[kKick] = Voice(Wave::kSine, 0.45f, {0.002f, 0.24f, 0, 0.03f});
-  kit[kKick].sweep = -19;
-  kit[kKick].sweep_time = 0.05f;
-  kit[kSnare] = Voice(Wave::kNoise, 0.3f, {0.002f, 0.14f, 0, 0.03f}, 0.05f, 9000);
-  kit[kSnare].highpass = 1400;
-  kit[kSnare].noise_rate = 0;
-  kit[kSnareBody] = Voice(Wave::kTriangle, 0.22f, {0.002f, 0.08f, 0, 0.02f});
-  kit[kSnareBody].sweep = -6;
-  kit[kHat] = Voice(Wave::kNoise, 0.12f, {0.002f, 0.035f, 0, 0.01f}, 0.35f);
-  kit[kHat].highpass = 7000;
-  kit[kHat].noise_rate = 0;
-  kit[kOpenHat] = Voice(Wave::kNoise, 0.08f, {0.002f, 0.18f, 0, 0.04f}, 0.35f);
-  kit[kOpenHat].highpass = 6000;
-  kit[kOpenHat].noise_rate = 0;
+  kit[kKick] = st.drums.kick;
+  kit[kSnare] = st.drums.snare;
+  kit[kSnareBody] = st.drums.snare_body;
+  kit[kHat] = st.drums.hat;
+  kit[kOpenHat] = st.drums.open_hat;
   kit[kBass] = st.bass_sound;
-  Instrument pad = Voice(Wave::kSaw, st.pad_level, {0.35f, 0.5f, 0.7f, 0.45f}, -0.6f, st.pad_cutoff);
+  Instrument pad = Voice(st.pad_wave, st.pad_level, {0.35f, 0.5f, 0.7f, 0.45f}, -0.6f, st.pad_cutoff);
   kit[kPadLeft] = pad;
   pad.pan = 0.6f;
   kit[kPadRight] = pad;
@@ -168,18 +245,18 @@ Song Compose(const Style& st) {
       auto hit = [&](const char* pattern, Part part, float pitch, float length, float loud) {
         char c = pattern[s];
         if (c == 'x' || c == 'o') add(part, pitch, at(bar, s), length, c == 'x' ? loud : loud * 0.55f);
-        if (c == 'O') add(kOpenHat, pitch, at(bar, s), 0.5f, loud);
+        if (c == 'O') add(kOpenHat, st.drums.hat_pitch, at(bar, s), 0.5f, loud);
       };
-      if (!breakdown) hit(st.kick, kKick, 50, 0.6f, 1);
+      if (!breakdown) hit(st.kick, kKick, st.drums.kick_pitch, 0.6f, 1);
       bool fill = st.fills && full && bar % 4 == 3 && s >= 12;
       if (!breakdown && !fill) {
-        hit(st.snare, kSnare, 60, 0.4f, 1);
-        hit(st.snare, kSnareBody, 55, 0.3f, 1);
+        hit(st.snare, kSnare, st.drums.snare_pitch, 0.4f, 1);
+        hit(st.snare, kSnareBody, st.drums.body_pitch, 0.3f, 1);
       }
-      hit(st.hat, kHat, 60, 0.2f, intro ? 0.7f : 1);
+      hit(st.hat, kHat, st.drums.hat_pitch, 0.2f, intro ? 0.7f : 1);
       if (fill) {
-        add(kSnare, 60, at(bar, s), 0.25f, 0.45f + 0.15f * (s - 12));
-        add(kSnareBody, 55 + (s - 12), at(bar, s), 0.2f, 0.4f + 0.1f * (s - 12));
+        add(kSnare, st.drums.snare_pitch, at(bar, s), 0.25f, 0.45f + 0.15f * (s - 12));
+        add(kSnareBody, st.drums.body_pitch + (s - 12), at(bar, s), 0.2f, 0.4f + 0.1f * (s - 12));
       }
     }
 
@@ -244,6 +321,7 @@ std::vector<Style> Styles() {
   const Envelope soft{0.02f, 0.2f, 0.6f, 0.15f};
   const Envelope held{0.006f, 0.1f, 0.7f, 0.06f};
   const Envelope round_bass{0.004f, 0.15f, 0.6f, 0.04f};
+  const Envelope boom_bass{0.006f, 0.4f, 0.8f, 0.1f};
   std::vector<Style> s;
 
   // Calm and inviting: slow, major, soft bells over a wide pad, no snare.
@@ -252,65 +330,77 @@ std::vector<Style> Styles() {
                0.3f, 0, false, 2,
                WithVibrato(Voice(Wave::kSine, 0.16f, {0.01f, 0.4f, 0.35f, 0.3f}, 0.2f), 4.5f, 0.08f),
                Voice(Wave::kTriangle, 0.07f, {0.004f, 0.3f, 0.2f, 0.2f}, -0.4f),
-               Voice(Wave::kTriangle, 0.26f, soft, 0, 600), 0.035f, 1400, {0.75f, 0.45f, 0.3f}});
+               Voice(Wave::kTriangle, 0.26f, soft, 0, 600), 0.035f, 1400, {0.75f, 0.45f, 0.3f}, Brush(), Wave::kSaw});
   // The default mode: four on the floor in A minor, rolling saw bass, sixteenth arpeggio.
   s.push_back({"alone.ogg", 128, 20, 45, &kMinor, {0, 5, 2, 6}, 23,
                "x...x...x...x...", "....x.......x...", "..x...x...x...xO", "x.ox.ox.x.ox.oxo", "0123012301230123",
-               0.55f, 0, true, 2, WithVibrato(WithDuty(Voice(Wave::kSquare, 0.11f, held, 0.15f, 3200), 0.3f), 5.5f, 0.1f),
-               WithDuty(Voice(Wave::kSquare, 0.05f, pluck, -0.35f, 2600), 0.25f),
-               Voice(Wave::kSaw, 0.2f, round_bass, 0, 900), 0.022f, 1800, {0.75f, 0.35f, 0.18f}});
-  // Syncopated and darker: E dorian, broken kick, pulse lead.
+               0.55f, 0, true, 2, WithVibrato(WithDuty(Voice(Wave::kSquare, 0.11f, held, 0.15f, 2400), 0.3f), 5.5f, 0.1f),
+               WithDuty(Voice(Wave::kSquare, 0.05f, pluck, -0.35f, 1800), 0.25f),
+               Voice(Wave::kSaw, 0.2f, round_bass, 0, 900), 0.022f, 1800, {0.75f, 0.35f, 0.18f}, Punch(), Wave::kSaw});
+  // The maze, syncopated and darker: E dorian, broken tom kick, rim clicks and a shaker, a
+  // muted pulse lead over a hollow square bass: all in the middle of the range.
   s.push_back({"eve.ogg", 118, 16, 40, &kDorian, {0, 3, 6, 2}, 37,
                "x..x..x...x..x..", "....x.......x..o", "x.x.x.x.x.x.x.x.", "x..x..x-..x.f.o.", "0.3.1.4.2.5.1.3.",
-               0.5f, 0.2f, true, 2, WithDuty(Voice(Wave::kSquare, 0.11f, held, -0.1f, 2500), 0.5f),
-               Voice(Wave::kTriangle, 0.09f, pluck, 0.4f),
-               WithDuty(Voice(Wave::kSquare, 0.16f, round_bass, 0, 700), 0.4f), 0.02f, 1500, {0.5f, 0.3f, 0.2f}});
-  // Bright and soaring: F# minor, fast climbing arpeggio, wide pad.
+               0.5f, 0.2f, true, 2, WithDuty(Voice(Wave::kSquare, 0.13f, held, -0.1f, 1400), 0.5f),
+               Voice(Wave::kTriangle, 0.1f, pluck, 0.4f, 1800),
+               WithDuty(Voice(Wave::kSquare, 0.17f, round_bass, 0, 600), 0.4f), 0.0f, 1500, {0.5f, 0.3f, 0.2f}, Shaker(),
+               Wave::kSaw});
+  // The maze, bright and soaring: F# minor, a light kick and a wide clap, open hats, a loud
+  // bright pad and a high climbing arpeggio, the bass kept low.
   s.push_back({"heavenrd2.ogg", 136, 20, 42, &kMinor, {0, 6, 5, 6}, 51,
-               "x...x...x...x...", "....x.......x...", "xxoxxxoxxxoxxxox", "o.o.o.o.o.o.o.o.", "0124012401240124",
-               0.6f, 0, true, 2, WithVibrato(Voice(Wave::kSaw, 0.12f, held, 0.1f, 3000), 6, 0.12f),
-               WithDuty(Voice(Wave::kSquare, 0.05f, pluck, -0.45f, 4000), 0.125f),
-               Voice(Wave::kSaw, 0.18f, round_bass, 0, 1100), 0.03f, 2400, {0.75f, 0.4f, 0.22f}});
-  // Heavy and spacious: C phrygian, half-time snare, deep bass.
+               "x.....x.x.....x.", "....x.......x...", "..O...O...O...O.", "o...o...o...o...", "0124012401240124",
+               0.6f, 0, false, 2, WithVibrato(Voice(Wave::kSaw, 0.1f, held, 0.1f, 5000), 6, 0.12f),
+               WithDuty(Voice(Wave::kSquare, 0.07f, pluck, -0.45f, 7000), 0.125f),
+               Voice(Wave::kSine, 0.1f, round_bass, 0, 0), 0.07f, 5000, {0.75f, 0.4f, 0.22f}, Air(), Wave::kSaw});
+  // Asteroids, heavy and spacious: C phrygian, a long booming kick, half-time snare, a deep sine
+  // bass that fills the low end and a dark lead.
   s.push_back({"zero.ogg", 104, 16, 36, &kPhrygian, {0, 1, 0, 6}, 67,
-               "x.....x...x.....", "........x.......", "x.o.x.o.x.o.x.oO", "x-----x---x-o-f-", "0...3...1...4...",
-               0.4f, 0, true, 2, WithDuty(Voice(Wave::kSquare, 0.12f, soft, 0.1f, 1800), 0.4f),
-               Voice(Wave::kSine, 0.09f, {0.004f, 0.4f, 0.2f, 0.3f}, -0.3f),
-               Voice(Wave::kSaw, 0.22f, round_bass, 0, 500), 0.03f, 1000, {1.5f, 0.45f, 0.25f}});
-  // Relaxed sandbox: G mixolydian, swung hats, mellow triangle lead.
+               "x.....x...x.....", "........x.......", "....o.......o...", "x-----x---x-o-f-", "0...3...1...4...",
+               0.4f, 0, true, 2, WithDuty(Voice(Wave::kSquare, 0.1f, soft, 0.1f, 900), 0.4f),
+               Voice(Wave::kSine, 0.08f, {0.004f, 0.4f, 0.2f, 0.3f}, -0.3f),
+               Voice(Wave::kSine, 0.42f, boom_bass, 0, 0), 0.03f, 600, {1.5f, 0.45f, 0.25f}, Boom(), Wave::kTriangle});
+  // The playground, a relaxed sandbox: G mixolydian, swung brushes and a bell ride, mellow
+  // triangles and sines, nothing sharp.
   s.push_back({"killingtime.ogg", 96, 16, 43, &kMixolydian, {0, 6, 3, 0}, 79,
-               "x.......x..x....", "....o.......o...", "x.xox.xox.xox.xo", "x---o---f---o-x-", "0..2..4..3..2...",
-               0.45f, 0.33f, false, 2, Voice(Wave::kTriangle, 0.16f, soft, 0.2f),
-               Voice(Wave::kSine, 0.08f, pluck, -0.4f),
-               Voice(Wave::kTriangle, 0.3f, round_bass, 0, 800), 0.025f, 1200, {0.5f, 0.3f, 0.2f}});
-  // Tense and driving: B minor at 150, sixteenth bass, pedal arpeggio.
-  s.push_back({"rocket.ogg", 150, 20, 47, &kMinor, {0, 0, 5, 6}, 97,
-               "x...x...x...x.x.", "....x.......x...", "xoxoxoxoxoxoxoxo", "xxoxxxoxxxoxxxox", "0303030303030303",
-               0.6f, 0, true, 2, Voice(Wave::kSaw, 0.13f, held, -0.15f, 2800),
-               WithDuty(Voice(Wave::kSquare, 0.045f, pluck, 0.4f, 3000), 0.5f),
-               Voice(Wave::kSaw, 0.17f, {0.003f, 0.06f, 0.5f, 0.02f}, 0, 800), 0.018f, 1600, {0.5f, 0.3f, 0.15f}});
-  // Energetic: C# minor turning to E major, chip lead with vibrato, busy arpeggio.
-  s.push_back({"chaozdevotion.ogg", 142, 20, 37, &kMinor, {0, 5, 2, 6}, 113,
-               "x...x...x...x...", "....x.......x...", "..x...x...x...x.", "xoxoxoxoxoxoxoxo", "0241024102410241",
-               0.7f, 0, true, 2, WithVibrato(WithDuty(Voice(Wave::kSquare, 0.1f, held, 0.2f, 4500), 0.25f), 6.5f, 0.18f),
-               WithDuty(Voice(Wave::kSquare, 0.05f, pluck, -0.3f, 5000), 0.5f),
-               WithDuty(Voice(Wave::kSquare, 0.15f, round_bass, 0, 900), 0.5f), 0.015f, 2000, {0.375f, 0.3f, 0.15f}});
+               "x.......x..x....", "....o.......o...", "x..x..x.x..x..x.", "x---o---f---o-x-", "0..2..4..3..2...",
+               0.45f, 0.33f, false, 2, Voice(Wave::kTriangle, 0.17f, soft, 0.2f, 2200),
+               Voice(Wave::kSine, 0.1f, pluck, -0.4f),
+               Voice(Wave::kTriangle, 0.3f, round_bass, 0, 500), 0.05f, 700, {0.5f, 0.3f, 0.2f}, Brush(),
+               Wave::kTriangle});
+  // Survival, tense and driving: B minor at 150, a tight clicking kick, sharp sixteenth hats, an
+  // open saw lead and a buzzing sixteenth bass.
+  s.push_back({"rocket.ogg", 150, 20, 59, &kMinor, {0, 0, 5, 6}, 97,
+               "x...x...x...x.x.", "....x.......x...", "xxxxxxxxxxxxxxxx", "xxoxxxoxxxoxxxox", "0303030303030303",
+               0.6f, 0, true, 1, Voice(Wave::kSaw, 0.12f, held, -0.15f, 0),
+               WithDuty(Voice(Wave::kSquare, 0.05f, pluck, 0.4f, 6000), 0.5f),
+               Voice(Wave::kSaw, 0.15f, {0.003f, 0.06f, 0.5f, 0.02f}, 0, 2500), 0.0f, 1600, {0.5f, 0.3f, 0.15f}, Tight(),
+               Wave::kSaw});
+  // Chain reaction, energetic: C# minor climbing i-iv-v-VI, chip drums of pitched noise, thin
+  // unfiltered square lead and arpeggio over a square octave bass.
+  s.push_back({"chaozdevotion.ogg", 142, 20, 37, &kMinor, {0, 3, 4, 5}, 113,
+               "x..x...xx..x..x.", "....x.......x.x.", "..x...x...x...x.", "xoxoxoxoxoxoxoxo", "0241024102410241",
+               0.7f, 0, true, 2, WithVibrato(WithDuty(Voice(Wave::kSquare, 0.09f, held, 0.2f, 0), 0.125f), 6.5f, 0.18f),
+               WithDuty(Voice(Wave::kSquare, 0.06f, pluck, -0.3f, 0), 0.25f),
+               WithDuty(Voice(Wave::kSquare, 0.14f, round_bass, 0, 0), 0.5f), 0.0f, 2000, {0.375f, 0.3f, 0.15f}, Chip(),
+               Wave::kSquare});
   // Light and celebratory: F major, bouncing octave bass, bright melody.
   s.push_back({"jump.ogg", 124, 16, 41, &kMajor, {0, 4, 5, 3}, 131,
                "x.......x.......", "....x.......x...", "..x...x...x...x.", "x.o.x.o.x.o.x.o.", "0.2.4.2.0.2.4.2.",
                0.6f, 0.15f, true, 2, WithDuty(Voice(Wave::kSquare, 0.1f, held, 0.1f, 5000), 0.5f),
                Voice(Wave::kTriangle, 0.08f, pluck, -0.35f),
-               Voice(Wave::kTriangle, 0.3f, round_bass, 0, 1200), 0.02f, 2500, {0.5f, 0.25f, 0.15f}});
+               Voice(Wave::kTriangle, 0.3f, round_bass, 0, 1200), 0.02f, 2500, {0.5f, 0.25f, 0.15f}, Punch(), Wave::kSaw});
   return s;
 }
 
 }  // namespace
 
-std::vector<MadeFile> MakeMusicFiles() {
+std::vector<std::pair<std::string, Song>> MusicSongs() {
   std::vector<std::pair<std::string, Song>> songs;
   for (const Style& style : Styles()) songs.emplace_back(std::string("audio/music/") + style.file, Compose(style));
-  return EncodeMusicSet(songs);
+  return songs;
 }
+
+std::vector<MadeFile> MakeMusicFiles() { return EncodeMusicSet(MusicSongs()); }
 
 void MakeMusicTracks(Writer& out) { PutMade(out, MakeMusicFiles()); }
 
