@@ -8,7 +8,6 @@
 #include <climits>
 #include <cmath>
 #include <cstddef>
-#include <iostream>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -254,7 +253,6 @@ void Stars_Init() {
         }
     }
 
-    std::cout << star_layers.size() << std::endl;
 }
 
 void Stars_Build(uint32_t frame, double s, StarFrame& out) {
