@@ -20,6 +20,7 @@
 #include "support/defaults.h"
 #include "support/reports.h"
 #include "vorpane/backends.h"
+#include "vorpane/ini_format.h"
 
 namespace fs = std::filesystem;
 using testkit::Env;
@@ -181,7 +182,8 @@ TEST_F(LauncherRun, CorruptedStoreStartsReportsAndIsRewritten) {
     const char bad[] = "\x01\x02[[[broken\n=;#\n\xff\xfe\x00\x10 not a settings file\n";
     std::string garbage(bad, sizeof bad - 1);
     garbage += std::string(100000, 'x') + "\n";
-    garbage += std::string(3 << 20, 'y') + "\n";
+    // Far beyond what a line may be written as, in a file still small enough to be read.
+    garbage += std::string(2 * Vorpane::Config::Ini::kMaxLine + 1000, 'y') + "\n";
     testkit::WriteFile(settings_file, garbage);
     ASSERT_EQ(testkit::ReadFile(settings_file), garbage);
     ASSERT_EQ(RunAndClose(Installed("pelldrift")), 0);
@@ -334,7 +336,7 @@ TEST_F(LauncherRun, AStoreThatIsNoRegularFileIsLeftAlone) {
          [](const std::string& f) {
              int fd = open(f.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
              ASSERT_GE(fd, 0);
-             ASSERT_EQ(ftruncate(fd, (off_t(64) << 20) + 1), 0);
+             ASSERT_EQ(ftruncate(fd, (off_t(1) << 20) + 1), 0);
              close(fd);
          }},
     };
