@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "asset_file.h"
 #include "video_local.h"
 #include "vorpane/backends.h"
 
@@ -127,6 +128,53 @@ void Report(const std::string& line) {
     std::fflush(stderr);
 }
 
+// Far beyond the largest picture of the game's art: a larger one costs gigabytes to decode.
+constexpr int kMaxPictureSide = 4096;
+
+std::string SizeText(long w, long h) { return std::to_string(w) + " x " + std::to_string(h); }
+
+// The size a PNG's header gives, read before anything is decoded; false for any other format
+// (judged once decoded). The stream is left where it was.
+bool HeaderSize(SDL_RWops* stream, long& w, long& h) {
+    static const unsigned char signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    unsigned char head[24];
+    Sint64 at = SDL_RWtell(stream);
+    size_t got = SDL_RWread(stream, head, 1, sizeof head);
+    SDL_RWseek(stream, at, RW_SEEK_SET);
+    if (got != sizeof head || std::memcmp(head, signature, sizeof signature) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0)
+        return false;
+    auto big_endian = [&](int i) {
+        return static_cast<long>((static_cast<unsigned long>(head[i]) << 24) | (head[i + 1] << 16) |
+                                 (head[i + 2] << 8) | head[i + 3]);
+    };
+    w = big_endian(16);
+    h = big_endian(20);
+    return true;
+}
+
+bool SizeRefused(long w, long h) { return w > kMaxPictureSide || h > kMaxPictureSide; }
+
+// Decodes a picture no larger than kMaxPictureSide a side and closes the stream; null with why.
+SDL_Surface* DecodePicture(SDL_RWops* stream, std::string& why) {
+    long w = 0, h = 0;
+    if (HeaderSize(stream, w, h) && SizeRefused(w, h)) {
+        SDL_RWclose(stream);
+        why = SizeText(w, h) + " pixels is larger than " + SizeText(kMaxPictureSide, kMaxPictureSide);
+        return nullptr;
+    }
+    SDL_Surface* surface = IMG_Load_RW(stream, 1);
+    if (!surface) {
+        why = IMG_GetError();
+        return nullptr;
+    }
+    if (SizeRefused(surface->w, surface->h)) {
+        why = SizeText(surface->w, surface->h) + " pixels is larger than " + SizeText(kMaxPictureSide, kMaxPictureSide);
+        SDL_FreeSurface(surface);
+        return nullptr;
+    }
+    return surface;
+}
+
 class Sprite : public Base::Sprite {
 public:
     explicit Sprite(std::shared_ptr<const ContextLink> link) : link(std::move(link)) {}
@@ -161,9 +209,10 @@ public:
             Report("Could not decode a picture from memory: no data");
             return;
         }
-        Surface surface(IMG_Load_RW(SDL_RWFromConstMem(data, size), 1));
+        std::string why;
+        Surface surface(DecodePicture(SDL_RWFromConstMem(data, size), why));
         if (!surface.s) {
-            Report("Could not decode a picture from memory (" + std::to_string(size) + " bytes): " + IMG_GetError());
+            Report("Could not decode a picture from memory (" + std::to_string(size) + " bytes): " + why);
             return;
         }
         if (!FromSurface(surface.s, nullptr))
@@ -257,11 +306,13 @@ private:
     void LoadFile(const std::string& path, const SDL_Rect* part) {
         Release();
         name = path;
-        Surface surface(IMG_Load(path.c_str()));
+        std::string why;
+        SDL_RWops* file = OpenAssetFile(path, why);
+        Surface surface(file ? DecodePicture(file, why) : nullptr);
         if (!surface.s) {
             // A caller may ask one sprite for a missing picture every frame until it exists (the
             // menu's logo): the log hears of it once.
-            if (failed != path) Report("Could not load the picture \"" + path + "\": " + IMG_GetError());
+            if (failed != path) Report("Could not load the picture \"" + path + "\": " + why);
             failed = path;
             return;
         }
