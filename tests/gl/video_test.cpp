@@ -923,6 +923,44 @@ TEST_F(VideoTest, SpriteFromBeforeARestartIsHarmless) {
     core->FreeSprite(fresh);
 }
 
+TEST_F(VideoTest, AWindowLargerThanTheDisplayOpensAtTheDisplaysSizeSaidOnce) {
+    SDL_Rect usable{0, 0, 0, 0};
+    ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0) << SDL_GetError();
+    // Through the scaled layer, as the preferences restart the window: the layer draws at the
+    // size the window opened at.
+    Vorpane::Video::Scaled::Core layer(core.get());
+    struct Case {
+        int w, h;      // asked for
+        int fit_w, fit_h;
+        bool told;     // a line on stderr
+    };
+    const Case cases[] = {
+        {2 * usable.w, 2 * usable.h, usable.w, usable.h, true},
+        {2 * usable.w, 2 * usable.h, usable.w, usable.h, false}, // said once a run
+        {usable.w + 1, 200, usable.w, 200, true},
+        {usable.w, usable.h, usable.w, usable.h, false},
+        {kW, kH, kW, kH, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+        layer.Quit();
+        layer.settings["width"].AssignNumber(c.w);
+        layer.settings["height"].AssignNumber(c.h);
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(layer.Init());
+        std::string report = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(Lines(report), c.told ? 1 : 0) << report;
+        if (c.told) EXPECT_NE(report.find("larger than the display"), std::string::npos) << report;
+        int w = 0, h = 0;
+        SDL_GetWindowSize(SDL_GL_GetCurrentWindow(), &w, &h);
+        EXPECT_EQ(w, c.fit_w);
+        EXPECT_EQ(h, c.fit_h);
+        EXPECT_EQ(layer.settings["width"].ToNumber(), c.fit_w);
+        EXPECT_EQ(layer.settings["height"].ToNumber(), c.fit_h);
+        EXPECT_EQ(core->settings["width"].ToNumber(), c.fit_w);
+    }
+}
+
 TEST_F(VideoTest, RestartOpensTheWindowWithTheSettingsOfThen) {
     core->Quit();
     core->settings["width"].AssignNumber(200.9); // truncated toward zero

@@ -420,6 +420,9 @@ public:
         SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
         SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
 
+        const int stored_w = w, stored_h = h;
+        FitToDisplay(fullscreen, w, h);
+
         Uint32 flags = SDL_WINDOW_OPENGL | (fullscreen ? SDL_WINDOW_FULLSCREEN : 0);
         window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
         if (!window) {
@@ -469,6 +472,12 @@ public:
         frame_shown = false;
         SetBlendMode(1);
         glClear(GL_COLOR_BUFFER_BIT);
+        // The size that opened is the one kept: a stored size no display can show would
+        // otherwise come back at every start.
+        if (w != stored_w || h != stored_h) {
+            settings["width"].AssignNumber(w);
+            settings["height"].AssignNumber(h);
+        }
         return true;
     }
 
@@ -749,6 +758,37 @@ private:
             }
             SDL_Delay(25);
         }
+    }
+
+    // A window larger than the display cannot be seen whole, and its every frame costs what a
+    // picture of that size does: it is made as large as the display offers, said once a run.
+    static void FitToDisplay(bool fullscreen, int& w, int& h) {
+        SDL_Rect bounds{0, 0, 0, 0};
+        if (fullscreen) {
+            for (int i = 0, n = SDL_GetNumDisplayModes(0); i < n; ++i) {
+                SDL_DisplayMode mode;
+                if (SDL_GetDisplayMode(0, i, &mode) != 0) continue;
+                bounds.w = std::max(bounds.w, mode.w);
+                bounds.h = std::max(bounds.h, mode.h);
+            }
+        } else if (SDL_GetDisplayUsableBounds(0, &bounds) != 0) {
+            SDL_DisplayMode desktop;
+            if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
+                bounds.w = desktop.w;
+                bounds.h = desktop.h;
+            }
+        }
+        // A display that tells nothing is not judged.
+        if (bounds.w <= 0 || bounds.h <= 0 || (w <= bounds.w && h <= bounds.h)) return;
+        const int fit_w = std::min(w, bounds.w), fit_h = std::min(h, bounds.h);
+        static std::string told;
+        std::string line = "The window of " + SizeText(w, h) + " pixels is larger than the display" +
+                           (fullscreen ? " offers" : "'s usable area") + " (" + SizeText(bounds.w, bounds.h) +
+                           "): opening it at " + SizeText(fit_w, fit_h);
+        if (line != told) Report(line);
+        told = line;
+        w = fit_w;
+        h = fit_h;
     }
 
     void MakeFrameTexture() {
