@@ -179,6 +179,26 @@ void Settings_Controls_Upgrade(ConfigSection& bindings) {
     Settings_Apply(bindings, controls_upgrades, sizeof controls_upgrades / sizeof controls_upgrades[0]);
 }
 
+bool Settings_Controls_Bound(ConfigSection& bindings) {
+    int cut = 0;
+    for (auto& binding : bindings) {
+        if (binding.second.GetKind() != Vorpane::Config::Base::ConfigKey::String ||
+            binding.second.ToString().size() <= binding_limit)
+            continue;
+        ++cut;
+        // No control has such a name: the binding goes back to the control it had at first.
+        const char* first = "";
+        for (const SettingRow& row : controls_upgrades)
+            if (row.text && binding.first == row.key) first = row.text;
+        binding.second.AssignString(first);
+    }
+    if (cut == 0) return false;
+    std::fprintf(stderr, "%d key binding%s in the settings longer than %zu characters: reset to the first-run keys\n",
+                 cut, cut == 1 ? "" : "s", binding_limit);
+    std::fflush(stderr);
+    return true;
+}
+
 bool Settings_Video_Sanitise(ConfigSection& video) {
     double w = video["width"].ToNumber();
     double h = video["height"].ToNumber();
@@ -257,6 +277,7 @@ bool Launcher_Open() {
 
     controls[0] = game.configCore->GetSection("controls.p1");
     Settings_Controls_Upgrade(controls[0]);
+    Settings_Controls_Bound(controls[0]);
 
     game.videoCore->SetBlendMode(2);
     Effects_Init();
