@@ -60,6 +60,9 @@ void Launcher_Prepare();
 bool Launcher_Open();
 /// One iteration of the main loop; false when the loop is to end.
 bool Launcher_Frame();
+/// The three settings sections back to the store, without the values written at every start.
+/// It draws nothing, so it also serves when the display is gone.
+void Launcher_Save();
 /// Shut-down after the main loop: settings back to the store, engine stopped.
 void Launcher_Stop();
 /// The whole program; returns the exit code (1 when no window could be opened).

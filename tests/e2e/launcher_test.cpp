@@ -65,6 +65,20 @@ protected:
 
     std::string Installed(const char* name) { return Env("PELLDRIFT_BIN") + "/" + name; }
 
+    // Starts the program without a display on the offscreen driver, in folder cwd, and checks
+    // that it keeps running; env adds to or overrides the test's usual variables.
+    std::unique_ptr<testkit::Program> Offscreen(std::map<std::string, std::string> env, const std::string& cwd) {
+        env.emplace("XDG_DATA_HOME", home.path());
+        env.emplace("DISPLAY", "");
+        env.emplace("SDL_VIDEODRIVER", "offscreen");
+        auto p = std::make_unique<testkit::Program>(Installed("pelldrift"), std::vector<std::string>{}, env, cwd,
+                                                    home / "terminal.log");
+        EXPECT_TRUE(p->Started());
+        int code = -1;
+        EXPECT_FALSE(p->Wait(4, &code)) << "ended with " << code << ": " << testkit::ReadFile(user + "/stderr.log");
+        return p;
+    }
+
     // A copy of the installation of the test's own, whose plug-in folder it may fill.
     fs::path Copied_Installation() {
         fs::path install = fs::path(home.path()) / "install";
@@ -264,19 +278,104 @@ TEST_F(LauncherRun, WithoutADisplayTheStartEndsWithAClearReport) {
 }
 
 TEST_F(LauncherRun, TheOffscreenDriverRunsWhenAskedFor) {
-    testkit::Program p(Installed("pelldrift"), {},
-                       {{"XDG_DATA_HOME", home.path()}, {"DISPLAY", ""}, {"SDL_VIDEODRIVER", "offscreen"}}, home.path(),
-                       home / "terminal.log");
-    ASSERT_TRUE(p.Started());
-    int code = -1;
-    ASSERT_FALSE(p.Wait(4, &code)) << "ended with " << code << ": " << testkit::ReadFile(user + "/stderr.log");
+    std::unique_ptr<testkit::Program> p = Offscreen({}, home.path());
     // SDL turns a termination request into a quit: a regular shut-down that saves.
-    kill(p.Pid(), SIGTERM);
-    ASSERT_TRUE(p.Wait(30, &code));
+    kill(p->Pid(), SIGTERM);
+    int code = -1;
+    ASSERT_TRUE(p->Wait(30, &code));
     EXPECT_EQ(code, 0);
     EXPECT_EQ(Count_Lines(testkit::ReadFile(user + "/stderr.log"), "Unable to open"), 0);
     Store store(settings_file);
     EXPECT_EQ(store.Get("pelldrift_video")["width"].ToNumber(), 800);
+}
+
+TEST_F(LauncherRun, AHangUpSavesAndEndsAsATerminationRequestDoes) {
+    Stored("pelldrift_video", {{"init", 1}, {"width", 640}, {"height", 480}});
+    std::unique_ptr<testkit::Program> p = Offscreen({}, home.path());
+    kill(p->Pid(), SIGHUP);
+    int code = -1;
+    ASSERT_TRUE(p->Wait(30, &code));
+    EXPECT_EQ(code, 0);
+    // The shut-down saved: the first-run keys are in the store.
+    Store store(settings_file);
+    EXPECT_EQ(store.Get("controls.p1")["ver"].ToNumber(), 2);
+    EXPECT_EQ(store.Get("pelldrift")["ver"].ToNumber(), 6);
+    EXPECT_EQ(store.Get("pelldrift_video")["width"].ToNumber(), 640);
+}
+
+TEST_F(LauncherRun, WithoutAUsablePerUserFolderTheStartFolderIsNamedOnce) {
+    // HOME names a file: no folder can be made under it.
+    testkit::WriteFile(home / "not a folder", "");
+    fs::create_directories(home / "started here");
+    std::unique_ptr<testkit::Program> p =
+        Offscreen({{"HOME", home / "not a folder"}, {"XDG_DATA_HOME", ""}}, home / "started here");
+    kill(p->Pid(), SIGTERM);
+    int code = -1;
+    ASSERT_TRUE(p->Wait(30, &code));
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(fs::exists(home / "started here/pelldrift.ini"));
+    std::string terminal = testkit::ReadFile(home / "terminal.log");
+    EXPECT_EQ(Count_Lines(terminal, "kept in \"" + home / "started here\""), 1) << terminal;
+}
+
+TEST_F(LauncherRun, AWindowLargerThanTheDisplayOpensAtTheDisplaysSizeAndIsKept) {
+    std::istringstream geometry(testkit::Shell("xdotool getdisplaygeometry"));
+    int display_w = 0, display_h = 0;
+    ASSERT_TRUE(geometry >> display_w >> display_h);
+    // Twice the display each way: slow to draw, but no window can show it.
+    Stored("pelldrift_video", {{"init", 1}, {"width", 2.0 * display_w}, {"height", 2.0 * display_h}});
+    std::pair<int, int> shown;
+    ASSERT_EQ(RunAndClose(Installed("pelldrift"), &shown), 0) << testkit::ReadFile(user + "/stderr.log");
+    EXPECT_LE(shown.first, display_w);
+    EXPECT_LE(shown.second, display_h);
+    EXPECT_GT(shown.first, 0);
+    std::string err = testkit::ReadFile(user + "/stderr.log");
+    EXPECT_EQ(Count_Lines(err, "larger than the display"), 1) << err;
+    Store store(settings_file);
+    EXPECT_EQ(store.Get("pelldrift_video")["width"].ToNumber(), shown.first);
+    EXPECT_EQ(store.Get("pelldrift_video")["height"].ToNumber(), shown.second);
+}
+
+TEST_F(LauncherRun, LosingTheDisplayEndsTheGameWithItsSettingsSaved) {
+    // A display of the test's own, to take away under the running game.
+    int number = 0;
+    for (int n = 300 + getpid() % 200; n < 700 && !number; ++n)
+        if (!fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) && !fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
+            number = n;
+    ASSERT_NE(number, 0);
+    const std::string display = ":" + std::to_string(number);
+    auto server = std::make_unique<testkit::Program>(
+        "/usr/bin/Xvfb", std::vector<std::string>{display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
+        std::map<std::string, std::string>{}, std::string(), home / "server.log");
+    ASSERT_TRUE(server->Started());
+    auto on_display = [&](const std::string& command) { return testkit::Shell("DISPLAY=" + display + " " + command); };
+    for (int i = 0; i < 300 && on_display("xdotool getdisplaygeometry 2>/dev/null").empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_FALSE(on_display("xdotool getdisplaygeometry 2>/dev/null").empty()) << testkit::ReadFile(home / "server.log");
+
+    Stored("pelldrift_video", {{"init", 1}, {"width", 640}, {"height", 480}});
+    testkit::Program game(Installed("pelldrift"), {}, {{"XDG_DATA_HOME", home.path()}, {"DISPLAY", display}},
+                          home.path(), home / "terminal.log");
+    ASSERT_TRUE(game.Started());
+    bool shown = false;
+    for (int i = 0; i < 600 && !shown; ++i) {
+        shown = !on_display("xdotool search --name '" + std::string(game_tagline) + "' 2>/dev/null").empty();
+        if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(shown) << testkit::ReadFile(home / "terminal.log");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    server.reset(); // killed
+    int code = -1;
+    ASSERT_TRUE(game.Wait(30, &code)) << "the game ran on without its display";
+    EXPECT_EQ(code, 1) << "128 and more: ended by a signal";
+    std::string err = testkit::ReadFile(user + "/stderr.log");
+    EXPECT_EQ(Count_Lines(err, "connection to the display was lost"), 1) << err;
+    // What the run had loaded and set up is in the store: the first-run keys among it.
+    Store store(settings_file);
+    EXPECT_EQ(store.Get("controls.p1")["ver"].ToNumber(), 2);
+    EXPECT_EQ(store.Get("pelldrift")["ver"].ToNumber(), 6);
+    EXPECT_EQ(store.Get("pelldrift_video")["width"].ToNumber(), 640);
+    EXPECT_EQ(store.Get("pelldrift_video").count("title"), 0u);
 }
 
 TEST_F(LauncherRun, LogsThatCannotBeOpenedLeaveTheReportsOnTheTerminal) {
