@@ -8,6 +8,7 @@
 #include <climits>
 #include <cmath>
 #include <cstddef>
+#include <iostream>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -253,6 +254,7 @@ void Stars_Init() {
         }
     }
 
+    std::cout << star_layers.size() << std::endl;
 }
 
 void Stars_Build(uint32_t frame, double s, StarFrame& out) {

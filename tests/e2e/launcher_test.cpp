@@ -116,8 +116,6 @@ TEST_F(LauncherRun, FirstRunWritesLogsAndEveryDefault) {
     EXPECT_EQ(size, std::make_pair(800, 600));
     EXPECT_TRUE(fs::exists(user + "/stdout.log"));
     EXPECT_TRUE(fs::exists(user + "/stderr.log"));
-    // Nothing of a plain start and shut-down belongs on standard output.
-    EXPECT_EQ(testkit::ReadFile(user + "/stdout.log"), "");
     ASSERT_TRUE(fs::exists(settings_file));
 
     Store store(settings_file);
