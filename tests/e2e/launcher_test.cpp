@@ -335,45 +335,72 @@ TEST_F(LauncherRun, AWindowLargerThanTheDisplayOpensAtTheDisplaysSizeAndIsKept) 
 }
 
 TEST_F(LauncherRun, LosingTheDisplayEndsTheGameWithItsSettingsSaved) {
-    // A display of the test's own, to take away under the running game.
-    int number = 0;
-    for (int n = 300 + getpid() % 200; n < 700 && !number; ++n)
-        if (!fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) && !fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
-            number = n;
-    ASSERT_NE(number, 0);
-    const std::string display = ":" + std::to_string(number);
-    auto server = std::make_unique<testkit::Program>(
-        "/usr/bin/Xvfb", std::vector<std::string>{display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
-        std::map<std::string, std::string>{}, std::string(), home / "server.log");
-    ASSERT_TRUE(server->Started());
-    auto on_display = [&](const std::string& command) { return testkit::Shell("DISPLAY=" + display + " " + command); };
-    for (int i = 0; i < 300 && on_display("xdotool getdisplaygeometry 2>/dev/null").empty(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    ASSERT_FALSE(on_display("xdotool getdisplaygeometry 2>/dev/null").empty()) << testkit::ReadFile(home / "server.log");
+    struct Case {
+        const char* when;
+        bool play; // strike Return until a game runs
+    };
+    const Case cases[] = {{"in the logo", false}, {"in a game", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.when);
+        if (c.play && !fs::exists(Installed("plugins/modepak.so"))) continue; // no modes to play
+        fs::remove_all(user);
+        // A display of the test's own, to take away under the running game.
+        int number = 0;
+        for (int n = 300 + getpid() % 200; n < 700 && !number; ++n)
+            if (!fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) && !fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
+                number = n;
+        ASSERT_NE(number, 0);
+        const std::string display = ":" + std::to_string(number);
+        auto server = std::make_unique<testkit::Program>(
+            "/usr/bin/Xvfb", std::vector<std::string>{display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
+            std::map<std::string, std::string>{}, std::string(), home / "server.log");
+        ASSERT_TRUE(server->Started());
+        auto on_display = [&](const std::string& command) {
+            return testkit::Shell("DISPLAY=" + display + " " + command + " 2>/dev/null");
+        };
+        for (int i = 0; i < 300 && on_display("xdotool getdisplaygeometry").empty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_FALSE(on_display("xdotool getdisplaygeometry").empty()) << testkit::ReadFile(home / "server.log");
 
-    Stored("pelldrift_video", {{"init", 1}, {"width", 640}, {"height", 480}});
-    testkit::Program game(Installed("pelldrift"), {}, {{"XDG_DATA_HOME", home.path()}, {"DISPLAY", display}},
-                          home.path(), home / "terminal.log");
-    ASSERT_TRUE(game.Started());
-    bool shown = false;
-    for (int i = 0; i < 600 && !shown; ++i) {
-        shown = !on_display("xdotool search --name '" + std::string(game_tagline) + "' 2>/dev/null").empty();
-        if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        Stored("pelldrift_video", {{"init", 1}, {"width", 640}, {"height", 480}});
+        testkit::Program game(Installed("pelldrift"), {}, {{"XDG_DATA_HOME", home.path()}, {"DISPLAY", display}},
+                              home.path(), home / "terminal.log");
+        ASSERT_TRUE(game.Started());
+        std::string window;
+        for (int i = 0; i < 600 && window.empty(); ++i) {
+            window = on_display("xdotool search --name '" + std::string(game_tagline) + "'");
+            if (window.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        ASSERT_FALSE(window.empty()) << testkit::ReadFile(home / "terminal.log");
+        window = window.substr(0, window.find('\n'));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        if (c.play) {
+            // Through the logo, Play Game and the default mode, until the ship is made.
+            bool playing = false;
+            for (int i = 0; i < 240 && !playing; ++i) {
+                on_display("xdotool windowfocus --sync " + window + " key Return");
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                playing = testkit::ReadFile(user + "/stdout.log").find("Enemy Constructed:Player") != std::string::npos;
+            }
+            ASSERT_TRUE(playing) << testkit::ReadFile(user + "/stdout.log");
+        }
+        server.reset(); // killed
+        int code = -1;
+        ASSERT_TRUE(game.Wait(30, &code)) << "the game ran on without its display";
+        EXPECT_EQ(code, 1) << "128 and more: ended by a signal";
+        std::string err = testkit::ReadFile(user + "/stderr.log");
+        EXPECT_EQ(Count_Lines(err, "connection to the display was lost"), 1) << err;
+        // What the run had loaded and set up is in the store: the first-run keys among it, and
+        // the mode chosen for the game.
+        Store store(settings_file);
+        EXPECT_EQ(store.Get("controls.p1")["ver"].ToNumber(), 2);
+        EXPECT_EQ(store.Get("pelldrift")["ver"].ToNumber(), 6);
+        if (c.play) {
+            EXPECT_EQ(store.Get("pelldrift")["ruleset"].ToString(), "default");
+        }
+        EXPECT_EQ(store.Get("pelldrift_video")["width"].ToNumber(), 640);
+        EXPECT_EQ(store.Get("pelldrift_video").count("title"), 0u);
     }
-    ASSERT_TRUE(shown) << testkit::ReadFile(home / "terminal.log");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    server.reset(); // killed
-    int code = -1;
-    ASSERT_TRUE(game.Wait(30, &code)) << "the game ran on without its display";
-    EXPECT_EQ(code, 1) << "128 and more: ended by a signal";
-    std::string err = testkit::ReadFile(user + "/stderr.log");
-    EXPECT_EQ(Count_Lines(err, "connection to the display was lost"), 1) << err;
-    // What the run had loaded and set up is in the store: the first-run keys among it.
-    Store store(settings_file);
-    EXPECT_EQ(store.Get("controls.p1")["ver"].ToNumber(), 2);
-    EXPECT_EQ(store.Get("pelldrift")["ver"].ToNumber(), 6);
-    EXPECT_EQ(store.Get("pelldrift_video")["width"].ToNumber(), 640);
-    EXPECT_EQ(store.Get("pelldrift_video").count("title"), 0u);
 }
 
 TEST_F(LauncherRun, LogsThatCannotBeOpenedLeaveTheReportsOnTheTerminal) {
