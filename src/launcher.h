@@ -38,6 +38,11 @@ void Settings_Apply(ConfigSection& section, const SettingRow* rows, size_t count
 void Settings_Video_Defaults(ConfigSection& video);
 void Settings_Game_Upgrade(ConfigSection& game_settings);
 void Settings_Controls_Upgrade(ConfigSection& bindings);
+/// The longest control name a binding may hold; real ones are under 40 characters.
+constexpr size_t binding_limit = 64;
+/// Every text binding longer than binding_limit back to its first-run key (empty when it has
+/// none), with one line on stderr for them all; true when any was.
+bool Settings_Controls_Bound(ConfigSection& bindings);
 /// Resets a window size that would break the drawing space or that no window can have (below
 /// 320 by 240, above the video core's longest side, not a number, or an arena wider than 16
 /// bits) to 800 by 600 with one line on stderr; true when it did.
@@ -55,6 +60,9 @@ void Launcher_Prepare();
 bool Launcher_Open();
 /// One iteration of the main loop; false when the loop is to end.
 bool Launcher_Frame();
+/// The three settings sections back to the store, without the values written at every start.
+/// It draws nothing, so it also serves when the display is gone.
+void Launcher_Save();
 /// Shut-down after the main loop: settings back to the store, engine stopped.
 void Launcher_Stop();
 /// The whole program; returns the exit code (1 when no window could be opened).

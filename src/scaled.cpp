@@ -92,7 +92,17 @@ std::vector<short> Core::ScaleList(const std::vector<short>& list) {
     return scaled;
 }
 
-bool Core::Init() { return wrapped->Init(); }
+bool Core::Init() {
+    wrapped->settings = settings;
+    if (!wrapped->Init()) return false;
+    // The wrapped core may open the window smaller than asked (no larger than the display):
+    // drawing scales to the window as it opened.
+    for (const char* key : {"width", "height"}) {
+        auto opened = wrapped->settings.find(key);
+        if (opened != wrapped->settings.end()) settings[key] = opened->second;
+    }
+    return true;
+}
 void Core::Loop() { wrapped->Loop(); }
 
 void Core::Quit() {

@@ -46,6 +46,8 @@ public:
     /// Takes a copy of the wrapped core's settings.
     explicit Core(Base::Core* wrapped);
 
+    /// Starts the wrapped core with the layer's settings and takes back the size its window
+    /// opened at, which may be smaller than asked.
     bool Init() override;
     void Loop() override;
     /// Hands the layer's settings back to the wrapped core first, so a restart uses them.

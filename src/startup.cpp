@@ -15,6 +15,7 @@
 #include "folders.h"
 #include "launcher.h"
 #include "scaled.h"
+#include "vorpane/backends.h"
 
 namespace {
 
@@ -108,6 +109,10 @@ bool Video_Retry() {
     return false;
 }
 
+void Hangup_As_Termination(int) {
+    raise(SIGTERM);
+}
+
 } // namespace
 
 std::string Install_Folder() {
@@ -135,9 +140,19 @@ void UserFolder_Enter() {
     std::string folder = User_Folder();
     if (!folder.empty()) Make_Folders(folder);
     game_datadir = Install_Folder();
-    if (!folder.empty() && chdir(folder.c_str()) != 0) {
-        // Not fatal: the logs and the settings then land in the folder the program started in.
-    }
+    std::string why;
+    if (folder.empty())
+        why = "neither XDG_DATA_HOME nor HOME names a folder";
+    else if (chdir(folder.c_str()) != 0)
+        why = "\"" + folder + "\": " + std::strerror(errno);
+    if (why.empty()) return;
+    // Not fatal: the logs and the settings land in the folder the program started in, and the
+    // player is told where, since they are not where the next start from elsewhere looks.
+    std::vector<char> here(4096);
+    std::string start = getcwd(here.data(), here.size()) ? here.data() : ".";
+    std::fprintf(stderr, "no usable per-user folder (%s): the settings and logs are kept in \"%s\"\n", why.c_str(),
+                 start.c_str());
+    std::fflush(stderr);
 }
 
 void Logs_Redirect() {
@@ -179,6 +194,26 @@ void Settings_Controls_Upgrade(ConfigSection& bindings) {
     Settings_Apply(bindings, controls_upgrades, sizeof controls_upgrades / sizeof controls_upgrades[0]);
 }
 
+bool Settings_Controls_Bound(ConfigSection& bindings) {
+    int cut = 0;
+    for (auto& binding : bindings) {
+        if (binding.second.GetKind() != Vorpane::Config::Base::ConfigKey::String ||
+            binding.second.ToString().size() <= binding_limit)
+            continue;
+        ++cut;
+        // No control has such a name: the binding goes back to the control it had at first.
+        const char* first = "";
+        for (const SettingRow& row : controls_upgrades)
+            if (row.text && binding.first == row.key) first = row.text;
+        binding.second.AssignString(first);
+    }
+    if (cut == 0) return false;
+    std::fprintf(stderr, "%d key binding%s in the settings longer than %zu characters: reset to the first-run keys\n",
+                 cut, cut == 1 ? "" : "s", binding_limit);
+    std::fflush(stderr);
+    return true;
+}
+
 bool Settings_Video_Sanitise(ConfigSection& video) {
     double w = video["width"].ToNumber();
     double h = video["height"].ToNumber();
@@ -217,6 +252,12 @@ void Launcher_Prepare() {
     // The logs and the settings are files: beyond a file-size limit (ulimit -f) a write fails
     // and is reported instead of killing the game.
     std::signal(SIGXFSZ, SIG_IGN);
+    // A closed terminal or session ends the game as a termination request does, which SDL
+    // turns into a regular, saving shut-down. A hang-up someone chose to ignore stays ignored.
+    struct sigaction hangup;
+    if (sigaction(SIGHUP, nullptr, &hangup) == 0 && hangup.sa_handler == SIG_DFL &&
+        !(hangup.sa_flags & SA_SIGINFO))
+        std::signal(SIGHUP, Hangup_As_Termination);
     Updater_Promote();
     UserFolder_Enter();
     Logs_Redirect();
@@ -257,6 +298,10 @@ bool Launcher_Open() {
 
     controls[0] = game.configCore->GetSection("controls.p1");
     Settings_Controls_Upgrade(controls[0]);
+    Settings_Controls_Bound(controls[0]);
+    // Every section is loaded now, so losing the display can still keep them; earlier, saving
+    // would put sections not yet read in place of the stored ones.
+    Vorpane::Backends::SetDisplayLostHandler(Launcher_Save);
 
     game.videoCore->SetBlendMode(2);
     Effects_Init();
@@ -268,9 +313,7 @@ bool Launcher_Open() {
     return true;
 }
 
-void Launcher_Stop() {
-    Effects_Quit();
-    Stars_Quit();
+void Launcher_Save() {
     Video_Settings().erase("fps");
     Video_Settings().erase("title");
     game.audioCore->settings.erase("musicdir");
@@ -278,6 +321,13 @@ void Launcher_Stop() {
     game.configCore->SetSection("pelldrift", config);
     game.configCore->SetSection("pelldrift_video", Video_Settings());
     game.configCore->SetSection("controls.p1", controls[0]);
+}
+
+void Launcher_Stop() {
+    Effects_Quit();
+    Stars_Quit();
+    Launcher_Save();
+    Vorpane::Backends::SetDisplayLostHandler(nullptr);
     game.Quit();
 }
 

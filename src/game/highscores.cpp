@@ -2,6 +2,7 @@
 #include "game/highscores.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "game/vexa.h"
 
@@ -10,6 +11,8 @@ std::map<std::string, HighscoreTable> scores;
 namespace {
 
 constexpr size_t table_size = 5;
+// The longest name a table holds: what the name entry lets a player type.
+constexpr size_t highscore_name_limit = 12;
 
 std::string Section_Name(const std::string& id) { return "highscores." + id; }
 
@@ -42,6 +45,7 @@ uint32_t Highscores_Score(double stored) {
 
 void Highscores_Load() {
     if (!game.configCore) return;
+    int cut = 0;
     for (auto& entry : rs_plugins) {
         ConfigSection section = game.configCore->GetSection(Section_Name(entry.first));
         HighscoreTable& table = scores[entry.first];
@@ -49,8 +53,19 @@ void Highscores_Load() {
         for (size_t i = 0; i < table_size; ++i) {
             const std::string digit = itoa(static_cast<int>(i), 10);
             uint32_t score = Highscores_Score(section["score." + digit].ToNumber());
-            table[i] = {section["name." + digit].ToString(), score};
+            std::string name = section["name." + digit].ToString();
+            // Only an edited store holds a longer one, and drawing it would stall every frame.
+            if (name.size() > highscore_name_limit) {
+                name.resize(highscore_name_limit);
+                ++cut;
+            }
+            table[i] = {name, score};
         }
+    }
+    if (cut > 0) {
+        std::fprintf(stderr, "%d high-score name%s in the settings longer than %zu characters: cut to that length\n",
+                     cut, cut == 1 ? "" : "s", highscore_name_limit);
+        std::fflush(stderr);
     }
 }
 

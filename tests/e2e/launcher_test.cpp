@@ -20,6 +20,7 @@
 #include "support/defaults.h"
 #include "support/reports.h"
 #include "vorpane/backends.h"
+#include "vorpane/ini_format.h"
 
 namespace fs = std::filesystem;
 using testkit::Env;
@@ -63,6 +64,20 @@ protected:
     }
 
     std::string Installed(const char* name) { return Env("PELLDRIFT_BIN") + "/" + name; }
+
+    // Starts the program without a display on the offscreen driver, in folder cwd, and checks
+    // that it keeps running; env adds to or overrides the test's usual variables.
+    std::unique_ptr<testkit::Program> Offscreen(std::map<std::string, std::string> env, const std::string& cwd) {
+        env.emplace("XDG_DATA_HOME", home.path());
+        env.emplace("DISPLAY", "");
+        env.emplace("SDL_VIDEODRIVER", "offscreen");
+        auto p = std::make_unique<testkit::Program>(Installed("pelldrift"), std::vector<std::string>{}, env, cwd,
+                                                    home / "terminal.log");
+        EXPECT_TRUE(p->Started());
+        int code = -1;
+        EXPECT_FALSE(p->Wait(4, &code)) << "ended with " << code << ": " << testkit::ReadFile(user + "/stderr.log");
+        return p;
+    }
 
     // A copy of the installation of the test's own, whose plug-in folder it may fill.
     fs::path Copied_Installation() {
@@ -179,7 +194,8 @@ TEST_F(LauncherRun, CorruptedStoreStartsReportsAndIsRewritten) {
     const char bad[] = "\x01\x02[[[broken\n=;#\n\xff\xfe\x00\x10 not a settings file\n";
     std::string garbage(bad, sizeof bad - 1);
     garbage += std::string(100000, 'x') + "\n";
-    garbage += std::string(3 << 20, 'y') + "\n";
+    // Far beyond what a line may be written as, in a file still small enough to be read.
+    garbage += std::string(2 * Vorpane::Config::Ini::kMaxLine + 1000, 'y') + "\n";
     testkit::WriteFile(settings_file, garbage);
     ASSERT_EQ(testkit::ReadFile(settings_file), garbage);
     ASSERT_EQ(RunAndClose(Installed("pelldrift")), 0);
@@ -260,19 +276,131 @@ TEST_F(LauncherRun, WithoutADisplayTheStartEndsWithAClearReport) {
 }
 
 TEST_F(LauncherRun, TheOffscreenDriverRunsWhenAskedFor) {
-    testkit::Program p(Installed("pelldrift"), {},
-                       {{"XDG_DATA_HOME", home.path()}, {"DISPLAY", ""}, {"SDL_VIDEODRIVER", "offscreen"}}, home.path(),
-                       home / "terminal.log");
-    ASSERT_TRUE(p.Started());
-    int code = -1;
-    ASSERT_FALSE(p.Wait(4, &code)) << "ended with " << code << ": " << testkit::ReadFile(user + "/stderr.log");
+    std::unique_ptr<testkit::Program> p = Offscreen({}, home.path());
     // SDL turns a termination request into a quit: a regular shut-down that saves.
-    kill(p.Pid(), SIGTERM);
-    ASSERT_TRUE(p.Wait(30, &code));
+    kill(p->Pid(), SIGTERM);
+    int code = -1;
+    ASSERT_TRUE(p->Wait(30, &code));
     EXPECT_EQ(code, 0);
     EXPECT_EQ(Count_Lines(testkit::ReadFile(user + "/stderr.log"), "Unable to open"), 0);
     Store store(settings_file);
     EXPECT_EQ(store.Get("pelldrift_video")["width"].ToNumber(), 800);
+}
+
+TEST_F(LauncherRun, AHangUpSavesAndEndsAsATerminationRequestDoes) {
+    Stored("pelldrift_video", {{"init", 1}, {"width", 640}, {"height", 480}});
+    std::unique_ptr<testkit::Program> p = Offscreen({}, home.path());
+    kill(p->Pid(), SIGHUP);
+    int code = -1;
+    ASSERT_TRUE(p->Wait(30, &code));
+    EXPECT_EQ(code, 0);
+    // The shut-down saved: the first-run keys are in the store.
+    Store store(settings_file);
+    EXPECT_EQ(store.Get("controls.p1")["ver"].ToNumber(), 2);
+    EXPECT_EQ(store.Get("pelldrift")["ver"].ToNumber(), 6);
+    EXPECT_EQ(store.Get("pelldrift_video")["width"].ToNumber(), 640);
+}
+
+TEST_F(LauncherRun, WithoutAUsablePerUserFolderTheStartFolderIsNamedOnce) {
+    // HOME names a file: no folder can be made under it.
+    testkit::WriteFile(home / "not a folder", "");
+    fs::create_directories(home / "started here");
+    std::unique_ptr<testkit::Program> p =
+        Offscreen({{"HOME", home / "not a folder"}, {"XDG_DATA_HOME", ""}}, home / "started here");
+    kill(p->Pid(), SIGTERM);
+    int code = -1;
+    ASSERT_TRUE(p->Wait(30, &code));
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(fs::exists(home / "started here/pelldrift.ini"));
+    std::string terminal = testkit::ReadFile(home / "terminal.log");
+    EXPECT_EQ(Count_Lines(terminal, "kept in \"" + home / "started here\""), 1) << terminal;
+}
+
+TEST_F(LauncherRun, AWindowLargerThanTheDisplayOpensAtTheDisplaysSizeAndIsKept) {
+    std::istringstream geometry(testkit::Shell("xdotool getdisplaygeometry"));
+    int display_w = 0, display_h = 0;
+    ASSERT_TRUE(geometry >> display_w >> display_h);
+    // Twice the display each way: slow to draw, but no window can show it.
+    Stored("pelldrift_video", {{"init", 1}, {"width", 2.0 * display_w}, {"height", 2.0 * display_h}});
+    std::pair<int, int> shown;
+    ASSERT_EQ(RunAndClose(Installed("pelldrift"), &shown), 0) << testkit::ReadFile(user + "/stderr.log");
+    EXPECT_LE(shown.first, display_w);
+    EXPECT_LE(shown.second, display_h);
+    EXPECT_GT(shown.first, 0);
+    std::string err = testkit::ReadFile(user + "/stderr.log");
+    EXPECT_EQ(Count_Lines(err, "larger than the display"), 1) << err;
+    Store store(settings_file);
+    EXPECT_EQ(store.Get("pelldrift_video")["width"].ToNumber(), shown.first);
+    EXPECT_EQ(store.Get("pelldrift_video")["height"].ToNumber(), shown.second);
+}
+
+TEST_F(LauncherRun, LosingTheDisplayEndsTheGameWithItsSettingsSaved) {
+    struct Case {
+        const char* when;
+        bool play; // strike Return until a game runs
+    };
+    const Case cases[] = {{"in the logo", false}, {"in a game", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.when);
+        if (c.play && !fs::exists(Installed("plugins/modepak.so"))) continue; // no modes to play
+        fs::remove_all(user);
+        // A display of the test's own, to take away under the running game.
+        int number = 0;
+        for (int n = 300 + getpid() % 200; n < 700 && !number; ++n)
+            if (!fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) && !fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
+                number = n;
+        ASSERT_NE(number, 0);
+        const std::string display = ":" + std::to_string(number);
+        auto server = std::make_unique<testkit::Program>(
+            "/usr/bin/Xvfb", std::vector<std::string>{display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
+            std::map<std::string, std::string>{}, std::string(), home / "server.log");
+        ASSERT_TRUE(server->Started());
+        auto on_display = [&](const std::string& command) {
+            return testkit::Shell("DISPLAY=" + display + " " + command + " 2>/dev/null");
+        };
+        for (int i = 0; i < 300 && on_display("xdotool getdisplaygeometry").empty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_FALSE(on_display("xdotool getdisplaygeometry").empty()) << testkit::ReadFile(home / "server.log");
+
+        Stored("pelldrift_video", {{"init", 1}, {"width", 640}, {"height", 480}});
+        testkit::Program game(Installed("pelldrift"), {}, {{"XDG_DATA_HOME", home.path()}, {"DISPLAY", display}},
+                              home.path(), home / "terminal.log");
+        ASSERT_TRUE(game.Started());
+        std::string window;
+        for (int i = 0; i < 600 && window.empty(); ++i) {
+            window = on_display("xdotool search --name '" + std::string(game_tagline) + "'");
+            if (window.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        ASSERT_FALSE(window.empty()) << testkit::ReadFile(home / "terminal.log");
+        window = window.substr(0, window.find('\n'));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        if (c.play) {
+            // Through the logo, Play Game and the default mode, until the ship is made.
+            bool playing = false;
+            for (int i = 0; i < 240 && !playing; ++i) {
+                on_display("xdotool windowfocus --sync " + window + " key Return");
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                playing = testkit::ReadFile(user + "/stdout.log").find("Enemy Constructed:Player") != std::string::npos;
+            }
+            ASSERT_TRUE(playing) << testkit::ReadFile(user + "/stdout.log");
+        }
+        server.reset(); // killed
+        int code = -1;
+        ASSERT_TRUE(game.Wait(30, &code)) << "the game ran on without its display";
+        EXPECT_EQ(code, 1) << "128 and more: ended by a signal";
+        std::string err = testkit::ReadFile(user + "/stderr.log");
+        EXPECT_EQ(Count_Lines(err, "connection to the display was lost"), 1) << err;
+        // What the run had loaded and set up is in the store: the first-run keys among it, and
+        // the mode chosen for the game.
+        Store store(settings_file);
+        EXPECT_EQ(store.Get("controls.p1")["ver"].ToNumber(), 2);
+        EXPECT_EQ(store.Get("pelldrift")["ver"].ToNumber(), 6);
+        if (c.play) {
+            EXPECT_EQ(store.Get("pelldrift")["ruleset"].ToString(), "default");
+        }
+        EXPECT_EQ(store.Get("pelldrift_video")["width"].ToNumber(), 640);
+        EXPECT_EQ(store.Get("pelldrift_video").count("title"), 0u);
+    }
 }
 
 TEST_F(LauncherRun, LogsThatCannotBeOpenedLeaveTheReportsOnTheTerminal) {
@@ -332,7 +460,7 @@ TEST_F(LauncherRun, AStoreThatIsNoRegularFileIsLeftAlone) {
          [](const std::string& f) {
              int fd = open(f.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
              ASSERT_GE(fd, 0);
-             ASSERT_EQ(ftruncate(fd, (off_t(64) << 20) + 1), 0);
+             ASSERT_EQ(ftruncate(fd, (off_t(1) << 20) + 1), 0);
              close(fd);
          }},
     };

@@ -14,7 +14,10 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "scaled.h"
+#include "support/reports.h"
 #include "vorpane/backends.h"
 
 namespace {
@@ -649,6 +652,104 @@ TEST_F(VideoTest, UnusablePicturesGiveEmptySpritesAndOneReport) {
     core->FreeSprite(nullptr);
 }
 
+namespace {
+
+uint32_t Crc32(const std::string& bytes) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char b : bytes) {
+        crc ^= b;
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+std::string BigEndian(uint32_t v) {
+    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
+}
+
+std::string Chunk(const char* type, const std::string& data) {
+    std::string body = std::string(type, 4) + data;
+    return BigEndian(static_cast<uint32_t>(data.size())) + body + BigEndian(Crc32(body));
+}
+
+// A PNG of w by h white RGBA pixels, stored without compression (one row fits a stored block);
+// with pixels false only its header, which still names the size.
+std::string Png(uint32_t w, uint32_t h, bool pixels = true) {
+    std::string png = "\x89PNG\r\n\x1a\n";
+    png += Chunk("IHDR", BigEndian(w) + BigEndian(h) + std::string("\x08\x06\x00\x00\x00", 5));
+    if (!pixels) return png + std::string(64, '\0');
+    std::string raw;
+    for (uint32_t y = 0; y < h; ++y) raw += '\0' + std::string(w * 4, '\xff');
+    std::string z = "\x78\x01";
+    for (size_t at = 0; at < raw.size() || at == 0; at += 65535) {
+        size_t n = std::min<size_t>(65535, raw.size() - at);
+        z += static_cast<char>(at + n >= raw.size() ? 1 : 0);
+        z += static_cast<char>(n & 0xff);
+        z += static_cast<char>(n >> 8);
+        z += static_cast<char>(~n & 0xff);
+        z += static_cast<char>((~n >> 8) & 0xff);
+        z += raw.substr(at, n);
+    }
+    uint32_t a = 1, b = 0;
+    for (unsigned char c : raw) {
+        a = (a + c) % 65521;
+        b = (b + a) % 65521;
+    }
+    z += BigEndian((b << 16) | a);
+    return png + Chunk("IDAT", z) + Chunk("IEND", "");
+}
+
+} // namespace
+
+TEST_F(VideoTest, PicturesThatAreNoRegularFileOrTooLargeGiveEmptySprites) {
+    testkit::TempDir dir;
+    ASSERT_EQ(mkfifo((dir / "fifo.png").c_str(), 0644), 0);
+    ASSERT_EQ(mkdir((dir / "folder.png").c_str(), 0755), 0);
+    const std::string at_limit = Png(4096, 1), wide = Png(4097, 1), tall = Png(1, 4097), huge = Png(16384, 16384, false);
+    for (auto& f : std::vector<std::pair<const char*, const std::string*>>{
+             {"limit.png", &at_limit}, {"wide.png", &wide}, {"tall.png", &tall}, {"huge.png", &huge}})
+        std::ofstream(dir / f.first, std::ios::binary) << *f.second;
+    struct Case {
+        const char* what;
+        std::function<void(Sprite&)> load;
+        const char* names; // in the report; null: the picture loads
+        int w, h;
+    };
+    auto memory = [](const std::string& bytes) {
+        return [&bytes](Sprite& s) { s.LoadMemory(reinterpret_cast<const unsigned char*>(bytes.data()), int(bytes.size())); };
+    };
+    const Case cases[] = {
+        {"a FIFO", [&](Sprite& s) { s.Load(dir / "fifo.png"); }, "not a regular file", 0, 0},
+        {"part of a FIFO", [&](Sprite& s) { s.LoadPart(dir / "fifo.png", 0, 0, 2, 2); }, "not a regular file", 0, 0},
+        {"a folder", [&](Sprite& s) { s.Load(dir / "folder.png"); }, "not a regular file", 0, 0},
+        {"a device", [&](Sprite& s) { s.Load("/dev/zero"); }, "not a regular file", 0, 0},
+        {"4096 wide", [&](Sprite& s) { s.Load(dir / "limit.png"); }, nullptr, 4096, 1},
+        {"4097 wide", [&](Sprite& s) { s.Load(dir / "wide.png"); }, "4097 x 1 pixels is larger than 4096 x 4096", 0, 0},
+        {"4097 tall", [&](Sprite& s) { s.Load(dir / "tall.png"); }, "1 x 4097 pixels", 0, 0},
+        {"16384 square, refused by its header", [&](Sprite& s) { s.Load(dir / "huge.png"); }, "16384 x 16384 pixels", 0, 0},
+        {"4096 wide from memory", memory(at_limit), nullptr, 4096, 1},
+        {"4097 wide from memory", memory(wide), "4097 x 1 pixels", 0, 0},
+        {"16384 square from memory", memory(huge), "16384 x 16384 pixels", 0, 0},
+    };
+    testkit::Watchdog watchdog(30, "a picture that is no regular file");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Sprite* s = MarkerSprite();
+        testing::internal::CaptureStderr();
+        c.load(*s);
+        std::string report = testing::internal::GetCapturedStderr();
+        if (c.names) {
+            EXPECT_EQ(Lines(report), 1) << report;
+            EXPECT_NE(report.find(c.names), std::string::npos) << report;
+        } else {
+            EXPECT_EQ(report, "");
+        }
+        EXPECT_EQ(s->GetWidth(), c.w);
+        EXPECT_EQ(s->GetHeight(), c.h);
+        core->FreeSprite(s);
+    }
+}
+
 // ---- the frame read back ----
 
 // Something lopsided in every colour, so a mirrored or shifted copy cannot pass for it.
@@ -820,6 +921,44 @@ TEST_F(VideoTest, SpriteFromBeforeARestartIsHarmless) {
     EXPECT_TRUE(f.Red(210, 22));
     EXPECT_TRUE(f.Green(210, 40));
     core->FreeSprite(fresh);
+}
+
+TEST_F(VideoTest, AWindowLargerThanTheDisplayOpensAtTheDisplaysSizeSaidOnce) {
+    SDL_Rect usable{0, 0, 0, 0};
+    ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0) << SDL_GetError();
+    // Through the scaled layer, as the preferences restart the window: the layer draws at the
+    // size the window opened at.
+    Vorpane::Video::Scaled::Core layer(core.get());
+    struct Case {
+        int w, h;      // asked for
+        int fit_w, fit_h;
+        bool told;     // a line on stderr
+    };
+    const Case cases[] = {
+        {2 * usable.w, 2 * usable.h, usable.w, usable.h, true},
+        {2 * usable.w, 2 * usable.h, usable.w, usable.h, false}, // said once a run
+        {usable.w + 1, 200, usable.w, 200, true},
+        {usable.w, usable.h, usable.w, usable.h, false},
+        {kW, kH, kW, kH, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+        layer.Quit();
+        layer.settings["width"].AssignNumber(c.w);
+        layer.settings["height"].AssignNumber(c.h);
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(layer.Init());
+        std::string report = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(Lines(report), c.told ? 1 : 0) << report;
+        if (c.told) EXPECT_NE(report.find("larger than the display"), std::string::npos) << report;
+        int w = 0, h = 0;
+        SDL_GetWindowSize(SDL_GL_GetCurrentWindow(), &w, &h);
+        EXPECT_EQ(w, c.fit_w);
+        EXPECT_EQ(h, c.fit_h);
+        EXPECT_EQ(layer.settings["width"].ToNumber(), c.fit_w);
+        EXPECT_EQ(layer.settings["height"].ToNumber(), c.fit_h);
+        EXPECT_EQ(core->settings["width"].ToNumber(), c.fit_w);
+    }
 }
 
 TEST_F(VideoTest, RestartOpensTheWindowWithTheSettingsOfThen) {

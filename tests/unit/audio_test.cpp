@@ -2,6 +2,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <chrono>
@@ -11,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "support/reports.h"
 #include "vorpane/backends.h"
 
 namespace {
@@ -309,6 +311,43 @@ TEST_F(MixerAudio, MissingFilesAreSilentAndReportedOnce) {
     EXPECT_NE(said.find("no-such-sound.wav"), std::string::npos) << said;
     EXPECT_NE(said.find("no-such-track.ogg"), std::string::npos) << said;
     EXPECT_FALSE(Mix_PlayingMusic());
+}
+
+TEST(MixerAudioFiles, WhatIsNoRegularFileCountsAsMissingWithoutWaiting) {
+    // A FIFO in a sound's or a track's place would hold the frame until someone writes to it.
+    testkit::TempDir dir;
+    ASSERT_EQ(mkdir((dir / "audio").c_str(), 0755), 0);
+    ASSERT_EQ(mkfifo((dir / "audio/fifo.wav").c_str(), 0644), 0);
+    ASSERT_EQ(mkfifo((dir / "audio/fifo.ogg").c_str(), 0644), 0);
+    ASSERT_EQ(mkdir((dir / "audio/folder.wav").c_str(), 0755), 0);
+    ASSERT_EQ(symlink("/dev/zero", (dir / "audio/zero.ogg").c_str()), 0);
+    std::unique_ptr<Core> core(Vorpane::Backends::NewMixerAudio());
+    core->settings["sounddir"].AssignString(dir / "audio/");
+    core->settings["musicdir"].AssignString(dir / "audio/");
+    testkit::Watchdog watchdog(20, "an audio file that is no regular file");
+
+    // Before the device opens the file is only looked at; that must not wait either.
+    testing::internal::CaptureStderr();
+    Sound* early = core->LoadSound("fifo.wav");
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Lines(said), 1) << said;
+    EXPECT_NE(said.find("not a regular file"), std::string::npos) << said;
+
+    ASSERT_TRUE(core->Init());
+    testing::internal::CaptureStderr();
+    Sound* folder = core->LoadSound("folder.wav");
+    folder->Play(1);
+    early->Play(1);
+    for (int i = 0; i < 3; ++i) core->PlayMusic("fifo.ogg");
+    for (int i = 0; i < 3; ++i) core->PlayMusic("zero.ogg");
+    said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Lines(said), 3) << said;
+    for (const char* name : {"folder.wav", "fifo.ogg", "zero.ogg"})
+        EXPECT_NE(said.find(std::string(name) + "\": not a regular file"), std::string::npos) << name << " in " << said;
+    EXPECT_EQ(folder->IsPlaying(), 0);
+    EXPECT_EQ(early->IsPlaying(), 0);
+    EXPECT_FALSE(Mix_PlayingMusic());
+    core->Quit();
 }
 
 TEST_F(MixerAudio, SoundsOutliveARestartOfTheDevice) {

@@ -467,7 +467,7 @@ TEST_F(IniStore, DamagedLinesAreSkippedOneReportEach) {
 }
 
 TEST_F(IniStore, OverlongLineIsSkipped) {
-    WriteFile("[s]\nbefore = 1\nhuge = \"" + std::string(3 << 20, 'a') + "\"\nafter = 2\n");
+    WriteFile("[s]\nbefore = 1\nhuge = \"" + std::string(Vorpane::Config::Ini::kMaxLine + 1000, 'a') + "\"\nafter = 2\n");
     std::unique_ptr<Core> store;
     std::string report = Reopen(store);
     EXPECT_EQ(1, Lines(report)) << report;
@@ -476,7 +476,8 @@ TEST_F(IniStore, OverlongLineIsSkipped) {
 }
 
 TEST_F(IniStore, KeysUnderAnOverlongHeaderStayOutOfTheSectionBefore) {
-    WriteFile("[pelldrift_video]\nwidth = 800\n[" + std::string(3 << 20, 'h') + "]\nwidth = 20000\nextra = 1\n"
+    WriteFile("[pelldrift_video]\nwidth = 800\n[" + std::string(Vorpane::Config::Ini::kMaxLine + 1000, 'h') +
+              "]\nwidth = 20000\nextra = 1\n"
               "[next]\nkept = 1\n");
     std::unique_ptr<Core> store;
     std::string report = Reopen(store);
@@ -639,10 +640,10 @@ TEST_F(IniStore, WhatIsNotARegularFileIsNeitherReadNorReplaced) {
          [](const std::string& f) {
              int fd = open(f.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
              ASSERT_GE(fd, 0);
-             ASSERT_EQ(0, ftruncate(fd, (off_t(64) << 20) + 1)); // sparse: no disk is filled
+             ASSERT_EQ(0, ftruncate(fd, (off_t(1) << 20) + 1)); // sparse: no disk is filled
              close(fd);
          },
-         "larger than 64 MiB"},
+         "larger than 1 MiB"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -674,6 +675,40 @@ TEST_F(IniStore, WhatIsNotARegularFileIsNeitherReadNorReplaced) {
         EXPECT_EQ(before.st_ino, after.st_ino);
         EXPECT_EQ(before.st_size, after.st_size);
         EXPECT_FALSE(fs::exists(File() + ".tmp"));
+    }
+}
+
+TEST_F(IniStore, AStoreOfGoodLinesIsReadUpToTheSizeCapAndRefusedBeyond) {
+    // A store hundreds of times larger than a real one is damage: reading it line by line would
+    // hold up the start for minutes. Up to the cap it is still read whole.
+    const size_t cap = size_t(1) << 20;
+    struct Case {
+        size_t size;
+        bool read;
+    };
+    const Case cases[] = {{cap, true}, {cap + 1, false}, {cap * 3, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        std::string bytes = "[pelldrift]\nver = 6\n[filler]\n";
+        for (int i = 0; bytes.size() + 40 < c.size; ++i) bytes += "k" + std::to_string(i) + " = 1\n";
+        // A comment lands the file on the size exactly.
+        bytes += "#" + std::string(c.size - bytes.size() - 2, 'x') + "\n";
+        ASSERT_EQ(bytes.size(), c.size);
+        WriteFile(bytes);
+        std::unique_ptr<Core> store;
+        std::string report = Reopen(store);
+        if (c.read) {
+            EXPECT_EQ("", report.substr(0, 200));
+            EXPECT_EQ(6, store->GetSection("pelldrift")["ver"].ToNumber());
+        } else {
+            EXPECT_EQ(1, Lines(report)) << report.substr(0, 200);
+            EXPECT_NE(std::string::npos, report.find("larger than 1 MiB")) << report.substr(0, 200);
+            EXPECT_TRUE(store->GetSection("pelldrift").empty());
+            // Refused, it is never replaced, though this run saves.
+            store->SetSection("pelldrift", Section{{"ver", Num(7)}});
+            store->Quit();
+            EXPECT_EQ(bytes, ReadFile());
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 // the table of the mode just played.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "support/menus.h"
@@ -90,6 +91,41 @@ TEST_F(Highscores, StoredValuesReadAsScores) {
     // Once loaded, the tables come from memory.
     engine.store->SetSection("highscores.alpha", ConfigSection());
     EXPECT_EQ(Scores("alpha"), (std::vector<uint32_t>{0, 0, 70, 0, 0}));
+}
+
+TEST_F(Highscores, StoredNamesAreCutToWhatCanBeTypedWithOneReport) {
+    struct Row {
+        const char* table;
+        const char* key;
+        std::string stored;
+        std::string read;
+    };
+    const Row rows[] = {
+        {"alpha", "name.0", std::string(1000000, 'M'), "MMMMMMMMMMMM"},
+        {"alpha", "name.1", "TWELVE_CHARS", "TWELVE_CHARS"},
+        {"alpha", "name.2", "THIRTEEN_CHAR", "THIRTEEN_CHA"},
+        {"beta", "name.4", std::string(5000, 'b') + "end", "bbbbbbbbbbbb"},
+        {"beta", "name.0", "", ""},
+    };
+    std::map<std::string, ConfigSection> sections;
+    for (const Row& r : rows) {
+        sections[r.table][r.key].AssignString(r.stored);
+        sections[r.table]["score." + std::string(r.key).substr(5)].AssignNumber(100);
+    }
+    for (auto& s : sections) engine.store->SetSection("highscores." + s.first, s.second);
+
+    ::testing::internal::CaptureStderr();
+    HighscoreTable alpha = Highscores_Get("alpha");
+    HighscoreTable beta = Highscores_Get("beta");
+    std::string report = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1) << report;
+    EXPECT_NE(report.find("3 high-score names"), std::string::npos) << report;
+    for (const Row& r : rows) {
+        size_t i = static_cast<size_t>(r.key[5] - '0');
+        EXPECT_EQ((std::string(r.table) == "alpha" ? alpha : beta)[i].first, r.read) << r.table << " " << r.key;
+    }
+    // The score of a cut entry is what was stored.
+    EXPECT_EQ(alpha[0].second, 100u);
 }
 
 TEST_F(Highscores, AModeNobodyRegisteredHasEmptyRowsAndStoresNothing) {

@@ -208,6 +208,41 @@ TEST(Settings, ControlsUpgradeTable) {
     }
 }
 
+TEST(Settings, OverlongBindingsGoBackToTheirFirstKeysWithOneReport) {
+    const std::string huge(200000, 'k');
+    struct Row {
+        const char* key;
+        std::string stored;
+        std::string read;
+    };
+    const Row rows[] = {
+        {"fire.0", huge, "keyboard.up"},
+        {"menu.s", huge, "keyboard.return"},
+        {"bomb", "keyboard." + std::string(binding_limit - 9, 'x'), "keyboard." + std::string(binding_limit - 9, 'x')},
+        {"move.1", "keyboard." + std::string(binding_limit - 8, 'x'), "keyboard.s"},
+        {"move.0", "keyboard.i", "keyboard.i"},
+        {"extra", huge, ""},
+    };
+    ConfigSection bindings;
+    bindings["ver"].AssignNumber(2);
+    bindings["aim_mode"].AssignNumber(1);
+    for (const Row& r : rows) bindings[r.key].AssignString(r.stored);
+
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(Settings_Controls_Bound(bindings));
+    std::string report = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1) << report;
+    EXPECT_NE(report.find("4 key bindings"), std::string::npos) << report;
+    for (const Row& r : rows) EXPECT_EQ(bindings[r.key].ToString(), r.read) << r.key;
+    EXPECT_EQ(bindings["ver"].ToNumber(), 2);
+    EXPECT_EQ(bindings["aim_mode"].ToNumber(), 1);
+
+    // Bindings that fit say nothing.
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(Settings_Controls_Bound(bindings));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
 TEST(Startup, FirstRunThroughTheRecordingEngine) {
     CleanGlobals clean;
     TestEngine engine;
@@ -265,6 +300,20 @@ TEST(Startup, StoredSectionsAreUpgradedAndVolumesTruncated) {
     EXPECT_EQ(config["ver"].ToNumber(), 6);
     Launcher_Stop();
     delete game.videoCore; // the layer; EngineSwap puts the recording core back
+}
+
+TEST(Startup, AnOverlongStoredBindingIsResetWhenRead) {
+    CleanGlobals clean;
+    TestEngine engine;
+    ConfigSection stored = Section({{"ver", 2}}, {{"fire.0", "keyboard.j"}, {"menu.b", "keyboard.q"}});
+    stored["fire.0"].AssignString(std::string(200000, 'j'));
+    engine.store->SetSection("controls.p1", stored);
+    Launcher_Open();
+    EXPECT_EQ(controls[0]["fire.0"].ToString(), "keyboard.up");
+    EXPECT_EQ(controls[0]["menu.b"].ToString(), "keyboard.q");
+    Launcher_Stop();
+    EXPECT_EQ(engine.store->GetSection("controls.p1")["fire.0"].ToString(), "keyboard.up");
+    delete game.videoCore;
 }
 
 TEST(Startup, AWindowThatDoesNotOpenIsTriedOnceAt800By600) {

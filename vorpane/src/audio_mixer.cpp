@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "asset_file.h"
 #include "vorpane/backends.h"
 
 namespace Vorpane {
@@ -33,12 +34,6 @@ int ClampVolume(double volume) {
 
 int MixerVolume(int volume) { return volume * MIX_MAX_VOLUME / 100; }
 
-bool FileReadable(const std::string& path) {
-    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
-    if (!file) return false;
-    SDL_RWclose(file);
-    return true;
-}
 
 class MixerSound : public Audio::Base::Sound {
 public:
@@ -65,7 +60,13 @@ public:
     // With the device open; a file that cannot be read is said once per run.
     void Load() {
         Unload();
-        chunk = Mix_LoadWAV(path.c_str());
+        std::string why;
+        SDL_RWops* file = OpenAssetFile(path, why);
+        if (!file) {
+            ReportOnce(why.c_str());
+            return;
+        }
+        chunk = Mix_LoadWAV_RW(file, 1);
         if (!chunk) ReportOnce(Mix_GetError());
     }
 
@@ -77,7 +78,12 @@ public:
 
     // With the device closed the file is only looked at, so a missing one is still reported.
     void Check() {
-        if (!FileReadable(path)) ReportOnce("no such file");
+        std::string why;
+        SDL_RWops* file = OpenAssetFile(path, why);
+        if (file)
+            SDL_RWclose(file);
+        else
+            ReportOnce(why.c_str());
     }
 
 private:
@@ -231,8 +237,12 @@ private:
     Mix_Music* Music(const std::string& path) {
         auto it = music.find(path);
         if (it != music.end()) return it->second;
-        Mix_Music* track = Mix_LoadMUS(path.c_str());
-        if (!track && music_reported.insert(path).second) Report("Unable to load music", path, Mix_GetError());
+        std::string why;
+        SDL_RWops* file = OpenAssetFile(path, why);
+        // The track streams from the file while it plays, so the music owns it from here on.
+        Mix_Music* track = file ? Mix_LoadMUS_RW(file, 1) : nullptr;
+        if (file && !track) why = Mix_GetError();
+        if (!track && music_reported.insert(path).second) Report("Unable to load music", path, why.c_str());
         music[path] = track;
         return track;
     }

@@ -29,9 +29,9 @@ using Config::Base::ConfigKey;
 using Config::Base::Section;
 typedef std::map<std::string, Section> Store;
 
-// Far above any real store (a few kilobytes): a file beyond it is damage, not settings, and
-// reading it whole would only fill the memory.
-constexpr off_t kMaxFile = off_t(64) << 20;
+// Far above any real store (under a kilobyte): a file beyond it is damage, not settings, and
+// reading it would only hold up the start.
+constexpr off_t kMaxFile = off_t(1) << 20;
 // A file of random bytes would otherwise flood the log with a report for every line.
 constexpr int kMaxReports = 50;
 const char kDefaultFile[] = "pelldrift.ini";
@@ -72,14 +72,13 @@ std::string ReadStoreFile(const std::string& path, std::string& bytes, bool& mis
         bytes.resize(size_t(st.st_size));
         size_t have = 0;
         for (;;) {
-            // One byte of room beyond the size seen: a file that grows meanwhile is noticed.
-            if (bytes.size() < have + 1) {
-                if (off_t(have) >= kMaxFile) {
-                    why = "larger than " + std::to_string(kMaxFile >> 20) + " MiB";
-                    break;
-                }
-                bytes.resize(std::min<size_t>(have + (size_t(1) << 16), size_t(kMaxFile) + 1));
+            // One byte of room beyond the size seen: a file that grows meanwhile is noticed, and
+            // one that ends right at the cap is read whole.
+            if (off_t(have) > kMaxFile) {
+                why = "larger than " + std::to_string(kMaxFile >> 20) + " MiB";
+                break;
             }
+            if (bytes.size() < have + 1) bytes.resize(std::min<size_t>(have + (size_t(1) << 16), size_t(kMaxFile) + 1));
             ssize_t n = read(fd, &bytes[have], bytes.size() - have);
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) {

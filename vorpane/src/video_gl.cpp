@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_opengl.h>
+#include <dlfcn.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -15,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "asset_file.h"
 #include "video_local.h"
 #include "vorpane/backends.h"
 
@@ -33,6 +36,40 @@ constexpr double kPi = 3.14159265358979323846;
 std::atomic<unsigned> next_generation{1};
 // The generation whose context the last Init made current, until that core quits.
 std::atomic<unsigned> current_generation{0};
+
+// Set once the display's connection is gone: from then on nothing may talk to it.
+std::atomic<bool> display_lost{false};
+std::atomic<void (*)()> display_lost_handler{nullptr};
+
+// Xlib's own answer to a broken connection is exit(), whose teardown then closes the window
+// on the dead connection and crashes. This one ends the process without any teardown, after
+// the program had its chance to keep what it can. It never returns to Xlib.
+int DisplayLost(void*) {
+    if (display_lost.exchange(true)) _exit(1);
+    std::fprintf(stderr, "The connection to the display was lost: the game ends\n");
+    std::fflush(stderr);
+    if (void (*handler)() = display_lost_handler.load()) handler();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    _exit(1);
+}
+
+// The handler goes to the Xlib that SDL loaded for its X11 driver; other drivers have their
+// own ways and are left alone.
+void WatchDisplay() {
+    static bool watching = false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (watching || !driver || std::strcmp(driver, "x11") != 0) return;
+    void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (!xlib) return;
+    typedef int (*IOErrorHandler)(void*);
+    typedef IOErrorHandler (*SetIOErrorHandler)(IOErrorHandler);
+    if (auto set = reinterpret_cast<SetIOErrorHandler>(dlsym(xlib, "XSetIOErrorHandler"))) {
+        set(DisplayLost);
+        watching = true;
+    }
+    // Xlib stays loaded: SDL holds it too, and the handler must outlive this function.
+}
 
 // What a sprite needs to know about the context its texture lives in. Shared, so a sprite
 // that outlives its core (freed after the core was deleted) still finds out safely.
@@ -127,6 +164,53 @@ void Report(const std::string& line) {
     std::fflush(stderr);
 }
 
+// Far beyond the largest picture of the game's art: a larger one costs gigabytes to decode.
+constexpr int kMaxPictureSide = 4096;
+
+std::string SizeText(long w, long h) { return std::to_string(w) + " x " + std::to_string(h); }
+
+// The size a PNG's header gives, read before anything is decoded; false for any other format
+// (judged once decoded). The stream is left where it was.
+bool HeaderSize(SDL_RWops* stream, long& w, long& h) {
+    static const unsigned char signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    unsigned char head[24];
+    Sint64 at = SDL_RWtell(stream);
+    size_t got = SDL_RWread(stream, head, 1, sizeof head);
+    SDL_RWseek(stream, at, RW_SEEK_SET);
+    if (got != sizeof head || std::memcmp(head, signature, sizeof signature) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0)
+        return false;
+    auto big_endian = [&](int i) {
+        return static_cast<long>((static_cast<unsigned long>(head[i]) << 24) | (head[i + 1] << 16) |
+                                 (head[i + 2] << 8) | head[i + 3]);
+    };
+    w = big_endian(16);
+    h = big_endian(20);
+    return true;
+}
+
+bool SizeRefused(long w, long h) { return w > kMaxPictureSide || h > kMaxPictureSide; }
+
+// Decodes a picture no larger than kMaxPictureSide a side and closes the stream; null with why.
+SDL_Surface* DecodePicture(SDL_RWops* stream, std::string& why) {
+    long w = 0, h = 0;
+    if (HeaderSize(stream, w, h) && SizeRefused(w, h)) {
+        SDL_RWclose(stream);
+        why = SizeText(w, h) + " pixels is larger than " + SizeText(kMaxPictureSide, kMaxPictureSide);
+        return nullptr;
+    }
+    SDL_Surface* surface = IMG_Load_RW(stream, 1);
+    if (!surface) {
+        why = IMG_GetError();
+        return nullptr;
+    }
+    if (SizeRefused(surface->w, surface->h)) {
+        why = SizeText(surface->w, surface->h) + " pixels is larger than " + SizeText(kMaxPictureSide, kMaxPictureSide);
+        SDL_FreeSurface(surface);
+        return nullptr;
+    }
+    return surface;
+}
+
 class Sprite : public Base::Sprite {
 public:
     explicit Sprite(std::shared_ptr<const ContextLink> link) : link(std::move(link)) {}
@@ -161,9 +245,10 @@ public:
             Report("Could not decode a picture from memory: no data");
             return;
         }
-        Surface surface(IMG_Load_RW(SDL_RWFromConstMem(data, size), 1));
+        std::string why;
+        Surface surface(DecodePicture(SDL_RWFromConstMem(data, size), why));
         if (!surface.s) {
-            Report("Could not decode a picture from memory (" + std::to_string(size) + " bytes): " + IMG_GetError());
+            Report("Could not decode a picture from memory (" + std::to_string(size) + " bytes): " + why);
             return;
         }
         if (!FromSurface(surface.s, nullptr))
@@ -257,11 +342,13 @@ private:
     void LoadFile(const std::string& path, const SDL_Rect* part) {
         Release();
         name = path;
-        Surface surface(IMG_Load(path.c_str()));
+        std::string why;
+        SDL_RWops* file = OpenAssetFile(path, why);
+        Surface surface(file ? DecodePicture(file, why) : nullptr);
         if (!surface.s) {
             // A caller may ask one sprite for a missing picture every frame until it exists (the
             // menu's logo): the log hears of it once.
-            if (failed != path) Report("Could not load the picture \"" + path + "\": " + IMG_GetError());
+            if (failed != path) Report("Could not load the picture \"" + path + "\": " + why);
             failed = path;
             return;
         }
@@ -340,8 +427,9 @@ public:
     Core() : link(std::make_shared<ContextLink>()) {}
 
     ~Core() override {
-        // At exit SDL may already be gone; then there is nothing left to close.
-        if (link->running && SDL_WasInit(SDL_INIT_VIDEO)) Quit();
+        // At exit SDL may already be gone, or the display with its connection; then there is
+        // nothing left to close.
+        if (link->running && SDL_WasInit(SDL_INIT_VIDEO) && !display_lost) Quit();
         link->running = false;
     }
 
@@ -369,6 +457,9 @@ public:
         SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
         SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
 
+        const int stored_w = w, stored_h = h;
+        FitToDisplay(fullscreen, w, h);
+
         Uint32 flags = SDL_WINDOW_OPENGL | (fullscreen ? SDL_WINDOW_FULLSCREEN : 0);
         window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
         if (!window) {
@@ -392,6 +483,7 @@ public:
             return false;
         }
         SDL_GL_MakeCurrent(window, context);
+        WatchDisplay();
         SDL_GL_SetSwapInterval(0); // refused by some drivers; the frame limiter paces anyway
 
         SDL_GL_GetDrawableSize(window, &frame_w, &frame_h);
@@ -418,6 +510,12 @@ public:
         frame_shown = false;
         SetBlendMode(1);
         glClear(GL_COLOR_BUFFER_BIT);
+        // The size that opened is the one kept: a stored size no display can show would
+        // otherwise come back at every start.
+        if (w != stored_w || h != stored_h) {
+            settings["width"].AssignNumber(w);
+            settings["height"].AssignNumber(h);
+        }
         return true;
     }
 
@@ -440,7 +538,7 @@ public:
     }
 
     void Quit() override {
-        if (!link->running) return;
+        if (!link->running || display_lost) return;
         if (frame_texture != 0) glDeleteTextures(1, &frame_texture);
         frame_texture = 0;
         frame_shown = false;
@@ -700,6 +798,37 @@ private:
         }
     }
 
+    // A window larger than the display cannot be seen whole, and its every frame costs what a
+    // picture of that size does: it is made as large as the display offers, said once a run.
+    static void FitToDisplay(bool fullscreen, int& w, int& h) {
+        SDL_Rect bounds{0, 0, 0, 0};
+        if (fullscreen) {
+            for (int i = 0, n = SDL_GetNumDisplayModes(0); i < n; ++i) {
+                SDL_DisplayMode mode;
+                if (SDL_GetDisplayMode(0, i, &mode) != 0) continue;
+                bounds.w = std::max(bounds.w, mode.w);
+                bounds.h = std::max(bounds.h, mode.h);
+            }
+        } else if (SDL_GetDisplayUsableBounds(0, &bounds) != 0) {
+            SDL_DisplayMode desktop;
+            if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
+                bounds.w = desktop.w;
+                bounds.h = desktop.h;
+            }
+        }
+        // A display that tells nothing is not judged.
+        if (bounds.w <= 0 || bounds.h <= 0 || (w <= bounds.w && h <= bounds.h)) return;
+        const int fit_w = std::min(w, bounds.w), fit_h = std::min(h, bounds.h);
+        static std::string told;
+        std::string line = "The window of " + SizeText(w, h) + " pixels is larger than the display" +
+                           (fullscreen ? " offers" : "'s usable area") + " (" + SizeText(bounds.w, bounds.h) +
+                           "): opening it at " + SizeText(fit_w, fit_h);
+        if (line != told) Report(line);
+        told = line;
+        w = fit_w;
+        h = fit_h;
+    }
+
     void MakeFrameTexture() {
         GLint old_binding = 0;
         glGetIntegerv(GL_TEXTURE_BINDING_2D, &old_binding);
@@ -736,6 +865,8 @@ namespace Backends {
 Video::Base::Core* NewOpenGLVideo() { return new Video::GL::Core; }
 
 unsigned OpenGLContextId() { return Video::GL::current_generation; }
+
+void SetDisplayLostHandler(void (*handler)()) { Video::GL::display_lost_handler = handler; }
 
 } // namespace Backends
 } // namespace Vorpane

@@ -16,6 +16,11 @@ VORPANE_API Video::Base::Core* NewOpenGLVideo();
 /// The GL context that the running OpenGL video core made current at its Init: a number never
 /// given to another context in this process; 0 while no such core runs.
 VORPANE_API unsigned OpenGLContextId();
+/// What the program does when the OpenGL core's display goes away (its server ended, its
+/// connection broke): called once, on the thread that noticed, with no drawing possible any
+/// more. The engine has said so on stderr already and ends the process with status 1 when the
+/// handler returns, without any teardown that would talk to the display. Null: none.
+VORPANE_API void SetDisplayLostHandler(void (*handler)());
 /// Draws nothing; sprites are empty; ReadScreenPixels gives a black frame of the settings' size.
 VORPANE_API Video::Base::Core* NewNullVideo();
 /// SDL2_mixer: 44.1 kHz stereo, 32 channels; silent when no device opens.

@@ -19,8 +19,9 @@ namespace Ini {
 /// Sections by name.
 typedef std::map<std::string, Base::Section> Store;
 
-/// The longest line, without its line end, that the store writes and takes back.
-constexpr size_t kMaxLine = size_t(1) << 20;
+/// The longest line, without its line end, that the store writes and takes back; well within
+/// the largest store file that is read.
+constexpr size_t kMaxLine = size_t(384) << 10;
 
 /// Told of each line that is skipped: its number (from 1) and why.
 typedef std::function<void(long line, const char* why)> SkipReport;
