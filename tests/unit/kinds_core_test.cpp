@@ -11,6 +11,7 @@
 #include "game/vexa.h"
 #include "objects/bullet.h"
 #include "objects/chasers.h"
+#include "scaled.h"
 #include "support/kinds.h"
 
 namespace {
@@ -564,6 +565,55 @@ TEST_F(KindsCore, PlayerMouseAim) {
         for (const testkit::Call& d : Video().Named("Sprite::Draw"))
             if (d.sprite == objects::player::cursor) cursor = d.args[0] == std::trunc(sx + c.dx) && d.args[1] == std::trunc(sy + c.dy);
         EXPECT_TRUE(cursor);
+    }
+}
+
+// On a window of any shape the scaled layer draws the cursor under the pointer, and the volley flies
+// toward the arena point under it.
+TEST_F(KindsCore, PlayerMouseAimOnEveryWindowShape) {
+    Bind_Keys(1);
+    input->Hold("mouse.b1", 0, 1000);
+    Start();
+    objects::player* p = Player();
+    struct Case {
+        double w, h;     // the window
+        double px, py;   // the pointer, window pixels
+    } cases[] = {
+        {1280, 1024, 1100, 900}, {1280, 1024, 40, 30},  {800, 600, 700, 80},
+        {800, 600, 120, 500},    {1280, 720, 1200, 650}, {1280, 720, 90, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(int(c.w)) + "x" + std::to_string(int(c.h)) + " at " + std::to_string(int(c.px)) +
+                     "," + std::to_string(int(c.py)));
+        Video().settings["width"].AssignNumber(c.w);
+        Video().settings["height"].AssignNumber(c.h);
+        Vorpane::Video::Scaled::Core layer(&Video());
+        input->SetAxis("mouse.x", input->frame, static_cast<float>(c.px));
+        input->SetAxis("mouse.y", input->frame, static_cast<float>(c.py));
+        p->age = 0;
+        const size_t listed = obj.size();
+        p->ai();
+        ASSERT_EQ(obj.size(), listed + 2);
+        const objects::base* a = obj[listed];
+        const objects::base* b = obj[listed + 1];
+        // The arena point under the pointer, through the layer's own factor.
+        const double s = layer.Scale();
+        const double ax = camera_rxmin + c.px / s, ay = camera_rymin + c.py / s;
+        const double want = Object_Heading(ax - p->x, p->y - ay, -1);
+        const double mid = Object_Heading(a->vx + b->vx, -(a->vy + b->vy), -1);
+        EXPECT_NEAR(std::fmod(mid - want + 540, 360) - 180, 0, 0.3);
+
+        Video().calls.clear();
+        p->onDraw();
+        bool drawn = false;
+        for (const testkit::Call& d : Video().Named("Sprite::Draw"))
+            if (d.sprite == objects::player::cursor) {
+                drawn = true;
+                EXPECT_NEAR(layer.ScalePosition(int(d.args[0])), c.px, 1);
+                EXPECT_NEAR(layer.ScalePosition(int(d.args[1])), c.py, 1);
+            }
+        EXPECT_TRUE(drawn);
+        for (size_t i = listed; i < obj.size(); ++i) obj[i]->dead = true;
     }
 }
 
