@@ -56,7 +56,9 @@ player::player(float px, float py) {
     shieldTimer = 1;
     fireInterval = 8;
     damped = true;
-    initPhysics(px, py, {b2Vec2(3, -20), b2Vec2(14, -8), b2Vec2(14, 8), b2Vec2(3, 20), b2Vec2(-17, 0)}, 1.0, 1.0);
+    // The pentagon's point is its nose: it leads along the heading (the body's +x), as the image,
+    // drawn from this very outline with the nose up, shows it.
+    initPhysics(px, py, {b2Vec2(-3, 20), b2Vec2(-14, 8), b2Vec2(-14, -8), b2Vec2(-3, -20), b2Vec2(17, 0)}, 1.0, 1.0);
     if (!sounds[0]) {
         unitpak::Kind_Load_Sound(sounds[0], "shield.wav");
         unitpak::Kind_Load_Sound(sounds[1], "player-move.wav");
