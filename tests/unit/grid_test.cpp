@@ -667,4 +667,29 @@ TEST_F(GridTest, ABombedGridSettlesWithinTwoSeconds) {
     }
 }
 
+// Under continued fire, from two seconds after a bomb on, the bombed grid is thrown no farther
+// than the same fire throws a grid that saw no bomb, give or take a spacing: the fire's ripple is
+// all that is left of the bomb.
+TEST_F(GridTest, UnderFireABombedGridIsBackToTheFiresRippleWithinTwoSeconds) {
+    config["grid_mode"].AssignNumber(1);
+    grid_w = 1280;
+    grid_h = 960;
+    auto run = [](bool bomb) {
+        Grid_Init();
+        if (bomb) Bomb_Throw(640, 480);
+        Fire fire{640, 480, 0, 3, -7, {}, 0};
+        int most = 0;
+        for (int frame = 1; frame <= 900; ++frame) {
+            fire.Frame(frame);
+            Grid_Update();
+            if (frame >= 120) most = std::max(most, Largest_Throw());
+        }
+        return most;
+    };
+    const int fire_alone = run(false);
+    const int bombed = run(true);
+    EXPECT_GT(fire_alone, 0);
+    EXPECT_LE(bombed, fire_alone + grid_s);
+}
+
 } // namespace
