@@ -89,6 +89,14 @@ protected:
         return p;
     }
 
+    // The keys the bot presses: moves on w, a, s, d, fire on the arrows, the bomb on b.
+    static void Bind_Keys() {
+        const char* keys[][2] = {{"move.0", "keyboard.w"},    {"move.1", "keyboard.s"},    {"move.2", "keyboard.a"},
+                                 {"move.3", "keyboard.d"},    {"fire.0", "keyboard.up"},   {"fire.1", "keyboard.down"},
+                                 {"fire.2", "keyboard.left"}, {"fire.3", "keyboard.right"}, {"bomb", "keyboard.b"}};
+        for (auto& k : keys) controls[0][k[0]].AssignString(k[1]);
+    }
+
     void Script(int f, std::mt19937& hands, bool playground) {
         const int now = input.frame + 1;
         if (playground) {
@@ -146,10 +154,7 @@ TEST_P(ModeShots, InPlayWithTheGlow) {
     const std::string id = GetParam();
     ASSERT_EQ(config["glow"].ToNumber(), 1) << "the glow pass should be available on this display";
     config["ruleset"].AssignString(id);
-    const char* keys[][2] = {{"move.0", "keyboard.w"},    {"move.1", "keyboard.s"},    {"move.2", "keyboard.a"},
-                             {"move.3", "keyboard.d"},    {"fire.0", "keyboard.up"},   {"fire.1", "keyboard.down"},
-                             {"fire.2", "keyboard.left"}, {"fire.3", "keyboard.right"}, {"bomb", "keyboard.b"}};
-    for (auto& k : keys) controls[0][k[0]].AssignString(k[1]);
+    Bind_Keys();
 
     std::mt19937 hands(11);
     game_srand(11);
@@ -183,10 +188,7 @@ TEST_P(ModeShots, InPlayWithTheGlow) {
 // each, its lines held inside the arena.
 TEST_F(ModeShots, ABombsPictureSequence) {
     config["ruleset"].AssignString("default");
-    const char* keys[][2] = {{"move.0", "keyboard.w"},    {"move.1", "keyboard.s"},    {"move.2", "keyboard.a"},
-                             {"move.3", "keyboard.d"},    {"fire.0", "keyboard.up"},   {"fire.1", "keyboard.down"},
-                             {"fire.2", "keyboard.left"}, {"fire.3", "keyboard.right"}, {"bomb", "keyboard.b"}};
-    for (auto& k : keys) controls[0][k[0]].AssignString(k[1]);
+    Bind_Keys();
     std::mt19937 hands(5);
     game_srand(5);
     game_counter = 0;
