@@ -993,6 +993,45 @@ TEST_F(Playground, GesturesLayJetsAndSinks) {
     }
 }
 
+// On a window of any shape a drag lays its jet from and to the arena points under the pointer,
+// and the cursor is drawn there: the pointer's pixels go through the window's drawing scale.
+TEST_F(Playground, GesturesFollowThePointerOnEveryWindowShape) {
+    struct Row {
+        double w, h;       // the window
+        float x1, y1, x2, y2; // the drag, window pixels
+    };
+    const Row rows[] = {{1280, 1024, 100, 120, 400, 300}, {800, 600, 60, 70, 300, 200}, {1280, 720, 900, 600, 1200, 650}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.w << "x" << row.h);
+        engine.video.settings["width"].AssignNumber(row.w);
+        engine.video.settings["height"].AssignNumber(row.h);
+        const double s = std::min(row.h / 1020, row.w / 1360);
+        auto arena_x = [&](float px) { return int(std::trunc(px / s)) + camera_rxmin; };
+        auto arena_y = [&](float py) { return int(std::trunc(py / s)) + camera_rymin; };
+        mode->jets.clear();
+        const int at = engine.input.frame + 1;
+        engine.input.SetAxis("mouse.x", at, row.x1).SetAxis("mouse.y", at, row.y1);
+        engine.input.Press("mouse.b1", at, at + 3);
+        Frames(2);
+        engine.input.SetAxis("mouse.x", engine.input.frame + 1, row.x2).SetAxis("mouse.y", engine.input.frame + 1, row.y2);
+        engine.video.Reset();
+        Frames(4);
+        ASSERT_EQ(mode->jets.size(), 1u);
+        EXPECT_EQ(mode->jets[0].x1, arena_x(row.x1));
+        EXPECT_EQ(mode->jets[0].y1, arena_y(row.y1));
+        EXPECT_EQ(mode->jets[0].x2, arena_x(row.x2));
+        EXPECT_EQ(mode->jets[0].y2, arena_y(row.y2));
+        // The layer multiplies the cursor's place by the same scale: back under the pointer.
+        const std::vector<testkit::Call> draws = engine.video.Named("Sprite::Draw");
+        const testkit::Call* drawn = nullptr;
+        for (const testkit::Call& d : draws)
+            if (d.sprite == sprites["cursor"]) drawn = &d;
+        ASSERT_NE(drawn, nullptr);
+        EXPECT_NEAR(drawn->args[0] * s, row.x2, 1);
+        EXPECT_NEAR(drawn->args[1] * s, row.y2, 1);
+    }
+}
+
 TEST_F(Playground, JetsPushObjectsEveryFrame) {
     Drag("mouse.b1", 100, 100, 200, 100);
     ASSERT_EQ(mode->jets.size(), 1u);
