@@ -101,9 +101,9 @@ void Swing(short* n, ptrdiff_t across, ptrdiff_t down) {
     }
 
     if (n[phase] == 0) {
-        n[amp_x] = Wrap16(2 * n[off_x]);
-        n[amp_y] = Wrap16(2 * n[off_y]);
-        n[amp_z] = Wrap16(2 * n[off_z]);
+        n[amp_x] = Grid_Capture(n[off_x]);
+        n[amp_y] = Grid_Capture(n[off_y]);
+        n[amp_z] = Grid_Capture(n[off_z]);
     }
     const int step = std::clamp(n[phase] + 1, 1, kPhaseMax);
     n[phase] = static_cast<short>(step);
@@ -388,6 +388,7 @@ void Grid_Update() {
                 n[amp_x] = n[amp_y] = n[amp_z] = 0;
             } else {
                 Swing(n, g.across, g.down);
+                Grid_Hold_Inside(n, i, j);
             }
             n[pos_x] = Wrap16(i * grid_s + n[off_x]);
             n[pos_y] = Wrap16(j * grid_s + n[off_y] - n[off_z] / 3);

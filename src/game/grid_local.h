@@ -2,16 +2,46 @@
 // Core-only: the game core and its tests include this, plug-ins never do.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "game/export.h"
+#include "game/grid.h"
+#include "game/state.h"
 #include "vorpane/video.h"
 
 /// The low 16 bits of an integer as a signed value: the arithmetic the node values are kept in.
 inline short Wrap16(int v) {
     v &= 0xffff;
     return static_cast<short>(v >= 0x8000 ? v - 0x10000 : v);
+}
+
+/// The amplitude a node at rest takes from its displacement when it starts to ring: twice the
+/// displacement, held to one node spacing. A ring swings to about three times its amplitude and
+/// dies out over seconds; a bomb throws nodes hundreds of pixels, and captured whole that throw
+/// would keep the mesh wrecked for as long. Held, the throw springs back through the coupling and
+/// the grid is calm within two seconds, while the few pixels of a shot's push ring as they always did.
+inline short Grid_Capture(short off) {
+    const int most = grid_s;
+    return static_cast<short>(std::clamp(2 * off, -most, most));
+}
+
+/// Holds a free node's drawn position (i * grid_s + off_x, j * grid_s + off_y - off_z / 3) between
+/// the arena's border nodes, so no push or bomb throws a line past the walls. Its rest position
+/// lies inside, so a node at rest is never touched.
+inline void Grid_Hold_Inside(short* node, int i, int j) {
+    const int lo = grid_s;
+    const int right = (grid_x - 2) * grid_s - i * grid_s, left = lo - i * grid_s;
+    const int bottom = (grid_y - 2) * grid_s - j * grid_s, top = lo - j * grid_s;
+    if (right < 0 || left > 0 || bottom < 0 || top > 0) return; // not an inner node
+    node[off_x] = static_cast<short>(std::clamp<int>(node[off_x], left, right));
+    const int y = std::clamp<int>(node[off_y], top, bottom);
+    node[off_y] = static_cast<short>(y);
+    // The height shows as a shift of -off_z / 3 (truncated) in y: bounds that keep that shift
+    // inside, which always include 0.
+    const int z_low = std::max(3 * (y - bottom), -32768), z_high = std::min(3 * (y - top), 32767);
+    node[off_z] = static_cast<short>(std::clamp<int>(node[off_z], z_low, z_high));
 }
 
 /// The lines of one animated frame, in window pixels (origin top-left, y down), in drawing order.

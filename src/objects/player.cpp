@@ -24,17 +24,18 @@ uint32_t cursorFrame = 0;
 double Cos_Deg(double d) { return std::cos(d * rad_per_deg); }
 double Sin_Deg(double d) { return std::sin(d * rad_per_deg); }
 
-// The mouse pointer in design units: window pixels scaled by the design height over the window
-// height on both axes (a window without a size gives the origin).
+// The mouse pointer in drawing-space units: window pixels divided by the scaled layer's factor
+// min(width / 1360, height / 1020), so that the layer draws the cursor back under the pointer on a
+// window of any shape (a window without a size gives the origin).
 void Pointer(double& sx, double& sy) {
     sx = sy = 0;
     if (!game.inputCore) return;
     const float px = game.inputCore->GetAxis("mouse.x");
     const float py = game.inputCore->GetAxis("mouse.y");
-    const double W = unitpak::Kind_Video_Setting("width"), H = unitpak::Kind_Video_Setting("height");
-    if (!(W > 0) || !(H > 0)) return;
-    sx = std::trunc(px * ((W * 1020 / H) / W));
-    sy = std::trunc(py * 1020 / H);
+    const double s = ui_scale();
+    if (!(s > 0) || !std::isfinite(s)) return;
+    sx = std::trunc(px / s);
+    sy = std::trunc(py / s);
 }
 
 void Load_Graphics() {
@@ -55,7 +56,9 @@ player::player(float px, float py) {
     shieldTimer = 1;
     fireInterval = 8;
     damped = true;
-    initPhysics(px, py, {b2Vec2(3, -20), b2Vec2(14, -8), b2Vec2(14, 8), b2Vec2(3, 20), b2Vec2(-17, 0)}, 1.0, 1.0);
+    // The pentagon's point is its nose: it leads along the heading (the body's +x), as the image,
+    // drawn from this very outline with the nose up, shows it.
+    initPhysics(px, py, {b2Vec2(-3, 20), b2Vec2(-14, 8), b2Vec2(-14, -8), b2Vec2(-3, -20), b2Vec2(17, 0)}, 1.0, 1.0);
     if (!sounds[0]) {
         unitpak::Kind_Load_Sound(sounds[0], "shield.wav");
         unitpak::Kind_Load_Sound(sounds[1], "player-move.wav");

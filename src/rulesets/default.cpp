@@ -259,9 +259,12 @@ void def::onDeath() {
 }
 
 void def::onObjectDelete(objects::base* o) {
-    if (!o || !(o->categoryBits & category_enemy)) return;
-    if (!dying) total_score = modes::Add_Held(total_score, static_cast<int64_t>(multiplier) * o->score);
+    if (!o) return;
+    // An enemy shot in its first frames, while its category field is still 0, is gone all the same:
+    // left counted, it would hold the spawn clock at single speed over an empty field.
     if (o->counted) --enemyCount;
+    if (!(o->categoryBits & category_enemy)) return;
+    if (!dying) total_score = modes::Add_Held(total_score, static_cast<int64_t>(multiplier) * o->score);
 }
 
 } // namespace rulesets

@@ -1,7 +1,6 @@
 // The maze mode.
 #include "rulesets/maze.h"
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <tuple>
@@ -22,12 +21,11 @@ std::ostream& operator<<(std::ostream& out, const wall& w) {
     return out << "Wall: " << w.a << " -> " << w.b << std::endl;
 }
 
-double Monotonic_Seconds() {
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
 namespace {
+
+// The world steps a sixtieth of a second a frame: a level's time is the frames it was played,
+// so a pause, which plays none, costs nothing, and a slowed machine does not cost its player.
+constexpr int frames_per_second = 60;
 
 uint16_t u16(int v) {
     return static_cast<uint16_t>(v);
@@ -94,22 +92,25 @@ void maze::setupLevel() {
                               static_cast<short>(grid_s + cellSize * (w.b.y + 1)));
     }
 
-    // Each pinwheel starts at the centre of a random cell other than the two corners. A search
-    // for a free square of twice its radius, as the open arenas use, finds none in cells this
-    // narrow: it would report a failure for every pinwheel of every level.
-    const int cells = columns * rows;
-    for (int i = 0; cells > 2 && std::sqrt(static_cast<double>(columns) * rows) * 0.5 > i; ++i) {
-        int cx, cy;
-        do {
-            cx = game_rand() % columns;
-            cy = game_rand() % rows;
-        } while (Is_Corner(cx, cy, p, columns, rows) || Is_Corner(cx, cy, b, columns, rows));
-        objects::base* o = spawn("pinwheel", grid_s + cx * cellSize + cellSize / 2, grid_s + cy * cellSize + cellSize / 2);
+    for (int i = 0; std::sqrt(static_cast<double>(columns) * rows) * 0.5 > i; ++i) {
+        objects::base* o = rand_spawn("pinwheel");
         if (!o) break;
+        // The search gave up (it has reported so) and left the pinwheel where its last draw fell,
+        // maybe in a wall: it goes to the centre of a cell other than the two corners instead.
+        if (!Grid_Accessible(to_short(o->x), to_short(o->y)) && columns * rows > 2) {
+            int cx, cy;
+            do {
+                cx = game_rand() % columns;
+                cy = game_rand() % rows;
+            } while (Is_Corner(cx, cy, p, columns, rows) || Is_Corner(cx, cy, b, columns, rows));
+            o->x = grid_s + cx * cellSize + cellSize / 2;
+            o->y = grid_s + cy * cellSize + cellSize / 2;
+            o->postProcess();
+        }
         pinwheels.push_back(o);
         pinwheelIds.push_back(o->spawnId);
     }
-    startTime = Monotonic_Seconds();
+    levelFrames = 0;
 }
 
 void maze::generate_maze_prim() {
@@ -189,11 +190,12 @@ void maze::generate_maze_prim() {
 }
 
 double maze::levelTime() const {
-    return Monotonic_Seconds() - startTime;
+    return static_cast<double>(levelFrames) / frames_per_second;
 }
 
 void maze::main() {
     modes::Hold_In_Arena();
+    ++levelFrames;
     static const float w = static_cast<float>(std::round(48 * modes::Window_Scale()));
     static const float h = static_cast<float>(std::round(48 * modes::Window_Scale()));
     static const short x = to_short(std::round(16 * modes::Window_Scale()));
@@ -217,10 +219,10 @@ void maze::onButton(short category, objects::base*, objects::button* touched) {
     if (dying || (pl && pl->shieldTimer < 0)) return;
     if (!touched || touched != button || !Object_Alive(button, buttonId)) return;
 
-    const double t = levelTime();
-    double bonus = (columns - t) * 100;
-    if (bonus < 0) bonus = 0;
-    total_score = modes::Add_Held(total_score, 10 * columns + static_cast<int64_t>(std::trunc(bonus)));
+    // (columns - seconds) * 100, truncated, in whole frames: the par time is a second a column.
+    const int64_t ahead = static_cast<int64_t>(columns) * frames_per_second - levelFrames;
+    const int64_t bonus = ahead > 0 ? ahead * 100 / frames_per_second : 0;
+    total_score = modes::Add_Held(total_score, 10 * columns + bonus);
     ++columns;
     ++rows;
 

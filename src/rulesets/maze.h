@@ -36,7 +36,7 @@ public:
     void generate_maze_prim();
     /// Corners, the player, the button, the maze and its walls, the pinwheels, the clock.
     void setupLevel();
-    /// Seconds since the level began, from a clock that never jumps.
+    /// Seconds of play since the level began: its frames, sixty to the second.
     double levelTime() const;
 
     uint16_t cellSize = 0; ///< side of a cell, px
@@ -47,10 +47,7 @@ public:
     int32_t buttonId = 0;              ///< its spawnId, to tell it from a later object at its address
     std::vector<objects::base*> pinwheels; ///< this level's pinwheels; see pinwheelIds
     std::vector<int32_t> pinwheelIds;      ///< their spawnIds, in the same order
-    double startTime = 0;  ///< monotonic seconds when the level began
+    uint32_t levelFrames = 0; ///< frames played since the level began; a pause plays none
 };
-
-/// Monotonic seconds, for level times that no change of the wall clock can bend.
-double Monotonic_Seconds();
 
 } // namespace rulesets_maze

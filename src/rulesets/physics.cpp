@@ -39,9 +39,11 @@ float Axis(const char* control) {
     return game.inputCore ? static_cast<float>(game.inputCore->GetAxis(control)) : 0.0f;
 }
 
-double Window_Height() {
-    double h = game.videoCore ? game.videoCore->settings["height"].ToNumber() : 1020;
-    return h > 0 ? h : 1020;
+// A pointer coordinate in window pixels in drawing-space units: divided by the window scale the
+// scaled layer draws with, so the cursor and the jets land under the pointer on any window shape.
+double Pointer_Units(const char* axis) {
+    const double s = modes::Window_Scale();
+    return std::trunc(Axis(axis) / (s > 0 && std::isfinite(s) ? s : 1.0));
 }
 
 // A video call only when there is a video core.
@@ -138,9 +140,8 @@ void physics::main() {
     if (Pressed("keyboard.a")) drawGradient = !drawGradient;
     if (Pressed("keyboard.s")) showOutlines = !showOutlines;
 
-    const double height = Window_Height();
-    const int16_t mx = to_short(std::trunc(Axis("mouse.x") * 1020 / height) + camera_rxmin);
-    const int16_t my = to_short(std::trunc(Axis("mouse.y") * 1020 / height) + camera_rymin);
+    const int16_t mx = to_short(Pointer_Units("mouse.x") + camera_rxmin);
+    const int16_t my = to_short(Pointer_Units("mouse.y") + camera_rymin);
 
     if (Pressed("mouse.b1")) {
         adding = 1;
@@ -282,8 +283,8 @@ void physics::main() {
 
     cursorSpin = static_cast<uint8_t>((cursorSpin + 1) % 90);
     if (Vorpane::Video::Base::Sprite* cursor = Cursor())
-        cursor->Draw(static_cast<int>(std::trunc(Axis("mouse.x") * 1020 / height)),
-                     static_cast<int>(std::trunc(Axis("mouse.y") * 1020 / height)), cursorSpin, 0.5f);
+        cursor->Draw(static_cast<int>(Pointer_Units("mouse.x")), static_cast<int>(Pointer_Units("mouse.y")), cursorSpin,
+                     0.5f);
 
     if (showHelp) {
         const double s = modes::Window_Scale();

@@ -29,10 +29,11 @@ struct Entry {
     const char* file;
     int fold;      // 0: not symmetric under a quarter turn
     bool heading;  // drawn turned to where it moves, so its art points up
+    bool wide = false;  // its wings reach wider than its nose reaches ahead, as its body does
 };
 
 const Entry kSprites[] = {
-    {"player.png", 0, true},     {"player_shield.png", 4, false}, {"cursor.png", 4, false},
+    {"player.png", 0, true, true},   {"player_shield.png", 4, false}, {"cursor.png", 4, false},
     {"bullet.png", 0, true},     {"button.png", 4, false},        {"pinwheel.png", 4, false},
     {"diamond.png", 4, false},   {"dodger.png", 0, false},        {"quark.png", 4, false},
     {"proton.png", 0, false},    {"spinner.png", 4, false},       {"splitter.png", 0, false},
@@ -188,9 +189,12 @@ TEST_F(ContactSheet, HeadingArtPointsWhereTheAngleTurnsIt) {
         for (int l = 0; l < 4; ++l) {
             Reach up = CellReach(sheet, i, Row(l, 0));
             Reach left = CellReach(sheet, i, Row(l, 2));
-            EXPECT_GT(up.up, std::max({up.down, up.left, up.right})) << kLooks[l] << " at 0 degrees";
+            // The nose leads the tail always, and the sides too unless the body is wider than long.
+            const bool wide = kSprites[i].wide;
+            EXPECT_GT(up.up, std::max(up.down, wide ? 0 : std::max(up.left, up.right))) << kLooks[l] << " at 0 degrees";
             EXPECT_NEAR(up.left, up.right, 1) << kLooks[l] << " at 0 degrees";
-            EXPECT_GT(left.left, std::max({left.down, left.up, left.right})) << kLooks[l] << " at 90 degrees";
+            EXPECT_GT(left.left, std::max(left.right, wide ? 0 : std::max(left.up, left.down)))
+                << kLooks[l] << " at 90 degrees";
             EXPECT_NEAR(left.up, left.down, 1) << kLooks[l] << " at 90 degrees";
         }
     }

@@ -5,7 +5,9 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <random>
 
@@ -87,6 +89,14 @@ protected:
         return p;
     }
 
+    // The keys the bot presses: moves on w, a, s, d, fire on the arrows, the bomb on b.
+    static void Bind_Keys() {
+        const char* keys[][2] = {{"move.0", "keyboard.w"},    {"move.1", "keyboard.s"},    {"move.2", "keyboard.a"},
+                                 {"move.3", "keyboard.d"},    {"fire.0", "keyboard.up"},   {"fire.1", "keyboard.down"},
+                                 {"fire.2", "keyboard.left"}, {"fire.3", "keyboard.right"}, {"bomb", "keyboard.b"}};
+        for (auto& k : keys) controls[0][k[0]].AssignString(k[1]);
+    }
+
     void Script(int f, std::mt19937& hands, bool playground) {
         const int now = input.frame + 1;
         if (playground) {
@@ -144,10 +154,7 @@ TEST_P(ModeShots, InPlayWithTheGlow) {
     const std::string id = GetParam();
     ASSERT_EQ(config["glow"].ToNumber(), 1) << "the glow pass should be available on this display";
     config["ruleset"].AssignString(id);
-    const char* keys[][2] = {{"move.0", "keyboard.w"},    {"move.1", "keyboard.s"},    {"move.2", "keyboard.a"},
-                             {"move.3", "keyboard.d"},    {"fire.0", "keyboard.up"},   {"fire.1", "keyboard.down"},
-                             {"fire.2", "keyboard.left"}, {"fire.3", "keyboard.right"}, {"bomb", "keyboard.b"}};
-    for (auto& k : keys) controls[0][k[0]].AssignString(k[1]);
+    Bind_Keys();
 
     std::mt19937 hands(11);
     game_srand(11);
@@ -174,6 +181,34 @@ TEST_P(ModeShots, InPlayWithTheGlow) {
     if (id == "asteroids") {
         EXPECT_GT(shot.Leaning(0), 5000);
     }
+}
+
+// A bomb in the default mode while the bot keeps firing: frames from just after it to four
+// seconds on are saved (screenshots/bomb-<frames after>.png) to be looked at; the grid shows in
+// each, its lines held inside the arena.
+TEST_F(ModeShots, ABombsPictureSequence) {
+    config["ruleset"].AssignString("default");
+    Bind_Keys();
+    std::mt19937 hands(5);
+    game_srand(5);
+    game_counter = 0;
+    in_game = true;
+    const int bomb = 90;
+    const int after[] = {2, 10, 30, 60, 120, 240};
+    for (int f = 0; f <= bomb + 240 && in_game; ++f) {
+        Script(f, hands, false);
+        if (f == bomb - 1) input.Press("keyboard.b", input.frame + 1);
+        const int since = f - bomb;
+        const bool shown = std::find(std::begin(after), std::end(after), since) != std::end(after);
+        Picture shot = Frame(shown, shown);
+        if (!shown) continue;
+        SCOPED_TRACE(since);
+        ASSERT_EQ(shot.rgb.size(), static_cast<size_t>(W) * H * 3);
+        testkit::Save_Screenshot(shot, "bomb-" + std::to_string(since) + ".png");
+        EXPECT_GT(shot.Leaning(2), 5000) << "the grid should show";
+    }
+    EXPECT_TRUE(in_game);
+    EXPECT_EQ(bombs, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ModeShots,

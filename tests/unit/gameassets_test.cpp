@@ -68,10 +68,11 @@ struct SpriteCase {
   int size;
   int fold;      // the angle step its kind turns it by is a full turn / fold; 0: none
   bool heading;  // turned to where it moves: the art points up
+  bool wide = false;  // its wings reach wider than its nose reaches ahead, as its body does
 };
 
 const SpriteCase kSprites[] = {
-    {"player.png", 48, 0, true},     {"player_shield.png", 64, 4, false}, {"cursor.png", 32, 4, false},
+    {"player.png", 48, 0, true, true},     {"player_shield.png", 64, 4, false}, {"cursor.png", 32, 4, false},
     {"bullet.png", 16, 0, true},     {"button.png", 56, 0, false},        {"pinwheel.png", 44, 4, false},
     {"diamond.png", 48, 0, false},   {"dodger.png", 48, 0, false},        {"quark.png", 36, 0, false},
     {"proton.png", 44, 3, false},    {"spinner.png", 56, 4, false},       {"splitter.png", 44, 0, false},
@@ -118,7 +119,8 @@ TEST(GameSprites, SpinningFiguresAreSymmetricUnderTheirAngleStep) {
   EXPECT_GT(TurnDifference(ship, kPi / 2), 0.5);
 }
 
-// The nose is the part that reaches farthest from the centre, and it is at the top.
+// The nose is at the top and reaches farthest from the centre (ahead of the sides too, but for a
+// ship wider than long).
 TEST(GameSprites, HeadingArtPointsUp) {
   for (const SpriteCase& c : kSprites) {
     if (!c.heading) continue;
@@ -139,7 +141,9 @@ TEST(GameSprites, HeadingArtPointsUp) {
           left = std::max(left, -dx);
           right = std::max(right, dx);
         }
-      EXPECT_GT(up, std::max({down, left, right}) + 0.9) << look << "/" << c.file;
+      // The nose leads the tail always, and the sides too unless the body is wider than long.
+      const double beside = c.wide ? 0.0 : std::max(left, right);
+      EXPECT_GT(up, std::max(down, beside) + 0.9) << look << "/" << c.file;
       EXPECT_NEAR(left, right, 1.0) << look << "/" << c.file;
       EXPECT_NEAR(weight_x / weight, 0, 0.3) << look << "/" << c.file << " leans to one side";
       EXPECT_LT(weight_y / weight, 0.0) << look << "/" << c.file << ": the weight should sit toward the nose";

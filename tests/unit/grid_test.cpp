@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "game/grid.h"
+#include "game/grid_local.h"
+#include "game/util.h"
 #include "game/object.h"
 #include "game/state.h"
 #include "game/ui.h"
@@ -544,6 +546,150 @@ TEST_F(GridTest, BallsNeverLeaveTheArena) {
     int moving = 0;
     for (b2Body* b : balls) moving += b->GetLinearVelocity().Length() > 5.0f;
     EXPECT_GT(moving, 30);
+}
+
+// ---- the grid under a bomb and under fire ----
+
+// The throw a bomb gives every node but the border's: 10000 / distance px away from the ship on
+// both axes, as much downward in height.
+void Bomb_Throw(double px, double py) {
+    for (int i = 2; i <= grid_x - 3; ++i)
+        for (int j = 2; j <= grid_y - 3; ++j) {
+            const float dx = static_cast<float>(i * grid_s - px), dy = static_cast<float>(j * grid_s - py);
+            const float push = 10000.0f / std::max(std::sqrt(dx * dx + dy * dy), 10.0f);
+            Matrix<short>& g = *grid;
+            g(i, j, phase) = 0;
+            g(i, j, off_x) = to_short(std::trunc(g(i, j, off_x) + (dx < 0 ? -push : push)));
+            g(i, j, off_y) = to_short(std::trunc(g(i, j, off_y) + (dy < 0 ? -push : push)));
+            g(i, j, off_z) = to_short(std::trunc(g(i, j, off_z) - push));
+            g(i, j, flags) = static_cast<short>(g(i, j, flags) | GRID_MOVING);
+        }
+}
+
+// Shots from (x, y): a pair every 8 frames, each turned 0.3 radians from the last, 10 px a frame,
+// pushing the cell under them every frame as a moving object does, until they reach a wall.
+struct Fire {
+    double x, y;
+    short dx, dy, dz; // the push of each shot each frame
+    struct Shot {
+        double x, y, vx, vy;
+    };
+    std::vector<Shot> shots;
+    double heading = 0;
+
+    void Frame(int frame) {
+        if (frame % 8 == 0) {
+            heading += 0.3;
+            for (double spread : {-0.035, 0.035})
+                shots.push_back({x, y, 10 * std::cos(heading + spread), 10 * std::sin(heading + spread)});
+        }
+        for (Shot& s : shots) {
+            s.x += s.vx;
+            s.y += s.vy;
+            Grid_Move(to_short(s.x), to_short(s.y), dx, dy, dz, true);
+        }
+        shots.erase(std::remove_if(shots.begin(), shots.end(),
+                                   [](const Shot& s) { return s.x < grid_s || s.x > grid_w || s.y < grid_s || s.y > grid_h; }),
+                    shots.end());
+    }
+};
+
+struct Storm {
+    const char* what;
+    double bomb_x, bomb_y; // no bomb when negative
+    bool fire;
+    short dx, dy, dz;
+};
+
+// The largest distance of any node's drawn point from its rest position, px.
+int Largest_Throw() {
+    int most = 0;
+    for (int i = 1; i < grid_x - 1; ++i)
+        for (int j = 1; j < grid_y - 1; ++j) {
+            most = std::max(most, std::abs((*grid)(i, j, pos_x) - i * grid_s));
+            most = std::max(most, std::abs((*grid)(i, j, pos_y) - j * grid_s));
+        }
+    return most;
+}
+
+TEST_F(GridTest, NoBombOrFireThrowsANodePastTheWalls) {
+    const Storm storms[] = {
+        {"a bomb in the middle", 640, 480, false, 0, 0, 0},
+        {"a bomb in a corner", 40, 40, false, 0, 0, 0},
+        {"a bomb at the right wall", 1260, 500, false, 0, 0, 0},
+        {"a bomb, then shots", 640, 480, true, 0, 3, -7},
+        {"a bomb, then heavy pushes", 300, 200, true, 40, 40, -60},
+        {"heavy pushes alone", -1, -1, true, 40, 40, -60},
+    };
+    config["grid_mode"].AssignNumber(1);
+    grid_w = 1280;
+    grid_h = 960;
+    for (const Storm& storm : storms) {
+        SCOPED_TRACE(storm.what);
+        Grid_Init();
+        if (storm.bomb_x >= 0) Bomb_Throw(storm.bomb_x, storm.bomb_y);
+        Fire fire{640, 480, storm.dx, storm.dy, storm.dz, {}, 0};
+        const int lo = grid_s, right = (grid_x - 2) * grid_s, bottom = (grid_y - 2) * grid_s;
+        for (int frame = 0; frame < 900; ++frame) {
+            if (storm.fire) fire.Frame(frame);
+            Grid_Update();
+            for (int i = 1; i < grid_x - 1; ++i)
+                for (int j = 1; j < grid_y - 1; ++j) {
+                    const int x = (*grid)(i, j, pos_x), y = (*grid)(i, j, pos_y);
+                    ASSERT_TRUE(x >= lo && x <= right && y >= lo && y <= bottom)
+                        << "node " << i << "," << j << " drawn at " << x << "," << y << " in frame " << frame;
+                }
+        }
+    }
+}
+
+// Two seconds after a bomb every node is back within one spacing of its rest and stays there:
+// the mesh reads as a grid again, wherever the bomb went off.
+TEST_F(GridTest, ABombedGridSettlesWithinTwoSeconds) {
+    const std::pair<double, double> bombs[] = {{640, 480}, {40, 40}, {1260, 500}, {300, 900}};
+    config["grid_mode"].AssignNumber(1);
+    grid_w = 1280;
+    grid_h = 960;
+    for (const auto& bomb : bombs) {
+        SCOPED_TRACE(testing::Message() << "bomb at " << bomb.first << "," << bomb.second);
+        Grid_Init();
+        Bomb_Throw(bomb.first, bomb.second);
+        int settled = -1;
+        for (int frame = 1; frame <= 600; ++frame) {
+            Grid_Update();
+            if (Largest_Throw() > grid_s)
+                settled = -1;
+            else if (settled < 0)
+                settled = frame;
+        }
+        EXPECT_GE(settled, 1);
+        EXPECT_LE(settled, 120);
+    }
+}
+
+// Under continued fire, from two seconds after a bomb on, the bombed grid is thrown no farther
+// than the same fire throws a grid that saw no bomb, give or take a spacing: the fire's ripple is
+// all that is left of the bomb.
+TEST_F(GridTest, UnderFireABombedGridIsBackToTheFiresRippleWithinTwoSeconds) {
+    config["grid_mode"].AssignNumber(1);
+    grid_w = 1280;
+    grid_h = 960;
+    auto run = [](bool bomb) {
+        Grid_Init();
+        if (bomb) Bomb_Throw(640, 480);
+        Fire fire{640, 480, 0, 3, -7, {}, 0};
+        int most = 0;
+        for (int frame = 1; frame <= 900; ++frame) {
+            fire.Frame(frame);
+            Grid_Update();
+            if (frame >= 120) most = std::max(most, Largest_Throw());
+        }
+        return most;
+    };
+    const int fire_alone = run(false);
+    const int bombed = run(true);
+    EXPECT_GT(fire_alone, 0);
+    EXPECT_LE(bombed, fire_alone + grid_s);
 }
 
 } // namespace

@@ -64,14 +64,14 @@ protected:
 
 TEST_F(GridDraw, UpdateRunsInPlaceAcrossThenDown) {
     Make(64, 64); // 6 by 6 nodes: the free nodes are (2..3, 2..3)
-    Node(2, 2, off_x) = 50;
+    Node(2, 2, off_x) = 8;
     Grid_Update();
-    // (2, 2) swings on its own: 50 + round(100 e c) = 148, halved. (2, 3) and (3, 2) then see its
-    // new 74, not its old 50 (which would give 15); (3, 3) sees both of theirs.
+    // (2, 2) swings on its own: 8 + round(16 e c) = 24, halved. (2, 3) and (3, 2) then see its
+    // new 12, not its old 8 (which would give 1); (3, 3) sees both of theirs.
     struct Want {
         int i, j;
         short off, amp;
-    } want[] = {{2, 2, 74, 100}, {2, 3, 20, 28}, {3, 2, 20, 28}, {3, 3, 12, 16}};
+    } want[] = {{2, 2, 12, 16}, {2, 3, 3, 4}, {3, 2, 3, 4}, {3, 3, 1, 2}};
     for (const Want& w : want) {
         SCOPED_TRACE(testing::Message() << "node " << w.i << "," << w.j);
         EXPECT_EQ(Node(w.i, w.j, off_x), w.off);
@@ -86,12 +86,12 @@ TEST_F(GridDraw, UpdateRunsInPlaceAcrossThenDown) {
 TEST_F(GridDraw, UpdateSeesFixedNodesAheadBeforeClearingThem) {
     Make(64, 64);
     // (4, 2) is a border node not yet visited when (3, 2) is: its stray value still couples.
-    Node(4, 2, off_x) = 100;
+    Node(4, 2, off_x) = 40;
     Node(4, 2, amp_z) = 9;
     Node(4, 2, phase) = 12;
     Grid_Update();
-    // (3, 2): 100 / 5 = 20, amplitude 40, swing (20 + round(39.16)) / 2.
-    EXPECT_EQ(Node(3, 2, off_x), 29);
+    // (3, 2): 40 / 5 = 8, amplitude 16, swing (8 + round(15.66)) / 2.
+    EXPECT_EQ(Node(3, 2, off_x), 12);
     for (GridValue v : {off_x, off_y, off_z, phase, amp_x, amp_y, amp_z}) EXPECT_EQ(Node(4, 2, v), 0) << v;
     EXPECT_TRUE(Node(4, 2, flags) & GRID_MOVING);
     EXPECT_TRUE(Node(4, 2, flags) & GRID_FIXED);
@@ -182,7 +182,11 @@ TEST_F(GridDraw, ASteadyPushNearbyNeverOverflowsThePhase) {
             }
     }
     EXPECT_EQ(top, 32767);
-    EXPECT_EQ(Node(5, 5, phase), 32767);
+    // And at the end a node still rings at the ceiling.
+    int last = 0;
+    for (int i = 1; i < grid_x - 1; ++i)
+        for (int j = 1; j < grid_y - 1; ++j) last = std::max<int>(last, Node(i, j, phase));
+    EXPECT_EQ(last, 32767);
 }
 
 // The step written plainly, every exp and cos taken: the shortcuts of the real one (resting
@@ -201,8 +205,10 @@ void PlainUpdate() {
                     v(i, j, a) = to_short(v(i, j, a) + sum / 5);
                 }
                 v(i, j, flags) |= GRID_MOVING;
+                // A captured amplitude is held to one spacing.
                 if (v(i, j, phase) == 0)
-                    for (unsigned a = 0; a < 3; ++a) v(i, j, amp_x + a) = to_short(2 * v(i, j, a));
+                    for (unsigned a = 0; a < 3; ++a)
+                        v(i, j, amp_x + a) = static_cast<short>(std::clamp(2 * v(i, j, a), -16, 16));
                 int n = std::min(v(i, j, phase) + 1, 32767);
                 v(i, j, phase) = static_cast<short>(n);
                 double e = std::exp(-0.01 * n), c = std::cos(0.15 * n);
@@ -217,6 +223,12 @@ void PlainUpdate() {
                         v(i, j, flags) &= 0x7f;
                     }
                 }
+                // The drawn point is held between the border nodes.
+                const int lo = 16, right = (grid_x - 2) * 16, bottom = (grid_y - 2) * 16;
+                v(i, j, off_x) = static_cast<short>(std::clamp(i * 16 + v(i, j, off_x), lo, right) - i * 16);
+                v(i, j, off_y) = static_cast<short>(std::clamp(j * 16 + v(i, j, off_y), lo, bottom) - j * 16);
+                const int y = j * 16 + v(i, j, off_y);
+                v(i, j, off_z) = static_cast<short>(std::clamp<int>(v(i, j, off_z), 3 * (y - bottom), 3 * (y - lo)));
             }
             v(i, j, pos_x) = to_short(i * grid_s + v(i, j, off_x));
             v(i, j, pos_y) = to_short(j * grid_s + v(i, j, off_y) - std::trunc(v(i, j, off_z) / 3.0));
@@ -308,7 +320,7 @@ TEST_F(GridDraw, BusyFramesKeepTheirValuesAndLines) {
             Mix(h, uint64_t{b.kind} << 56 | uint64_t{b.width} << 48 | uint64_t{b.first} << 24 | b.count);
     }
     EXPECT_FALSE(AnyMoving());
-    EXPECT_EQ(h, 4320991839672033031ull) << "golden hash of the busy grid: " << h;
+    EXPECT_EQ(h, 9934138256216571660ull) << "golden hash of the busy grid: " << h;
 }
 
 TEST_F(GridDraw, UpdateOnNoGridBuildsOne) {
@@ -583,12 +595,12 @@ TEST_F(GridDraw, GridModeChoosesTheDrawing) {
         if (c.kind == 1) config["grid_mode"].AssignNumber(c.number);
         if (c.kind == 2) config["grid_mode"].AssignString(c.text);
         Make(64, 64);
-        Node(2, 2, off_x) = 50;
+        Node(2, 2, off_x) = 8;
         engine.video.Reset();
         Grid_Draw();
         // The animated grid steps the nodes and draws on its own; the simple one only draws.
         EXPECT_EQ(engine.video.Count("DrawLines"), c.animated ? 0u : 2u);
-        EXPECT_EQ(Node(2, 2, off_x), c.animated ? 74 : 50);
+        EXPECT_EQ(Node(2, 2, off_x), c.animated ? 12 : 8);
     }
 }
 

@@ -1,16 +1,20 @@
 // The player, the bullet, the button and the drifting and chasing enemies, driven through the real
 // core on the recording engine: their records and construction, the filters of their first frames,
 // their graphics, how they die and score, and their behaviour frame by frame.
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "game/vexa.h"
 #include "objects/bullet.h"
 #include "objects/chasers.h"
+#include "scaled.h"
+#include "support/rgba.h"
 #include "support/kinds.h"
 
 namespace {
@@ -564,6 +568,132 @@ TEST_F(KindsCore, PlayerMouseAim) {
         for (const testkit::Call& d : Video().Named("Sprite::Draw"))
             if (d.sprite == objects::player::cursor) cursor = d.args[0] == std::trunc(sx + c.dx) && d.args[1] == std::trunc(sy + c.dy);
         EXPECT_TRUE(cursor);
+    }
+}
+
+// Distance from (x, y) to the segment from a to b.
+double To_Segment(double x, double y, std::pair<double, double> a, std::pair<double, double> b) {
+    const double dx = b.first - a.first, dy = b.second - a.second;
+    const double len2 = dx * dx + dy * dy;
+    double t = len2 > 0 ? ((x - a.first) * dx + (y - a.second) * dy) / len2 : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    return std::hypot(x - (a.first + t * dx), y - (a.second + t * dy));
+}
+
+// The ship is hit where it is drawn: the hull's line in the generated image, turned as the
+// drawing turns it (the file's up along the heading), lies on the body's polygon within a pixel
+// all the way round, and every edge of the polygon is drawn.
+TEST_F(KindsCore, PlayerBodyIsTheOutlineItIsDrawnWith) {
+    const char* bin = std::getenv("PELLDRIFT_BIN");
+    ASSERT_NE(bin, nullptr);
+    const std::string file = std::string(bin) + "/gfx/glow/player.png";
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgba;
+    ASSERT_TRUE(testkit::SurfaceToRgba(IMG_Load(file.c_str()), w, h, rgba)) << file;
+    Start();
+    objects::player* p = Player();
+    ASSERT_NE(p, nullptr);
+    const b2Shape* shape = p->body->GetFixtureList()->GetShape();
+    ASSERT_EQ(shape->GetType(), b2Shape::e_polygon);
+    const b2PolygonShape* body = static_cast<const b2PolygonShape*>(shape);
+    // In image pixels: ahead (the body's +x) is up in the file, the body's +y is to the right.
+    std::vector<std::pair<double, double>> outline;
+    for (int k = 0; k < body->m_count; ++k)
+        outline.push_back({w / 2.0 + body->m_vertices[k].y * 40, h / 2.0 - body->m_vertices[k].x * 40});
+    auto to_outline = [&](double x, double y) {
+        double d = 1e9;
+        for (size_t k = 0; k < outline.size(); ++k)
+            d = std::min(d, To_Segment(x, y, outline[k], outline[(k + 1) % outline.size()]));
+        return d;
+    };
+    auto inside = [&](double x, double y) {
+        bool in = false;
+        for (size_t k = 0, l = outline.size() - 1; k < outline.size(); l = k++) {
+            const auto a = outline[k], b = outline[l];
+            if ((a.second > y) != (b.second > y) &&
+                x < (b.first - a.first) * (y - a.second) / (b.second - a.second) + a.first)
+                in = !in;
+        }
+        return in;
+    };
+    // The drawn lines: pixels at least half as bright as the brightest.
+    std::vector<double> light(static_cast<size_t>(w) * h);
+    double top = 0;
+    for (size_t i = 0; i < light.size(); ++i) {
+        const uint8_t* px = &rgba[i * 4];
+        light[i] = (px[0] + px[1] + px[2]) / 3.0 * px[3] / 255.0;
+        top = std::max(top, light[i]);
+    }
+    std::vector<std::pair<double, double>> lit;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (light[static_cast<size_t>(y) * w + x] >= top / 2) lit.push_back({x + 0.5, y + 0.5});
+    ASSERT_FALSE(lit.empty());
+    // Nothing is drawn outside the body farther than the line's half width (1.1 px) and a pixel.
+    for (const auto& q : lit) {
+        if (!inside(q.first, q.second)) {
+            EXPECT_LE(to_outline(q.first, q.second), 2.1) << "drawn at " << q.first << "," << q.second;
+        }
+    }
+    // Every point of the body's outline lies on a drawn line, within a pixel.
+    for (size_t k = 0; k < outline.size(); ++k) {
+        const auto a = outline[k], b = outline[(k + 1) % outline.size()];
+        const double len = std::hypot(b.first - a.first, b.second - a.second);
+        for (double t = 0; t <= len; t += 0.5) {
+            const double x = a.first + (b.first - a.first) * t / len, y = a.second + (b.second - a.second) * t / len;
+            double nearest = 1e9;
+            for (const auto& q : lit) nearest = std::min(nearest, std::hypot(q.first - x, q.second - y));
+            EXPECT_LE(nearest, 1.0) << "outline at " << x << "," << y << " is not drawn";
+        }
+    }
+}
+
+// On a window of any shape the scaled layer draws the cursor under the pointer, and the volley flies
+// toward the arena point under it.
+TEST_F(KindsCore, PlayerMouseAimOnEveryWindowShape) {
+    Bind_Keys(1);
+    input->Hold("mouse.b1", 0, 1000);
+    Start();
+    objects::player* p = Player();
+    struct Case {
+        double w, h;     // the window
+        double px, py;   // the pointer, window pixels
+    } cases[] = {
+        {1280, 1024, 1100, 900}, {1280, 1024, 40, 30},  {800, 600, 700, 80},
+        {800, 600, 120, 500},    {1280, 720, 1200, 650}, {1280, 720, 90, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(int(c.w)) + "x" + std::to_string(int(c.h)) + " at " + std::to_string(int(c.px)) +
+                     "," + std::to_string(int(c.py)));
+        Video().settings["width"].AssignNumber(c.w);
+        Video().settings["height"].AssignNumber(c.h);
+        Vorpane::Video::Scaled::Core layer(&Video());
+        input->SetAxis("mouse.x", input->frame, static_cast<float>(c.px));
+        input->SetAxis("mouse.y", input->frame, static_cast<float>(c.py));
+        p->age = 0;
+        const size_t listed = obj.size();
+        p->ai();
+        ASSERT_EQ(obj.size(), listed + 2);
+        const objects::base* a = obj[listed];
+        const objects::base* b = obj[listed + 1];
+        // The arena point under the pointer, through the layer's own factor.
+        const double s = layer.Scale();
+        const double ax = camera_rxmin + c.px / s, ay = camera_rymin + c.py / s;
+        const double want = Object_Heading(ax - p->x, p->y - ay, -1);
+        const double mid = Object_Heading(a->vx + b->vx, -(a->vy + b->vy), -1);
+        EXPECT_NEAR(std::fmod(mid - want + 540, 360) - 180, 0, 0.3);
+
+        Video().calls.clear();
+        p->onDraw();
+        bool drawn = false;
+        for (const testkit::Call& d : Video().Named("Sprite::Draw"))
+            if (d.sprite == objects::player::cursor) {
+                drawn = true;
+                EXPECT_NEAR(layer.ScalePosition(int(d.args[0])), c.px, 1);
+                EXPECT_NEAR(layer.ScalePosition(int(d.args[1])), c.py, 1);
+            }
+        EXPECT_TRUE(drawn);
+        for (size_t i = listed; i < obj.size(); ++i) obj[i]->dead = true;
     }
 }
 

@@ -236,6 +236,25 @@ TEST_F(Modes, DefaultDeathResetsTheMultiplierAndScoresByIt) {
     EXPECT_EQ(ruleset->enemyCount, 4);
 }
 
+// An enemy shot while young (its category field still 0) scores nothing and is counted off all the
+// same, so an empty field runs the spawn clock at double speed.
+TEST_F(Modes, DefaultCountsOffAYoungEnemyItLoses) {
+    Start("default");
+    ruleset->enemyCount = 0;
+    objects::base* e = ruleset->spawn("diamond", 300, 300);
+    ASSERT_NE(e, nullptr);
+    ASSERT_EQ(ruleset->enemyCount, 1);
+    e->categoryBits = 0;
+    const int32_t before = total_score;
+    e->killed = e->dead = true;
+    Frame();
+    EXPECT_EQ(ruleset->enemyCount, 0);
+    EXPECT_EQ(total_score, before);
+    const int32_t clock = static_cast<int32_t>(rulesets::def::last_spawn);
+    Frame();
+    EXPECT_EQ(static_cast<int32_t>(rulesets::def::last_spawn) - clock, 2);
+}
+
 TEST_F(Modes, DefaultDifficultyHoldsAt255) {
     Start("default");
     // Nothing to spawn: a wave at this difficulty would bring thousands.
@@ -675,28 +694,58 @@ TEST_F(Modes, MazeLevelsGrowAndLayTheirWalls) {
     }
 }
 
-TEST_F(Modes, MazePinwheelsStartInCellsOfTheirOwn) {
+// The pinwheels come from the random search of the open arenas: on free cells of the maze,
+// counted, and held to a cell's centre only where a search gave up and said so. (The stand-ins'
+// round bodies, wider than the real pinwheel's, make the search give up now and then.)
+TEST_F(Modes, MazePinwheelsComeFromTheRandomSearch) {
     testkit::ReportCapture reports;
+    size_t centred = 0, searched = 0;
     for (int game = 0; game < 12; ++game) {
         Start("maze");
         auto* m = static_cast<maze*>(ruleset);
         for (int level = 0; level < 6; ++level) {
-            auto cell = [&](const objects::base* o) {
-                return std::make_pair(int(std::lround(o->x - 56)) / 80, int(std::lround(o->y - 56)) / 80);
-            };
             for (objects::base* p : m->pinwheels) {
                 SCOPED_TRACE(std::to_string(p->x) + "," + std::to_string(p->y));
-                EXPECT_NEAR(std::remainder(p->x - 56, 80), 0, 1e-3);
-                EXPECT_NEAR(std::remainder(p->y - 56, 80), 0, 1e-3);
-                EXPECT_NE(cell(p), cell(players[0]));
-                EXPECT_NE(cell(p), cell(m->button));
+                // Read back from the body in single precision: 112 may come back as 111.999998.
+                EXPECT_TRUE(Grid_Accessible(to_short(std::lround(p->x)), to_short(std::lround(p->y))));
+                EXPECT_GT(p->x, grid_s);
+                EXPECT_LT(p->x, grid_w);
+                EXPECT_GT(p->y, grid_s);
+                EXPECT_LT(p->y, grid_h);
                 EXPECT_TRUE(p->counted);
+                const bool centre = std::fabs(std::remainder(p->x - 56, 80)) < 1e-3 &&
+                                    std::fabs(std::remainder(p->y - 56, 80)) < 1e-3;
+                ++(centre ? centred : searched);
             }
             m->onButton(category_player, players[0], m->button);
             Frame();
         }
     }
-    EXPECT_TRUE(reports.lines.empty()) << reports.lines.size() << ": " << reports.lines.front();
+    EXPECT_GT(searched, 0u);
+    EXPECT_LE(centred, reports.lines.size());
+}
+
+// A search that finds no free point (here every node is a wall) leaves its pinwheel in the centre
+// of a cell of its own, not in a wall.
+TEST_F(Modes, MazePinwheelOfAFailedSearchGoesToACellCentre) {
+    Start("maze");
+    auto* m = static_cast<maze*>(ruleset);
+    for (int i = 0; i < grid_x; ++i)
+        for (int j = 0; j < grid_y; ++j) (*grid)(i, j, flags) = static_cast<short>((*grid)(i, j, flags) | GRID_FIXED);
+    testkit::ReportCapture reports;
+    const size_t from = m->pinwheels.size();
+    m->setupLevel();
+    ASSERT_EQ(m->pinwheels.size(), from + 2);
+    EXPECT_EQ(reports.lines.size(), 2u);
+    auto cell = [](double v) { return int(std::lround(v - 56)) / 80; };
+    for (size_t i = from; i < m->pinwheels.size(); ++i) {
+        const objects::base* p = m->pinwheels[i];
+        SCOPED_TRACE(std::to_string(p->x) + "," + std::to_string(p->y));
+        EXPECT_NEAR(std::remainder(p->x - 56, 80), 0, 1e-3);
+        EXPECT_NEAR(std::remainder(p->y - 56, 80), 0, 1e-3);
+        EXPECT_FALSE(cell(p->x) == cell(players[0]->x) && cell(p->y) == cell(players[0]->y));
+        EXPECT_FALSE(cell(p->x) == cell(m->button->x) && cell(p->y) == cell(m->button->y));
+    }
 }
 
 TEST_F(Modes, MazeCornersAlwaysDiffer) {
@@ -718,18 +767,19 @@ TEST_F(Modes, MazeCornersAlwaysDiffer) {
 
 TEST_F(Modes, MazeScoresTheSizeAndTheSpeed) {
     struct Row {
-        double seconds;
+        uint32_t frames; // played, sixty to the second
         int columns;
         int32_t score;
     };
-    const Row rows[] = {{2.495, 4, 190}, {3.991, 4, 40}, {4.5, 4, 40}, {60, 4, 40}, {0.995, 5, 450}, {0.495, 4, 390}};
+    const Row rows[] = {{150, 4, 190},  {239, 4, 41}, {240, 4, 40},  {270, 4, 40},
+                        {3600, 4, 40},  {59, 5, 451}, {30, 4, 390},  {0, 4, 440}};
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.seconds);
+        SCOPED_TRACE(row.frames);
         Start("maze");
         auto* m = static_cast<maze*>(ruleset);
         m->columns = m->rows = static_cast<uint16_t>(row.columns);
         total_score = 0;
-        m->startTime = rulesets_maze::Monotonic_Seconds() - row.seconds;
+        m->levelFrames = row.frames;
         m->onButton(category_player, players[0], m->button);
         EXPECT_EQ(total_score, row.score);
         EXPECT_EQ(m->columns, row.columns + 1);
@@ -798,7 +848,7 @@ TEST_F(Modes, MazeLeavesObjectsAtTheAddressesOfGonePinwheelsAlone) {
 TEST_F(Modes, MazeShowsTheLevelTime) {
     Start("maze");
     auto* m = static_cast<maze*>(ruleset);
-    m->startTime = rulesets_maze::Monotonic_Seconds() - 7.252;
+    m->levelFrames = 434;
     engine.video.Reset();
     Frame();
     // Two texts at the right edge: the label and the time in the large glyphs.
@@ -809,8 +859,29 @@ TEST_F(Modes, MazeShowsTheLevelTime) {
             if (left > 1000 && *std::max_element(c.ys.begin(), c.ys.end()) < 200) ++texts;
         }
     EXPECT_EQ(texts, 2u);
-    EXPECT_GE(m->levelTime(), 7.25);
-    EXPECT_LT(m->levelTime(), 8);
+    EXPECT_EQ(m->levelFrames, 435u);
+    EXPECT_EQ(m->levelTime(), 7.25);
+}
+
+// The level's clock counts the frames played: however long the game stands paused, the time and
+// the score's speed bonus are those of the frames before and after.
+TEST_F(Modes, MazeClockStandsStillWhileThePauseLasts) {
+    Start("maze");
+    auto* m = static_cast<maze*>(ruleset);
+    Frames(89);
+    EXPECT_EQ(m->levelTime(), 1.5);
+    paused = true;
+    for (int i = 0; i < 600; ++i) {
+        Pause_Menu();
+        engine.input.Loop();
+    }
+    paused = false;
+    Frames(30);
+    EXPECT_EQ(m->levelTime(), 2.0);
+    total_score = 0;
+    m->onButton(category_player, players[0], m->button);
+    EXPECT_EQ(total_score, 40 + 200);
+    EXPECT_EQ(m->levelFrames, 0u);
 }
 
 // ---- playground ----
@@ -919,6 +990,45 @@ TEST_F(Playground, GesturesLayJetsAndSinks) {
             EXPECT_EQ(mode->sinks[0].y, row.y1);
             EXPECT_NEAR(mode->sinks[0].strength, row.strength, 1e-3);
         }
+    }
+}
+
+// On a window of any shape a drag lays its jet from and to the arena points under the pointer,
+// and the cursor is drawn there: the pointer's pixels go through the window's drawing scale.
+TEST_F(Playground, GesturesFollowThePointerOnEveryWindowShape) {
+    struct Row {
+        double w, h;       // the window
+        float x1, y1, x2, y2; // the drag, window pixels
+    };
+    const Row rows[] = {{1280, 1024, 100, 120, 400, 300}, {800, 600, 60, 70, 300, 200}, {1280, 720, 900, 600, 1200, 650}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.w << "x" << row.h);
+        engine.video.settings["width"].AssignNumber(row.w);
+        engine.video.settings["height"].AssignNumber(row.h);
+        const double s = std::min(row.h / 1020, row.w / 1360);
+        auto arena_x = [&](float px) { return int(std::trunc(px / s)) + camera_rxmin; };
+        auto arena_y = [&](float py) { return int(std::trunc(py / s)) + camera_rymin; };
+        mode->jets.clear();
+        const int at = engine.input.frame + 1;
+        engine.input.SetAxis("mouse.x", at, row.x1).SetAxis("mouse.y", at, row.y1);
+        engine.input.Press("mouse.b1", at, at + 3);
+        Frames(2);
+        engine.input.SetAxis("mouse.x", engine.input.frame + 1, row.x2).SetAxis("mouse.y", engine.input.frame + 1, row.y2);
+        engine.video.Reset();
+        Frames(4);
+        ASSERT_EQ(mode->jets.size(), 1u);
+        EXPECT_EQ(mode->jets[0].x1, arena_x(row.x1));
+        EXPECT_EQ(mode->jets[0].y1, arena_y(row.y1));
+        EXPECT_EQ(mode->jets[0].x2, arena_x(row.x2));
+        EXPECT_EQ(mode->jets[0].y2, arena_y(row.y2));
+        // The layer multiplies the cursor's place by the same scale: back under the pointer.
+        const std::vector<testkit::Call> draws = engine.video.Named("Sprite::Draw");
+        const testkit::Call* drawn = nullptr;
+        for (const testkit::Call& d : draws)
+            if (d.sprite == sprites["cursor"]) drawn = &d;
+        ASSERT_NE(drawn, nullptr);
+        EXPECT_NEAR(drawn->args[0] * s, row.x2, 1);
+        EXPECT_NEAR(drawn->args[1] * s, row.y2, 1);
     }
 }
 

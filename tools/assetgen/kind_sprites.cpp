@@ -37,18 +37,15 @@ std::vector<Vec2> Regular(const Grid& g, int corners, float r, float turn = 0) {
   return pts;
 }
 
-// An arrowhead: the nose up, swept wings with a notched tail, and a cockpit toward the nose;
-// set a little high, so that its weight sits ahead of the centre it turns about.
+// The ship's hull is the outline of its body turned nose up: the body's point leads, its wings
+// reach 20 px to each side, its tail is flat. A cockpit toward the nose.
 Sprite Player() {
   const Rgba hull{1, 1, 1, 1}, trim{0.75f, 0.92f, 1, 0.85f};
   Sprite s = Square("player.png", 48);
   const Grid g = GridOf(s);
-  const float up = -1.5f;
   s.shapes = {
-      Outline({g.P(0, -19 + up), g.P(16, 12.5f + up), g.P(0, 5 + up), g.P(-16, 12.5f + up)}, 2.2f, hull),
-      Outline({g.P(0, -11 + up), g.P(3.5f, -3 + up), g.P(0, -0.5f + up), g.P(-3.5f, -3 + up)}, 1.4f, trim),
-      Line({g.P(-8.5f, 5.5f + up), g.P(-5.5f, 9 + up)}, 1.4f, trim),
-      Line({g.P(8.5f, 5.5f + up), g.P(5.5f, 9 + up)}, 1.4f, trim),
+      Outline({g.P(0, -17), g.P(20, 3), g.P(8, 14), g.P(-8, 14), g.P(-20, 3)}, 2.2f, hull),
+      Outline({g.P(0, -12), g.P(6, -5), g.P(0, -2.5f), g.P(-6, -5)}, 1.4f, trim),
   };
   return s;
 }
