@@ -157,6 +157,26 @@ TEST_F(MainMenu, BackgroundGridLinesAndLogo) {
     splash_list.clear();
 }
 
+TEST_F(MainMenu, OnAWideWindowTheTaglineStaysClearOfThePreviewBelowIt) {
+    // The game selection's preview frame starts at y 400 under the same logo and tagline.
+    engine.video.sprite_sizes[game_datadir + "/gfx/logo.png"] = {2048, 512};
+    for (auto [w, h] : testkit::Window_Sizes()) {
+        Window(w, h);
+        engine.video.Reset();
+        Main_Menu();
+        const double vw = w * 1020.0 / h;
+        auto texts = Texts();
+        ASSERT_GE(texts.size(), 2u);
+        EXPECT_LT(texts[1].top + texts[1].height, 400 - 8) << w << "x" << h << ": the tagline";
+        auto draws = engine.video.Named("Sprite::Draw");
+        ASSERT_EQ(draws.size(), 1u);
+        const double logo_width = 2048 * draws[0].args[3];
+        EXPECT_LE(logo_width, vw * 0.8 + 1) << w << "x" << h;
+        EXPECT_NEAR(draws[0].args[0] + logo_width / 2, vw / 2, 1) << w << "x" << h << ": centred";
+    }
+    splash_list.clear();
+}
+
 TEST_F(MainMenu, AMissingLogoIsTriedAgainWithoutPilingUpSprites) {
     engine.video.sprite_sizes[game_datadir + "/gfx/logo.png"] = {0, 0};
     for (int i = 0; i < 5; ++i) Main_Menu();
