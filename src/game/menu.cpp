@@ -217,13 +217,16 @@ void Menu_Draw() {
     uint16_t G = menu_has_options ? 48 : 64;
     if (H / W >= 0.7) G = static_cast<uint16_t>(0.75 * G);
     const size_t n = menu_items.size();
+    size_t longest_label = 0, longest_option = 0;
+    for (const MenuItem& item : menu_items) {
+        longest_label = std::max(longest_label, item.label.size());
+        if (!item.options.empty()) longest_option = std::max(longest_option, item.options[item.current].size());
+    }
     if (n > 0) {
         const float s = static_cast<float>(ui_scale());
         const float g = (796.0f / (static_cast<float>(n) * s)) * 2.0f / 3.0f;
         if (G > s * g) G = static_cast<uint16_t>(s * g);
-        size_t longest = 0;
-        for (const MenuItem& item : menu_items) longest = std::max(longest, item.label.size());
-        G = Fit_List(G, vw, n, longest);
+        G = Fit_List(G, vw, n, longest_label);
     }
     const int16_t Q = G / 4, A = G + Q, half = G / 2, step = G + half;
     // A list too long for the space below the middle starts higher, so that its last row ends
@@ -231,13 +234,16 @@ void Menu_Draw() {
     const int rows_height = n > 0 ? static_cast<int>(n - 1) * step + G : 0;
     const int top = std::max(list_edge, std::min(512, 1020 - list_edge - rows_height));
 
-    // The options share one size: the list's, or less where the longest would run past the
-    // window's right edge.
-    const double option_x = vw / 2 + G;
-    uint16_t option_g = G;
-    for (const MenuItem& item : menu_items)
-        if (!item.options.empty())
-            option_g = Menu_Fit_Glyph(item.options[item.current].size(), option_g, vw - list_edge - option_x);
+    // Options too long for the right half move the middle left, as far as the labels with the
+    // marker leave room; what still does not fit shares one smaller size.
+    double middle = vw / 2;
+    if (menu_has_options) {
+        const double over = middle + G + (static_cast<double>(longest_option) * A - Q) - (vw - list_edge);
+        const double label_need = static_cast<double>(longest_label) * A + G + list_edge;
+        if (over > 0) middle = std::max(std::min(middle, label_need), middle - over);
+    }
+    const double option_x = middle + G;
+    const uint16_t option_g = Menu_Fit_Glyph(longest_option, G, vw - list_edge - option_x);
     const short option_dy = static_cast<short>((G - option_g) / 2);
 
     uint16_t min_x = 1000;
@@ -250,7 +256,7 @@ void Menu_Draw() {
             const int16_t width = static_cast<int16_t>(L * A - Q - G);
             x = Trunc16((vw - width) / 2);
         } else {
-            x = Trunc16(vw / 2 - L * A);
+            x = Trunc16(middle - L * A);
         }
         ui_linetext_bold(item.label, x, y, G, G, ui_green);
         if (!item.options.empty())

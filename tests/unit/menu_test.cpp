@@ -259,7 +259,7 @@ TEST_F(MenuTest, LongOptionsEndInsideTheWindowAndClearOfTheirLabels) {
         const MenuTest::Box& option = boxes[1];
         EXPECT_LE(option.x1, vw) << c.w << "x" << c.h << " " << c.binding;
         EXPECT_GT(option.x0, label.x1) << c.w << "x" << c.h << " " << c.binding;
-        EXPECT_GE(option.y1 - option.y0, 20) << "still readable " << c.w << "x" << c.h << " " << c.binding;
+        EXPECT_GE(option.y1 - option.y0, 28) << "still readable " << c.w << "x" << c.h << " " << c.binding;
         // On its own row, not reaching the next.
         EXPECT_GE(option.y0, label.y0 - 1) << c.w << "x" << c.h;
         EXPECT_LT(option.y1, boxes[2].y0) << c.w << "x" << c.h;
