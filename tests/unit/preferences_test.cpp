@@ -366,6 +366,31 @@ TEST_F(Preferences, AfterARefusalTheMenusStillMoveSelectAndGoBack) {
     EXPECT_EQ(menu_index, 222);
 }
 
+TEST_F(Preferences, OneKeyForEveryMenuKeyLeavesSelectBackAndAMoveOfTheirOwn) {
+    // Space for each menu key and the pause in turn: the moves take it, select, back and the
+    // pause would lock the menus and keep their keys.
+    for (uint16_t index = 2210; index <= 2216; ++index) {
+        Open(index);
+        Frame();
+        Frame({"keyboard.space"});
+        Idle();
+    }
+    const std::pair<const char*, const char*> want[] = {
+        {"menu.0", "keyboard.space"},  {"menu.1", "keyboard.space"},  {"menu.2", "keyboard.space"},
+        {"menu.3", "keyboard.space"},  {"menu.s", "keyboard.return"}, {"menu.b", "keyboard.escape"},
+        {"menu.p", "keyboard.escape"},
+    };
+    for (auto& w : want) EXPECT_EQ(controls[0][w.first].ToString(), w.second) << w.first;
+    // The menus still move, select and go back.
+    Open(22);
+    Frame({"keyboard.space"});
+    EXPECT_EQ(menu_selection, 3);
+    Frame({"keyboard.return"});
+    EXPECT_EQ(menu_index, 2);
+    Frame({"keyboard.escape"});
+    EXPECT_EQ(menu_index, 0);
+}
+
 TEST_F(Preferences, BombCaptureInMouseModeReturnsToItsOwnRow) {
     controls[0]["aim_mode"].AssignNumber(1);
     Open(2208);
