@@ -40,7 +40,35 @@ void Build_List(const ListRow (&rows)[N]) {
 
 short Trunc16(double v) { return to_short(v); }
 
+// Drawing units kept free between a list and the window's edges.
+constexpr int list_edge = 20;
+
+// The largest glyph size up to g whose rows fit the window: the longest label with the marker
+// left of it across the view (in two columns, left of the middle), and every row from the first
+// to the last within the 1020 units of height.
+uint16_t Fit_List(uint16_t g, double vw, size_t rows, size_t longest) {
+    auto fits = [&](int G) {
+        const double label = static_cast<double>(longest) * (G + G / 4) + G;
+        const double height = static_cast<double>(rows - 1) * (G + G / 2) + G;
+        const bool across = menu_has_options ? label <= vw / 2 - list_edge : label - G / 4 <= vw - 2 * list_edge;
+        return across && height <= 1020 - 2 * list_edge;
+    };
+    while (g > 8 && !fits(g)) --g;
+    return g;
+}
+
 } // namespace
+
+uint16_t Menu_Fit_Glyph(size_t chars, uint16_t g, double room) {
+    while (g > 8 && static_cast<double>(chars) * (g + g / 4) - g / 4 > room) --g;
+    return g;
+}
+
+void Menu_Resume() {
+    paused = false;
+    // The pause halved the music; the game goes on at the stored volume.
+    if (game.audioCore) game.audioCore->SetMusicVolume(to_int(config["musicvol"].ToNumber()));
+}
 
 bool Menu_Pressed(const char* key) {
     return game.inputCore && game.inputCore->GetButtonPress(controls[0][key].ToString());
@@ -134,6 +162,13 @@ void Menu_Process() {
 
     if (Menu_Pressed("menu.b")) {
         if (menu_index == 0) {
+            // Back on the pause list leaves the pause, as the pause key does, whichever key
+            // that is; only the main list's back ends the program.
+            if (paused && in_game) {
+                Menu_Resume();
+                menu_built = false;
+                return;
+            }
             in_main = false;
             return;
         }
@@ -182,28 +217,51 @@ void Menu_Draw() {
     uint16_t G = menu_has_options ? 48 : 64;
     if (H / W >= 0.7) G = static_cast<uint16_t>(0.75 * G);
     const size_t n = menu_items.size();
+    size_t longest_label = 0, longest_option = 0;
+    for (const MenuItem& item : menu_items) {
+        longest_label = std::max(longest_label, item.label.size());
+        if (!item.options.empty()) longest_option = std::max(longest_option, item.options[item.current].size());
+    }
     if (n > 0) {
         const float s = static_cast<float>(ui_scale());
         const float g = (796.0f / (static_cast<float>(n) * s)) * 2.0f / 3.0f;
         if (G > s * g) G = static_cast<uint16_t>(s * g);
+        G = Fit_List(G, vw, n, longest_label);
     }
     const int16_t Q = G / 4, A = G + Q, half = G / 2, step = G + half;
+    // A list too long for the space below the middle starts higher, so that its last row ends
+    // inside the window.
+    const int rows_height = n > 0 ? static_cast<int>(n - 1) * step + G : 0;
+    const int top = std::max(list_edge, std::min(512, 1020 - list_edge - rows_height));
+
+    // Options too long for the right half move the middle left, as far as the labels with the
+    // marker leave room; what still does not fit shares one smaller size.
+    double middle = vw / 2;
+    if (menu_has_options) {
+        const double over = middle + G + (static_cast<double>(longest_option) * A - Q) - (vw - list_edge);
+        const double label_need = static_cast<double>(longest_label) * A + G + list_edge;
+        if (over > 0) middle = std::max(std::min(middle, label_need), middle - over);
+    }
+    const double option_x = middle + G;
+    const uint16_t option_g = Menu_Fit_Glyph(longest_option, G, vw - list_edge - option_x);
+    const short option_dy = static_cast<short>((G - option_g) / 2);
 
     uint16_t min_x = 1000;
     for (size_t i = 0; i < n; ++i) {
         const MenuItem& item = menu_items[i];
-        const short y = static_cast<short>(512 + static_cast<int>(i) * step);
+        const short y = static_cast<short>(top + static_cast<int>(i) * step);
         const int L = static_cast<int>(item.label.size());
         short x;
         if (!menu_has_options) {
             const int16_t width = static_cast<int16_t>(L * A - Q - G);
             x = Trunc16((vw - width) / 2);
         } else {
-            x = Trunc16(vw / 2 - L * A);
+            x = Trunc16(middle - L * A);
         }
         ui_linetext_bold(item.label, x, y, G, G, ui_green);
         if (!item.options.empty())
-            ui_linetext_bold(item.options[item.current], Trunc16(vw / 2 + G), y, G, G, ui_green);
+            ui_linetext_bold(item.options[item.current], Trunc16(option_x), static_cast<short>(y + option_dy),
+                             option_g, option_g, ui_green);
         if (static_cast<uint16_t>(x) < min_x) min_x = static_cast<uint16_t>(x);
         if (i == menu_selection && y != menu_marker_y) menu_marker_y += (y - menu_marker_y) * 0.5f;
     }

@@ -44,6 +44,16 @@ void Next_Frame() {
     game.videoCore->Clear();
 }
 
+// The glyph size unit in drawing units: 48, or less where the widest line would not fit the
+// view with a margin at each side.
+int Credits_Glyph(const std::vector<CreditLine>& lines, double W) {
+    uint16_t g = 48;
+    for (const CreditLine& line : lines)
+        g = static_cast<uint16_t>(Menu_Fit_Glyph(line.text.size(), static_cast<uint16_t>(g * line.size), W - 40) /
+                                  line.size);
+    return g;
+}
+
 } // namespace
 
 std::vector<std::string> Credits_Lines() {
@@ -54,12 +64,12 @@ std::vector<std::string> Credits_Lines() {
 
 bool Menu_Credits(uint16_t) {
     if (!game.videoCore || !game.inputCore) return false;
-    const double height = game.videoCore->settings["height"].ToNumber();
-    const int g = to_int(48 * ui_scale()), q = g / 4, a = g + q, L = g + g / 2;
     const std::vector<CreditLine> lines = Lines();
+    const int g = Credits_Glyph(lines, ui_view_width()), L = g + g / 2;
 
     if (game.audioCore) game.audioCore->PlayMusic("jump.ogg");
-    int16_t y = to_short(height);
+    // From the bottom edge of the drawing space, whatever the window's height in pixels.
+    int16_t y = 1020;
     int16_t speed = 1;
     while (y > -(22 * L + g)) {
         if (game.inputCore->GetButtonPress(controls[0]["menu.b"].ToString())) speed = 20;
@@ -67,8 +77,8 @@ bool Menu_Credits(uint16_t) {
         Grid_Draw_Simple();
         const double W = ui_view_width();
         for (const CreditLine& line : lines) {
-            const int extent = static_cast<int>(line.text.size()) * a * line.size - q;
             const short size = static_cast<short>(g * line.size);
+            const int extent = static_cast<int>(line.text.size()) * (size + size / 4) - size / 4;
             ui_linetext_bold(line.text, to_short((W - extent) / 2), static_cast<short>(y + line.offset * L), size,
                              size, ui_green);
         }

@@ -41,6 +41,11 @@ VEXA_API uint16_t Menu_Option(double value, size_t count);
 VEXA_API bool Menu_Pressed(const char* key);
 /// The item list and flags after leaving a screen by itself: items gone, index set, first row.
 VEXA_API void Menu_Leave(uint16_t index);
+/// Leaves the pause: the game goes on, its music back at the stored volume.
+VEXA_API void Menu_Resume();
+/// The largest glyph size up to g (not below 8) at which a text of chars characters is at most
+/// room drawing units wide (glyphs advance by g + g/4).
+VEXA_API uint16_t Menu_Fit_Glyph(size_t chars, uint16_t g, double room);
 
 // The screens. Each builds its rows while menu_built is clear and returns true when the
 // framework is to process keys and draw the rows in this frame.

@@ -1,5 +1,6 @@
 // The two frame functions of the front end: the main menu over its living background (music,
 // stars, a pushed grid, the logo, bursts) and the pause menu over the game's dimmed snapshot.
+#include <algorithm>
 #include <cmath>
 
 #include "game/menu.h"
@@ -15,6 +16,8 @@ struct Pulse {
     int16_t vx = 4, vy = 4;
     int16_t splash_counter = 0;
 } pulse;
+
+constexpr double logo_scale_limit = 0.64;
 
 const Vorpane::Video::Base::Color burst_colors[] = {ui_redpink, ui_lightblue, ui_yellow, ui_green, ui_orange};
 
@@ -54,12 +57,14 @@ void Main_Menu() {
     Stars_Draw();
     Grid_Draw();
 
-    const float fr = static_cast<float>(vw * 0.8 / 2048.0);
+    // The logo spans four fifths of the view, but on a wide window no more than keeps the
+    // tagline clear of the screens drawn below it (the game selection's preview from y 400).
+    const float fr = static_cast<float>(std::min(vw * 0.8 / 2048.0, logo_scale_limit));
     const float yb = fr * 441.0f;
     static const std::string build_line = "Build " + itoa(12, 10) + ": "; // the same every frame
     Centred_Line(build_line, vw, to_short(yb - 24));
     Centred_Line(game_tagline, vw, to_short(yb + 48));
-    if (logo && logo->GetWidth() > 0) logo->Draw(to_int(vw * 0.1), -12, 0, fr);
+    if (logo && logo->GetWidth() > 0) logo->Draw(to_int((vw - 2048.0 * fr) / 2), -12, 0, fr);
 
     if (!pulse.placed) {
         pulse.px = static_cast<int16_t>(game_rand() % (grid_w + 1));

@@ -3,6 +3,8 @@
 // Controls list with its three binding screens, and the key capture.
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <utility>
 
 #include "game/menu_local.h"
 #include "game/vexa.h"
@@ -33,6 +35,17 @@ MenuItem Setting_Row(const std::string& label, std::vector<std::string> options,
     item.current = Menu_Option(stored, item.options.size());
     return item;
 }
+
+// The option the game acts on for a stored value, read as the game reads it, so that a value
+// the file holds outside the options shows what is on the screen, not the nearest option.
+// The video core opens full screen for a whole 1 only.
+uint16_t Shown_Window(double stored) { return std::trunc(stored) == 1 ? 1 : 0; }
+// The complex grid is drawn for exactly 1, the simple one for anything else.
+uint16_t Shown_Grid(double stored) { return stored == 1 ? 1 : 0; }
+// Particles and pictures: 0 and 1 pick the low and middle levels, anything else the full one.
+uint16_t Shown_Level(double stored) { return stored == 0 ? 0 : stored == 1 ? 1 : 2; }
+// The glow pass runs for anything but 0.
+uint16_t Shown_Glow(double stored) { return stored != 0 ? 1 : 0; }
 
 void Set_Rows(std::vector<MenuItem> rows) {
     menu_items.resize(rows.size());
@@ -80,11 +93,11 @@ bool Video_Screen() {
     std::fflush(stdout);
     std::vector<MenuItem> rows = {
         Setting_Row("Screen Size", options, static_cast<double>(current)),
-        Setting_Row("Fullscreen", {"No", "Yes"}, Video()["fullscreen"].ToNumber()),
-        Setting_Row("Grid Quality", {"Low", "High"}, config["grid_mode"].ToNumber()),
-        Setting_Row("Splash", {"Low", "Medium", "High"}, config["splash"].ToNumber()),
-        Setting_Row("GFX Quality", {"Low", "Medium", "High"}, Video()["quality"].ToNumber()),
-        Setting_Row("Glow Effect", {"Off", "On"}, config["glow"].ToNumber()),
+        Row("Fullscreen", -1, {"No", "Yes"}, Shown_Window(Video()["fullscreen"].ToNumber())),
+        Row("Grid Quality", -1, {"Low", "High"}, Shown_Grid(config["grid_mode"].ToNumber())),
+        Row("Splash", -1, {"Low", "Medium", "High"}, Shown_Level(config["splash"].ToNumber())),
+        Row("GFX Quality", -1, {"Low", "Medium", "High"}, Shown_Level(Video()["quality"].ToNumber())),
+        Row("Glow Effect", -1, {"Off", "On"}, Shown_Glow(config["glow"].ToNumber())),
         Row("Back", 210),
     };
     Set_Rows(std::move(rows));
@@ -281,6 +294,60 @@ const Capture captures[] = {
     {"menu.p", nullptr, nullptr, 225, 6},
 };
 
+// The menus stay usable only while select has a key no other menu key (or the pause, which
+// acts first during a game) takes from it, and up or down one that back and the pause leave
+// alone: back is tried before every other key, select after all of them.
+struct MenuKeys {
+    std::string up, down, left, right, select, back, pause;
+};
+
+const std::pair<const char*, std::string MenuKeys::*> menu_key_fields[] = {
+    {"menu.0", &MenuKeys::up},     {"menu.1", &MenuKeys::down}, {"menu.2", &MenuKeys::left},
+    {"menu.3", &MenuKeys::right},  {"menu.s", &MenuKeys::select}, {"menu.b", &MenuKeys::back},
+    {"menu.p", &MenuKeys::pause},
+};
+
+MenuKeys Menu_Keys() {
+    MenuKeys keys;
+    for (const auto& field : menu_key_fields) keys.*field.second = Bindings()[field.first].ToString();
+    return keys;
+}
+
+bool Apart(const std::string& key, std::initializer_list<const std::string*> others) {
+    if (key.empty()) return false;
+    for (const std::string* other : others)
+        if (*other == key) return false;
+    return true;
+}
+
+bool Select_Works(const MenuKeys& k) {
+    return Apart(k.select, {&k.up, &k.down, &k.left, &k.right, &k.back, &k.pause});
+}
+
+bool Moving_Works(const MenuKeys& k) { return Apart(k.up, {&k.back, &k.pause}) || Apart(k.down, {&k.back, &k.pause}); }
+
+struct MenuRule {
+    bool (*holds)(const MenuKeys&);
+    const char* why;
+};
+
+const MenuRule menu_rules[] = {
+    {Select_Works, "Select needs a key of its own"},
+    {Moving_Works, "Menu Up or Down needs its own key"},
+};
+
+// Why binding control to key would lock the menus, or null. A rule the bindings already break
+// (an old settings file) does not stop the capture, so they can still be mended one by one.
+const char* Capture_Refusal(const char* key, const std::string& control) {
+    const MenuKeys before = Menu_Keys();
+    MenuKeys after = before;
+    for (const auto& field : menu_key_fields)
+        if (std::strcmp(field.first, key) == 0) after.*field.second = control;
+    for (const MenuRule& rule : menu_rules)
+        if (rule.holds(before) && !rule.holds(after)) return rule.why;
+    return nullptr;
+}
+
 bool Capture_Screen(uint16_t& index) {
     const Capture& c = captures[index - 2200];
     if (!menu_built) {
@@ -297,13 +364,28 @@ bool Capture_Screen(uint16_t& index) {
                     stored = true;
                 }
     }
+    const char* refused = nullptr;
     if (!stored) {
         for (const Vorpane::Input::Base::InputDevice& device : devices)
             for (auto& button : device.buttons)
                 if (game.inputCore->GetButtonPress(button.first)) {
+                    if (const char* why = Capture_Refusal(c.key, button.first)) {
+                        refused = why;
+                        continue;
+                    }
                     Bindings()[c.key].AssignString(button.first);
                     stored = true;
                 }
+    }
+    if (!stored && refused) {
+        // The screen stays with the reason under it; the refused press must not act on the
+        // menu either (it may be the back key), so the rows are drawn here.
+        Set_Rows({Row("Enter a Key", -1), Row("", -1), Row(refused, -1)});
+        menu_selection = 0;
+        menu_has_options = false;
+        menu_built = true;
+        Menu_Draw();
+        return false;
     }
     if (!stored) return true;
     uint16_t row = c.row;

@@ -17,6 +17,11 @@ struct NameEntry {
 
 HighscoreTable shown;
 
+// Drawing units kept free between a text and the window's edges.
+constexpr double text_edge = 20;
+
+// The glyph size unit in drawing units, the same at every window size: the scaled video layer
+// brings it to the window.
 struct Layout {
     int g, q, a;
     double W;
@@ -24,18 +29,20 @@ struct Layout {
 
 Layout Measure() {
     Layout l;
-    l.g = to_int(48 * ui_scale());
+    l.g = 48;
     l.q = l.g / 4;
     l.a = l.g + l.q;
     l.W = ui_view_width();
     return l;
 }
 
-// A text of n characters at k times the glyph size is n·a·k − q wide.
+// A text at k times the glyph size, centred in the span from left over width, and drawn
+// smaller where it would be wider than the span leaves room for.
 void Centred(const std::string& text, const Layout& l, double left, double width, short y, double k = 1) {
-    const double extent = static_cast<double>(text.size()) * l.a * k - l.q;
-    const short size = static_cast<short>(l.g * k);
-    ui_linetext_bold(text, to_short(left + (width - extent) / 2), y, size, size, ui_green);
+    const uint16_t size = Menu_Fit_Glyph(text.size(), static_cast<uint16_t>(l.g * k), width - 2 * text_edge);
+    const double extent = static_cast<double>(text.size()) * (size + size / 4) - size / 4;
+    const short dy = static_cast<short>((static_cast<int>(l.g * k) - size) / 2);
+    ui_linetext_bold(text, to_short(left + (width - extent) / 2), static_cast<short>(y + dy), size, size, ui_green);
 }
 
 bool Pressed(const std::string& control) {
@@ -54,7 +61,10 @@ bool Name_Entry() {
         if (game.inputCore) entry.keyboard = game.inputCore->GetKeyboard();
         entry.started = true;
     }
-    if (!menu_built) {
+    // The presses seen in the opening frame went down while the game was still on the screen
+    // (the player steering or firing to the end): they neither type nor commit.
+    const bool opening = !menu_built;
+    if (opening) {
         if (!Highscores_Check(Ruleset(), Final_Score())) {
             Menu_Goto(51);
             return false;
@@ -66,6 +76,7 @@ bool Name_Entry() {
     Centred(itoa(static_cast<int>(Final_Score()), 10), l, 0, l.W, 510);
     Centred("Enter your name:", l, 0, l.W, 580);
     Centred(entry.name, l, 0, l.W, 680, 2);
+    if (opening) return false;
 
     auto back = entry.keyboard.presses.find("keyboard.backspace");
     if (back != entry.keyboard.presses.end() && back->second && !entry.name.empty()) entry.name.pop_back();

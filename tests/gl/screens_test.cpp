@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <tuple>
 
 #include "game/effects_local.h"
 #include "game/menu_local.h"
@@ -32,9 +33,9 @@ struct Picture : testkit::Picture {
     // Pixels brighter than the threshold inside the rectangle [x0, x1) by [y0, y1).
     int Lit(int x0, int y0, int x1, int y1, int threshold = 90) const {
         int n = 0;
-        for (int y = std::max(y0, 0); y < std::min(y1, H); ++y)
-            for (int x = std::max(x0, 0); x < std::min(x1, W); ++x) {
-                size_t p = (static_cast<size_t>(y) * W + x) * 3;
+        for (int y = std::max(y0, 0); y < std::min(y1, height); ++y)
+            for (int x = std::max(x0, 0); x < std::min(x1, width); ++x) {
+                size_t p = (static_cast<size_t>(y) * width + x) * 3;
                 if (p + 2 < rgb.size() && rgb[p] + rgb[p + 1] + rgb[p + 2] > threshold) ++n;
             }
         return n;
@@ -42,9 +43,9 @@ struct Picture : testkit::Picture {
     // Mostly green: the menus' colour (170, 255, 0).
     int Green(int x0, int y0, int x1, int y1) const {
         int n = 0;
-        for (int y = std::max(y0, 0); y < std::min(y1, H); ++y)
-            for (int x = std::max(x0, 0); x < std::min(x1, W); ++x) {
-                size_t p = (static_cast<size_t>(y) * W + x) * 3;
+        for (int y = std::max(y0, 0); y < std::min(y1, height); ++y)
+            for (int x = std::max(x0, 0); x < std::min(x1, width); ++x) {
+                size_t p = (static_cast<size_t>(y) * width + x) * 3;
                 if (p + 2 < rgb.size() && rgb[p + 1] > 150 && rgb[p + 2] < 90 && rgb[p] < rgb[p + 1]) ++n;
             }
         return n;
@@ -82,7 +83,11 @@ const char* const mode_ids[] = {"asteroids", "chainreaction", "default", "maze",
 
 class Screens : public testing::Test {
 protected:
+    /// The window the screens are drawn on, in pixels.
+    virtual std::pair<int, int> Size() const { return {W, H}; }
+
     void SetUp() override {
+        std::tie(width, height) = Size();
         testkit::Menu_Reset_State();
         // An installation of our own: the installed pictures, and a stand-in for a missing preview.
         const std::string bin = testkit::Env("PELLDRIFT_BIN", ".");
@@ -101,8 +106,8 @@ protected:
         game_datadir = install.path();
 
         video.reset(Vorpane::Backends::NewOpenGLVideo());
-        video->settings["width"].AssignNumber(W);
-        video->settings["height"].AssignNumber(H);
+        video->settings["width"].AssignNumber(width);
+        video->settings["height"].AssignNumber(height);
         video->settings["quality"].AssignNumber(2);
         video->settings["title"].AssignString("screens test");
         ASSERT_TRUE(video->Init());
@@ -158,9 +163,11 @@ protected:
 
     Picture Read() {
         Picture p;
+        p.width = width;
+        p.height = height;
         unsigned char* pixels = game.videoCore->ReadScreenPixels();
         if (pixels) {
-            p.rgb.assign(pixels, pixels + static_cast<size_t>(W) * H * 3);
+            p.rgb.assign(pixels, pixels + static_cast<size_t>(width) * height * 3);
             delete[] pixels;
         }
         return p;
@@ -177,6 +184,7 @@ protected:
         ASSERT_EQ(config["glow"].ToNumber(), 1) << "the glow pass should be available on this display";
     }
 
+    int width = W, height = H;
     testkit::TempDir install;
     testkit::RecordingAudio audio;
     testkit::ScriptedInput input;
@@ -343,3 +351,107 @@ TEST_F(Screens, AMissingPictureIsReportedOnceHoweverOftenOneSpriteTriesIt) {
         EXPECT_EQ(reports(game_datadir + "/gfx/logo.png"), 1u) << err;
     }
 }
+
+namespace {
+
+// The same screens at the window sizes a player is offered, the smallest and the largest and a
+// wide one among them: no text runs over the window's edges.
+class SizedScreens : public Screens, public testing::WithParamInterface<std::pair<int, int>> {
+protected:
+    std::pair<int, int> Size() const override { return GetParam(); }
+
+    // Frames of the launcher's loop, the last of them without the main menu's particle bursts,
+    // so that the green left on the window is text and the marker.
+    Picture Still(int n, std::initializer_list<const char*> keys = {}) {
+        Frames(n, keys);
+        do {
+            splash_list.clear();
+            Launcher_Frame();
+        } while (!splash_list.empty());
+        return Read();
+    }
+    // Which of the window's edges no text may cross: the credits scroll over the top and the
+    // bottom, and the game under the pause list has texts of its own at the edges.
+    enum Edges { All, Sides, None };
+    int Edge_Green(const Picture& p, Edges edges) const {
+        const int e = 3;
+        int n = p.Green(0, 0, e, height) + p.Green(width - e, 0, width, height);
+        if (edges == All) n += p.Green(0, 0, width, e) + p.Green(0, height - e, width, height);
+        return n;
+    }
+    void Shoot(const std::string& screen, const Picture& p, Edges edges = All) {
+        const std::string size = std::to_string(width) + "x" + std::to_string(height);
+        testkit::Save_Screenshot(p, "screen-" + screen + "-" + size + ".png");
+        EXPECT_GT(p.Green(0, 0, width, height), 300) << screen << " at " << size << ": drawn";
+        if (edges != None)
+            EXPECT_EQ(Edge_Green(p, edges), 0) << screen << " at " << size << ": text over the window's edge";
+    }
+};
+
+TEST_P(SizedScreens, EveryScreenStaysInsideTheWindow) {
+    // Bindings with long names, as a player may capture them.
+    controls[0]["move.0"].AssignString("keyboard.left shift");
+    controls[0]["move.3"].AssignString("keyboard.keypad enter");
+    controls[0]["fire.2"].AssignString("joystick0.button11");
+    controls[0]["menu.p"].AssignString("keyboard.right shift");
+    Shoot("main-menu", Still(30));
+    Shoot("game-selection", Still(20, {"keyboard.return"}));
+    ASSERT_EQ(menu_index, 1);
+    const std::pair<uint16_t, const char*> lists[] = {
+        {2, "preferences"},     {21, "video"},    {23, "audio"},           {22, "controls"},
+        {222, "movement"},      {223, "shooting"}, {225, "misc-menu"},     {2215, "key-capture"},
+    };
+    for (auto& list : lists) {
+        Menu_Goto(list.first);
+        Shoot(list.second, Still(12));
+        ASSERT_EQ(menu_index, list.first) << list.second;
+    }
+    // Return as Back: refused, with the reason under "Enter a Key".
+    Shoot("key-capture-refused", Still(6, {"keyboard.return"}));
+    ASSERT_EQ(menu_index, 2215);
+    EXPECT_EQ(controls[0]["menu.b"].ToString(), "keyboard.escape");
+
+    config["ruleset"].AssignString("default");
+    Highscores_Update("default", "MMMMMMMMMMMM", 4000000000u);
+    Highscores_Update("default", "WWWWWWWWWWWW", 31050);
+    Highscores_Update("default", "KITE", 9990);
+    config["lastname"].AssignString("WWWWWWWWWWWW");
+    total_score = 2000000000;
+    Menu_Goto(5);
+    Shoot("name-entry", Still(8));
+    ASSERT_EQ(menu_index, 5);
+    Shoot("high-scores", Still(8, {"keyboard.return"}));
+    ASSERT_EQ(menu_index, 51);
+
+    // The credits, sped up by the back key: the title coming in, then the longest lines.
+    for (int frames : {30, 96}) {
+        testkit::Menu_Reset_State();
+        input.Press("keyboard.escape", input.frame + 2);
+        input.StopAt(input.frame + frames);
+        menu_index = 3;
+        Launcher_Frame();
+        ASSERT_EQ(menu_index, 3);
+        Shoot("credits-" + std::to_string(frames), Read(), Sides);
+        input.StopAt(1 << 30);
+    }
+
+    // The pause list over the game (the game's own texts may reach the edges).
+    testkit::Menu_Reset_State();
+    in_game = true;
+    Frames(10);
+    Picture p = Frames(12, {"keyboard.right shift"});
+    ASSERT_TRUE(paused);
+    Shoot("pause", p, None);
+    EXPECT_GT(p.Green(0, height / 2, width, height), 1000) << "the pause list";
+}
+
+std::string Size_Name(const testing::TestParamInfo<std::pair<int, int>>& info) {
+    return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, SizedScreens,
+                         testing::Values(std::make_pair(800, 600), std::make_pair(1280, 720),
+                                         std::make_pair(1360, 1020), std::make_pair(1600, 1200)),
+                         Size_Name);
+
+} // namespace

@@ -15,6 +15,40 @@
 
 namespace testkit {
 
+/// The window sizes a player can choose: 4:3 from 800 by 600 to 1600 by 1200, the wide ones,
+/// and 5:4, the narrowest view.
+inline const std::vector<std::pair<int, int>>& Window_Sizes() {
+    static const std::vector<std::pair<int, int>> sizes = {
+        {800, 600},  {1024, 768}, {1152, 864}, {1280, 960}, {1360, 1020}, {1600, 1200},
+        {1280, 720}, {1366, 768}, {1600, 900}, {1280, 800}, {1440, 900},  {1280, 1024}};
+    return sizes;
+}
+
+/// The drawn extent of one text, in drawing units.
+struct TextBox {
+    short x0, y0, x1, y1;
+};
+
+/// Every text inside the view of width vw (and, with rows set, within its 1020 units of
+/// height), none touching another.
+inline void Expect_Readable(const std::vector<TextBox>& boxes, double vw, const std::string& where,
+                            bool rows = true) {
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        const TextBox& b = boxes[i];
+        EXPECT_GE(b.x0, 0) << where << ", text " << i;
+        EXPECT_LE(b.x1, vw) << where << ", text " << i;
+        if (rows) {
+            EXPECT_GE(b.y0, 0) << where << ", text " << i;
+            EXPECT_LE(b.y1, 1020) << where << ", text " << i;
+        }
+        for (size_t j = i + 1; j < boxes.size(); ++j) {
+            const TextBox& o = boxes[j];
+            EXPECT_TRUE(b.x1 < o.x0 || o.x1 < b.x0 || b.y1 < o.y0 || o.y1 < b.y0)
+                << where << ", texts " << i << " and " << j << " touch";
+        }
+    }
+}
+
 inline void Menu_Reset_State() {
     menu_index = 0;
     menu_built = false;
@@ -84,6 +118,21 @@ protected:
             if ((static_cast<uint32_t>(c.args[0]) >> 8) != (ui_green >> 8)) continue;
             auto [lo, hi] = std::minmax_element(c.ys.begin(), c.ys.end());
             out.push_back({*lo, *std::min_element(c.xs.begin(), c.xs.end()), static_cast<short>(*hi - *lo)});
+        }
+        return out;
+    }
+
+    using Box = TextBox;
+    /// The extent of every text drawn in the menus' green in the recorded calls: the smallest
+    /// and largest x and y of each DrawLines call, in drawing units.
+    std::vector<Box> Boxes() const {
+        std::vector<Box> out;
+        for (const Call& c : engine.video.Named("DrawLines")) {
+            if (c.xs.empty() || c.args.size() < 1) continue;
+            if ((static_cast<uint32_t>(c.args[0]) >> 8) != (ui_green >> 8)) continue;
+            auto [x0, x1] = std::minmax_element(c.xs.begin(), c.xs.end());
+            auto [y0, y1] = std::minmax_element(c.ys.begin(), c.ys.end());
+            out.push_back({*x0, *y0, *x1, *y1});
         }
         return out;
     }

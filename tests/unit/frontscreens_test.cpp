@@ -157,6 +157,26 @@ TEST_F(MainMenu, BackgroundGridLinesAndLogo) {
     splash_list.clear();
 }
 
+TEST_F(MainMenu, OnAWideWindowTheTaglineStaysClearOfThePreviewBelowIt) {
+    // The game selection's preview frame starts at y 400 under the same logo and tagline.
+    engine.video.sprite_sizes[game_datadir + "/gfx/logo.png"] = {2048, 512};
+    for (auto [w, h] : testkit::Window_Sizes()) {
+        Window(w, h);
+        engine.video.Reset();
+        Main_Menu();
+        const double vw = w * 1020.0 / h;
+        auto texts = Texts();
+        ASSERT_GE(texts.size(), 2u);
+        EXPECT_LT(texts[1].top + texts[1].height, 400 - 8) << w << "x" << h << ": the tagline";
+        auto draws = engine.video.Named("Sprite::Draw");
+        ASSERT_EQ(draws.size(), 1u);
+        const double logo_width = 2048 * draws[0].args[3];
+        EXPECT_LE(logo_width, vw * 0.8 + 1) << w << "x" << h;
+        EXPECT_NEAR(draws[0].args[0] + logo_width / 2, vw / 2, 1) << w << "x" << h << ": centred";
+    }
+    splash_list.clear();
+}
+
 TEST_F(MainMenu, AMissingLogoIsTriedAgainWithoutPilingUpSprites) {
     engine.video.sprite_sizes[game_datadir + "/gfx/logo.png"] = {0, 0};
     for (int i = 0; i < 5; ++i) Main_Menu();
@@ -221,12 +241,45 @@ TEST_F(Credits, LayoutOfTheFirstFrame) {
     // Stars and grid first; the credit lines are the last eighteen texts.
     ASSERT_GE(texts.size(), 18u);
     std::vector<Text> credits(texts.end() - 18, texts.end());
-    // g 28, q 7, a 35, L 42; the scroll starts at the window's 600.
-    EXPECT_EQ(credits[0].top, 600);
-    EXPECT_EQ(credits[0].height, 56);
-    EXPECT_EQ(credits[1].top, 600 + 2 * 42);
-    EXPECT_EQ(credits[17].top, 600 + 21 * 42);
-    EXPECT_EQ(credits[17].height, 28);
+    // The sizes are drawing units, as at 1360 by 1020: g 48, L 72; the scroll starts at the
+    // bottom edge of the drawing space, which the scaled layer puts on the window's.
+    EXPECT_EQ(credits[0].top, 1020);
+    EXPECT_EQ(credits[0].height, 96);
+    EXPECT_EQ(credits[1].top, 1020 + 2 * 72);
+    EXPECT_EQ(credits[17].top, 1020 + 21 * 72);
+    EXPECT_EQ(credits[17].height, 48);
+}
+
+TEST_F(Credits, EveryLineStaysWithinTheWindowAtEverySize) {
+    for (auto [w, h] : testkit::Window_Sizes()) {
+        const std::string where = std::to_string(w) + "x" + std::to_string(h);
+        Window(w, h);
+        const double W = w * 1020.0 / h;
+        engine.video.Reset();
+        menu_index = 3;
+        engine.input.Press("keyboard.escape", engine.input.frame + 1);
+        Do_Menu();
+        ASSERT_EQ(menu_index, 0) << where;
+        // Frame by frame: every line inside the view across, none touching another.
+        std::vector<std::vector<Box>> frames(1);
+        std::vector<Box> all = Boxes();
+        size_t at = 0;
+        for (const testkit::Call& c : engine.video.calls) {
+            if (c.op == "Loop") frames.emplace_back();
+            if (c.op == "DrawLines" && (static_cast<uint32_t>(c.args[0]) >> 8) == (ui_green >> 8) && !c.xs.empty())
+                frames.back().push_back(all.at(at++));
+        }
+        size_t lines = 0;
+        for (size_t f = 0; f < frames.size(); ++f) {
+            const auto& boxes = frames[f];
+            lines += boxes.size();
+            testkit::Expect_Readable(boxes, W, where + ", frame " + std::to_string(f), false);
+        }
+        EXPECT_GT(lines, 18u) << where;
+        // The title comes in from the bottom edge of the view.
+        ASSERT_FALSE(frames[0].empty()) << where;
+        EXPECT_GE(frames[0][0].y0, 1000) << where;
+    }
 }
 
 TEST_F(Credits, TheBackKeySpeedsUpTheRest) {

@@ -177,6 +177,23 @@ TEST_F(ScoreScreens, TypingANameAndCommittingIt) {
     EXPECT_EQ(engine.store->GetSection("highscores.alpha")["name.0"].ToString(), "ZEab-7");
 }
 
+TEST_F(ScoreScreens, KeysFromTheGameAreNotTypedIntoTheName) {
+    // The player still steers when the game ends: the presses of the frame that opens the
+    // screen went down during play. The prefilled name stays, and only later presses type.
+    config["lastname"].AssignString("BOT");
+    Over("alpha", 300);
+    engine.input.Hold("keyboard.w", engine.input.frame, engine.input.frame + 4);
+    Frame({"keyboard.a", "keyboard.d", "keyboard.return"});
+    ASSERT_EQ(menu_index, 5) << "a return struck in play does not commit";
+    Frame();
+    Frame();
+    Frame({"keyboard.s"});
+    Frame({"keyboard.w"}); // let go and struck again: a press of its own
+    Frame({"keyboard.return"});
+    EXPECT_EQ(menu_index, 51);
+    EXPECT_EQ(Highscores_Get("alpha")[0].first, "BOTsw");
+}
+
 TEST_F(ScoreScreens, NamesStopAtTwelveCharactersAndBackCommitsToo) {
     Over("alpha", 90);
     Frame();
@@ -236,6 +253,41 @@ TEST_F(ScoreScreens, ALongNameAndScoreStayApartInTheLeftHalf) {
     EXPECT_LE(name.left + 15 * a, score.left) << "a blank between the name and the score";
     // Row 2 fits as it is.
     EXPECT_EQ(texts[7].height, 48);
+}
+
+TEST_F(ScoreScreens, TheTableAndTheNameEntryReadAtEveryWindowSize) {
+    for (auto [w, h] : testkit::Window_Sizes()) {
+        const std::string where = std::to_string(w) + "x" + std::to_string(h);
+        Window(w, h);
+        const double W = w * 1020.0 / h;
+        scores.clear();
+        engine.store->SetSection("highscores.beta", ConfigSection());
+        Highscores_Update("beta", "WWWWWWWWWWWW", 4000000000u);
+        Highscores_Update("beta", "MMMMMMMMMMMM", 2000000000u);
+        Highscores_Update("beta", "AB", 7);
+        config["lastname"].AssignString("WWWWWWWWWWWW");
+        Over("beta", 2100000000);
+        Frame();
+        engine.video.Reset();
+        Frame();
+        ASSERT_EQ(menu_index, 5) << where;
+        auto entry = Boxes();
+        ASSERT_EQ(entry.size(), 4u) << where;
+        EXPECT_GE(entry[3].y1 - entry[3].y0, 40) << where << ": the name reads";
+        Frame({"keyboard.return"});
+        engine.video.Reset();
+        Frame();
+        ASSERT_EQ(menu_index, 51) << where;
+        auto table = Boxes();
+        ASSERT_EQ(table.size(), 15u) << where;
+        testkit::Expect_Readable(entry, W, where + ", name entry");
+        testkit::Expect_Readable(table, W, where + ", table");
+        // Each half of the table keeps to its side of the divider.
+        const std::vector<int> left = {5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 1}, right = {2, 3, 4};
+        for (int i : left) EXPECT_LT(table[i].x1, W / 2) << where << ", text " << i;
+        for (int i : right) EXPECT_GT(table[i].x0, W / 2) << where << ", text " << i;
+        Frame({"keyboard.return"});
+    }
 }
 
 TEST_F(ScoreScreens, AnUnregisteredModeSkipsTheEntryAndShowsEmptyRows) {

@@ -211,6 +211,117 @@ TEST_F(MenuTest, ResumeFromThePauseListRestoresTheMusic) {
     EXPECT_EQ(engine.audio.Named("SetMusicVolume").back().args[0], 55);
 }
 
+TEST_F(MenuTest, BackOnThePauseListResumesTheGameWhereverThePauseIs) {
+    // Resume Game by the back key: the game and its score go on, the music at its stored volume.
+    for (const char* pause : {"keyboard.p", "keyboard.escape"}) {
+        controls[0]["menu.p"].AssignString(pause);
+        config["musicvol"].AssignNumber(60);
+        in_main = true;
+        in_game = true;
+        paused = true;
+        total_score = 4200;
+        Menu_Goto(0);
+        Frame();
+        ASSERT_EQ(Labels().at(0), "Resume Game");
+        engine.audio.calls.clear();
+        Frame({"keyboard.escape"});
+        EXPECT_TRUE(in_main) << pause;
+        EXPECT_TRUE(in_game) << pause;
+        EXPECT_FALSE(paused) << pause;
+        EXPECT_EQ(total_score, 4200) << pause;
+        ASSERT_FALSE(engine.audio.Named("SetMusicVolume").empty()) << pause;
+        EXPECT_EQ(engine.audio.Named("SetMusicVolume").back().args[0], 60) << pause;
+    }
+    in_game = false;
+}
+
+struct OptionFitCase {
+    int w, h;
+    const char* binding;
+};
+
+TEST_F(MenuTest, LongOptionsEndInsideTheWindowAndClearOfTheirLabels) {
+    const OptionFitCase cases[] = {
+        {800, 600, "keyboard.return"},      {800, 600, "keyboard.left shift"},
+        {1024, 768, "keyboard.left shift"}, {1280, 720, "keyboard.keypad enter"},
+        {1600, 1200, "joystick0.button11"}, {1360, 1020, "keyboard.return"},
+    };
+    for (const OptionFitCase& c : cases) {
+        Window(c.w, c.h);
+        const double vw = c.w * 1020.0 / c.h;
+        menu_items = {Item("Select", 2214, {c.binding}), Item("Back", 2215, {"keyboard.escape"}), Item("Back", 224)};
+        menu_has_options = true;
+        engine.video.Reset();
+        Menu_Draw();
+        auto boxes = Boxes();
+        ASSERT_EQ(boxes.size(), 5u);
+        const MenuTest::Box& label = boxes[0];
+        const MenuTest::Box& option = boxes[1];
+        EXPECT_LE(option.x1, vw) << c.w << "x" << c.h << " " << c.binding;
+        EXPECT_GT(option.x0, label.x1) << c.w << "x" << c.h << " " << c.binding;
+        EXPECT_GE(option.y1 - option.y0, 28) << "still readable " << c.w << "x" << c.h << " " << c.binding;
+        // On its own row, not reaching the next.
+        EXPECT_GE(option.y0, label.y0 - 1) << c.w << "x" << c.h;
+        EXPECT_LT(option.y1, boxes[2].y0) << c.w << "x" << c.h;
+    }
+}
+
+struct ListCase {
+    const char* name;
+    uint16_t index;
+    bool paused;
+    double aim_mode;
+    std::vector<const char*> keys; // pressed one a frame after the list is built
+};
+
+TEST_F(MenuTest, EveryRowOfEveryListIsInsideTheWindowAtEverySize) {
+    const ListCase lists[] = {
+        {"main", 0, false, 0, {}},
+        {"pause", 0, true, 0, {}},
+        {"preferences", 2, false, 0, {}},
+        {"video", 21, false, 0, {}},
+        {"audio", 23, false, 0, {}},
+        {"controls", 22, false, 0, {}},
+        {"movement", 222, false, 0, {}},
+        {"shooting by keys", 223, false, 0, {}},
+        {"shooting by mouse", 223, false, 1, {}},
+        {"misc and menu", 225, false, 0, {}},
+        {"capture", 2214, false, 0, {}},
+        {"capture refused", 2215, false, 0, {"keyboard.return"}},
+        {"unknown", 10000, false, 0, {}},
+    };
+    for (auto [w, h] : testkit::Window_Sizes()) {
+        for (const ListCase& list : lists) {
+            testkit::Menu_Reset_State();
+            // Names as long as the input core gives: every binding row shows one.
+            for (auto& b : testkit::default_bindings)
+                if (std::string(b.first).compare(0, 5, "menu.") != 0) controls[0][b.first].AssignString("keyboard.keypad enter");
+            controls[0]["aim_mode"].AssignNumber(list.aim_mode);
+            Window(w, h);
+            paused = list.paused;
+            Menu_Goto(list.index);
+            Frame();
+            for (const char* k : list.keys) Frame({k});
+            engine.video.Reset();
+            Frame();
+            const std::string where = std::string(list.name) + " at " + std::to_string(w) + "x" + std::to_string(h);
+            ASSERT_FALSE(menu_items.empty()) << where;
+            const double vw = w * 1020.0 / h;
+            auto boxes = Boxes();
+            size_t texts = 0;
+            for (const MenuItem& i : menu_items) texts += (i.label.empty() ? 0 : 1) + (i.options.empty() ? 0 : 1);
+            ASSERT_EQ(boxes.size(), texts) << where;
+            testkit::Expect_Readable(boxes, vw, where);
+            for (const testkit::Call& line : engine.video.Named("DrawLine")) {
+                EXPECT_GE(std::min(line.args[0], line.args[2]), 0) << where << ", the marker";
+                EXPECT_LE(std::max(line.args[0], line.args[2]), vw) << where << ", the marker";
+                EXPECT_LE(std::max(line.args[1], line.args[3]), 1020) << where << ", the marker";
+            }
+        }
+    }
+    paused = false;
+}
+
 struct LayoutCase {
     int w, h;
     size_t items;
@@ -223,8 +334,11 @@ TEST_F(MenuTest, GlyphSizeAndRowsFollowTheWindowAndTheCount) {
     const LayoutCase cases[] = {
         {1360, 1020, 4, false, 48, 512, 584}, {1280, 720, 4, false, 64, 512, 608},
         {1360, 1020, 4, true, 36, 512, 566},  {1280, 720, 4, true, 48, 512, 584},
-        {1280, 720, 9, false, 58, 512, 599},  {1280, 720, 11, false, 48, 512, 584},
-        {1280, 720, 12, false, 44, 512, 578}, {800, 600, 4, false, 48, 512, 584},
+        {800, 600, 4, false, 48, 512, 584},
+        // Too long for the space below the middle: the list starts higher and ends 20 units
+        // above the bottom edge.
+        {1280, 720, 9, false, 58, 246, 333},  {1280, 720, 11, false, 48, 232, 304},
+        {1280, 720, 12, false, 44, 230, 296}, {1280, 720, 8, true, 48, 448, 520},
     };
     for (const LayoutCase& c : cases) {
         Window(c.w, c.h);
@@ -240,6 +354,7 @@ TEST_F(MenuTest, GlyphSizeAndRowsFollowTheWindowAndTheCount) {
         EXPECT_EQ(texts[0].top, c.first_row) << c.w << "x" << c.h << " " << c.items;
         size_t second = c.options ? 2 : 1; // the option of a row is drawn right after its label
         EXPECT_EQ(texts[second].top, c.second_row) << c.w << "x" << c.h << " " << c.items;
+        EXPECT_LE(texts.back().top + texts.back().height, 1000) << c.w << "x" << c.h << " " << c.items;
     }
 }
 

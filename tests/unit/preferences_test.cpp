@@ -16,6 +16,11 @@ protected:
         Frame();
     }
     std::vector<std::string> Options(size_t row) { return menu_items.at(row).options; }
+    std::map<std::string, std::string> Bindings() {
+        std::map<std::string, std::string> out;
+        for (auto& b : controls[0]) out[b.first] = b.second.ToString();
+        return out;
+    }
     // Moves to a row and selects it, one key a frame as a player would.
     void Choose(size_t row) {
         while (menu_selection != row) Frame({"keyboard.down"});
@@ -49,7 +54,8 @@ TEST_F(Preferences, VideoScreenOffersTheWindowSizeAndClampsStoredValues) {
     EXPECT_EQ(Options(0), (std::vector<std::string>{"1360x1020", "1024x768", "800x600", "1024x700"}));
     std::vector<uint16_t> current;
     for (const MenuItem& i : menu_items) current.push_back(i.current);
-    EXPECT_EQ(current, (std::vector<uint16_t>{3, 1, 1, 2, 2, 0, 0}));
+    // A glow of -3 runs the glow pass: it shows as On.
+    EXPECT_EQ(current, (std::vector<uint16_t>{3, 1, 1, 2, 2, 1, 0}));
     EXPECT_EQ(menu_items[6].target, 210);
     EXPECT_TRUE(menu_keep);
 
@@ -60,6 +66,39 @@ TEST_F(Preferences, VideoScreenOffersTheWindowSizeAndClampsStoredValues) {
     EXPECT_EQ(Options(0).size(), 4u);
     EXPECT_EQ(menu_items[0].current, 2);
     EXPECT_EQ(engine.video.Count("GetScreenSizes"), 0u);
+}
+
+struct ShownCase {
+    bool video; // a video setting, else a game setting
+    const char* key;
+    double stored;
+    size_t row;
+    const char* shown;
+};
+
+TEST_F(Preferences, AStoredValueOutsideTheOptionsShowsWhatTheGameDoesWithIt) {
+    // The video core opens full screen for a whole 1, the grid is complex for exactly 1, the
+    // particle and picture levels are low and middle for 0 and 1 and full for anything else,
+    // and the glow runs for anything but 0.
+    const ShownCase cases[] = {
+        {true, "fullscreen", 2, 1, "No"},     {true, "fullscreen", -1, 1, "No"},  {true, "fullscreen", 1.5, 1, "Yes"},
+        {true, "fullscreen", 1, 1, "Yes"},    {false, "grid_mode", 3, 2, "Low"},  {false, "grid_mode", 0.5, 2, "Low"},
+        {false, "grid_mode", 1, 2, "High"},   {false, "splash", -1, 3, "High"},   {false, "splash", 1.5, 3, "High"},
+        {false, "splash", 1, 3, "Medium"},    {true, "quality", 0.5, 4, "High"},  {true, "quality", 0, 4, "Low"},
+        {false, "glow", 5, 5, "On"},          {false, "glow", 0.25, 5, "On"},     {false, "glow", 0, 5, "Off"},
+    };
+    for (const ShownCase& c : cases) {
+        engine.video.settings["fullscreen"].AssignNumber(0);
+        engine.video.settings["quality"].AssignNumber(2);
+        config["grid_mode"].AssignNumber(1);
+        config["splash"].AssignNumber(2);
+        config["glow"].AssignNumber(0);
+        (c.video ? engine.video.settings : config)[c.key].AssignNumber(c.stored);
+        Open(21);
+        const MenuItem& item = menu_items.at(c.row);
+        EXPECT_EQ(item.options.at(item.current), c.shown) << c.key << " = " << c.stored;
+        Frame({"keyboard.escape"});
+    }
 }
 
 TEST_F(Preferences, BackKeyLeavesTheVideoScreenWithNothingChanged) {
@@ -224,7 +263,9 @@ TEST_F(Preferences, CaptureStoresWhatWasPressedOrMovedAndReturnsToItsRow) {
         {2208, "joystick0.button1", false, {{"bomb", "joystick0.button1"}}, 223, 5},
         {2209, "mouse.b3", false, {{"fire", "mouse.b3"}}, 223, 1},
         {2215, "keyboard.escape", false, {{"menu.b", "keyboard.escape"}}, 225, 5},
-        {2214, "keyboard.escape", false, {{"menu.s", "keyboard.escape"}}, 225, 4},
+        // The back key on a capture screen binds its own button where the menus keep working.
+        {2210, "keyboard.escape", false, {{"menu.0", "keyboard.escape"}}, 225, 0},
+        {2214, "keyboard.k", false, {{"menu.s", "keyboard.k"}}, 225, 4},
         {2216, "keyboard.p", false, {{"menu.p", "keyboard.p"}}, 225, 6},
     };
     for (const CaptureCase& c : cases) {
@@ -247,6 +288,107 @@ TEST_F(Preferences, CaptureStoresWhatWasPressedOrMovedAndReturnsToItsRow) {
         EXPECT_EQ(menu_selection, c.row) << c.index;
         Idle();
     }
+}
+
+struct RefusalCase {
+    const char* what;
+    std::vector<std::pair<const char*, const char*>> stored; // bindings before the capture
+    uint16_t index;
+    const char* control;
+    const char* why; // null: the capture is taken
+};
+
+TEST_F(Preferences, ACaptureThatWouldLockTheMenusIsRefusedWithItsReason) {
+    const char* own = "Select needs a key of its own";
+    const char* move = "Menu Up or Down needs its own key";
+    const RefusalCase cases[] = {
+        {"back on select's key", {}, 2215, "keyboard.return", own},
+        {"select on back's key", {}, 2214, "keyboard.escape", own},
+        {"select on up's key", {}, 2214, "keyboard.up", own},
+        {"select on left's key", {}, 2214, "keyboard.left", own},
+        {"pause on select's key", {}, 2216, "keyboard.return", own},
+        {"down on select's key", {}, 2211, "keyboard.return", own},
+        {"down on back's key with up there already", {{"menu.0", "keyboard.escape"}}, 2211, "keyboard.escape", move},
+        {"down on the pause key with up on back's", {{"menu.0", "keyboard.escape"}, {"menu.p", "keyboard.p"}}, 2211,
+         "keyboard.p", move},
+        {"back on the one moving key", {{"menu.1", "keyboard.up"}}, 2215, "keyboard.up", move},
+        // Everything else the capture allows stays allowed.
+        {"up on back's key, down still moving", {}, 2210, "keyboard.escape", nullptr},
+        {"up and down on one key", {}, 2211, "keyboard.up", nullptr},
+        {"pause on another key", {}, 2216, "keyboard.p", nullptr},
+        {"back on a joystick button", {}, 2215, "joystick0.button1", nullptr},
+        {"a game key on select's key", {}, 2208, "keyboard.return", nullptr},
+        {"left on right's key", {}, 2212, "keyboard.right", nullptr},
+        // Bindings already broken by an old settings file can still be mended one by one.
+        {"up while select is on back's key", {{"menu.s", "keyboard.escape"}}, 2210, "keyboard.k", nullptr},
+        {"back away from select", {{"menu.s", "keyboard.escape"}}, 2215, "keyboard.q", nullptr},
+    };
+    for (const RefusalCase& c : cases) {
+        testkit::Menu_Reset_State();
+        for (auto& b : testkit::default_bindings) controls[0][b.first].AssignString(b.second);
+        for (auto& b : c.stored) controls[0][b.first].AssignString(b.second);
+        const std::map<std::string, std::string> before = Bindings();
+        Open(c.index);
+        Frame();
+        Frame({c.control});
+        if (!c.why) {
+            EXPECT_NE(menu_index, c.index) << c.what;
+            EXPECT_NE(Bindings(), before) << c.what;
+            continue;
+        }
+        EXPECT_EQ(menu_index, c.index) << c.what << ": the capture screen stays";
+        EXPECT_EQ(Bindings(), before) << c.what << ": nothing is stored";
+        EXPECT_EQ(Labels(), (std::vector<std::string>{"Enter a Key", "", c.why})) << c.what;
+        EXPECT_TRUE(in_main) << c.what;
+        // The reason is on the screen, and stays while the screen waits.
+        Frame();
+        EXPECT_EQ(Labels().back(), c.why) << c.what;
+        EXPECT_EQ(engine.video.Named("DrawLines").empty(), false) << c.what;
+    }
+}
+
+TEST_F(Preferences, AfterARefusalTheMenusStillMoveSelectAndGoBack) {
+    // Return as Back is refused; a key of its own is then taken, and the menus work on.
+    Open(225);
+    Choose(5);
+    ASSERT_EQ(menu_index, 2215);
+    Frame({"keyboard.return"});
+    EXPECT_EQ(menu_index, 2215);
+    Frame({"keyboard.b"});
+    EXPECT_EQ(menu_index, 225);
+    EXPECT_EQ(controls[0]["menu.b"].ToString(), "keyboard.b");
+    EXPECT_EQ(controls[0]["menu.s"].ToString(), "keyboard.return");
+    Frame({"keyboard.down"});
+    EXPECT_EQ(menu_selection, 6);
+    Frame({"keyboard.b"});
+    EXPECT_EQ(menu_index, 22);
+    Frame({"keyboard.return"});
+    EXPECT_EQ(menu_index, 222);
+}
+
+TEST_F(Preferences, OneKeyForEveryMenuKeyLeavesSelectBackAndAMoveOfTheirOwn) {
+    // Space for each menu key and the pause in turn: the moves take it, select, back and the
+    // pause would lock the menus and keep their keys.
+    for (uint16_t index = 2210; index <= 2216; ++index) {
+        Open(index);
+        Frame();
+        Frame({"keyboard.space"});
+        Idle();
+    }
+    const std::pair<const char*, const char*> want[] = {
+        {"menu.0", "keyboard.space"},  {"menu.1", "keyboard.space"},  {"menu.2", "keyboard.space"},
+        {"menu.3", "keyboard.space"},  {"menu.s", "keyboard.return"}, {"menu.b", "keyboard.escape"},
+        {"menu.p", "keyboard.escape"},
+    };
+    for (auto& w : want) EXPECT_EQ(controls[0][w.first].ToString(), w.second) << w.first;
+    // The menus still move, select and go back.
+    Open(22);
+    Frame({"keyboard.space"});
+    EXPECT_EQ(menu_selection, 3);
+    Frame({"keyboard.return"});
+    EXPECT_EQ(menu_index, 2);
+    Frame({"keyboard.escape"});
+    EXPECT_EQ(menu_index, 0);
 }
 
 TEST_F(Preferences, BombCaptureInMouseModeReturnsToItsOwnRow) {
