@@ -3,7 +3,10 @@
 // level set-up from 10 to 100 cells a side, and the default mode's densest wave.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <ctime>
 #include <memory>
 
 #include "game/vexa.h"
@@ -83,10 +86,35 @@ void Drop_Player() {
     players[0] = nullptr;
 }
 
+// Every object and every particle gone: each iteration starts on the same fresh field.
 void Clear_Field() {
     for (objects::base* o : obj) o->dead = true;
     Object_Delete();
+    splash_list.clear();
 }
+
+double Thread_Seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + t.tv_nsec * 1e-9;
+}
+
+// The dearest single frame of a run, in wall and CPU time: a stutter is one frame over its
+// budget, whatever the average.
+struct Worst_Frame {
+    double wall = 0, cpu = 0;
+    void Frame() {
+        const auto w0 = std::chrono::steady_clock::now();
+        const double c0 = Thread_Seconds();
+        Game_Loop();
+        cpu = std::max(cpu, Thread_Seconds() - c0);
+        wall = std::max(wall, std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count());
+    }
+    void Report(benchmark::State& state) const {
+        state.counters["worst_ms"] = wall * 1e3;
+        state.counters["worst_cpu_ms"] = cpu * 1e3;
+    }
+};
 
 void BM_ChainReaction400(benchmark::State& state) {
     NullEngine engine;
@@ -95,6 +123,7 @@ void BM_ChainReaction400(benchmark::State& state) {
     Drop_Player();
     auto* mode = static_cast<rulesets_chainreaction::chainreaction*>(ruleset);
     long frames = 0, destroyed = 0;
+    Worst_Frame worst;
     for (auto _ : state) {
         state.PauseTiming();
         Clear_Field();
@@ -109,7 +138,7 @@ void BM_ChainReaction400(benchmark::State& state) {
         int f = 0;
         for (; f < 600; ++f) {
             mode->counter = 0;
-            Game_Loop();
+            worst.Frame();
             bool left = false;
             for (objects::base* o : obj) left |= o->name == "Bomb" && !o->dead;
             if (!left) break;
@@ -119,6 +148,7 @@ void BM_ChainReaction400(benchmark::State& state) {
     }
     state.counters["frames"] = benchmark::Counter(double(frames), benchmark::Counter::kAvgIterations);
     state.counters["destroyed"] = benchmark::Counter(double(destroyed), benchmark::Counter::kAvgIterations);
+    worst.Report(state);
     End();
 }
 
@@ -173,6 +203,9 @@ void BM_MazeSetup(benchmark::State& state) {
     const int n = int(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
+        // The game plays at least one frame on a level before the next is set up: the world is
+        // stepped in between, and the step takes in the walls the set-up made.
+        Game_Loop();
         for (objects::base* o : obj)
             if (o != players[0]) o->dead = true;
         Object_Delete();
@@ -211,6 +244,30 @@ void BM_DefaultDensestWave(benchmark::State& state) {
     End();
 }
 
+// The whole burst of the densest wave and the frames after it, while the diamonds spread: every
+// frame from the first step to 40 frames after the last, and the dearest of them.
+void BM_DefaultDensestBurst(benchmark::State& state) {
+    NullEngine engine;
+    if (!Load()) return state.SkipWithError("no kinds");
+    Start("default");
+    Drop_Player();
+    const int d = int(state.range(0));
+    Worst_Frame worst;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Clear_Field();
+        rulesets::def::difficulty = uint8_t(d);
+        rulesets::def::wave = 0;
+        game_counter = 1;
+        rulesets::def::last_spawn = 231;
+        state.ResumeTiming();
+        for (int f = 0; f < 26 + 40; ++f) worst.Frame();
+    }
+    state.counters["objects"] = double(obj.size());
+    worst.Report(state);
+    End();
+}
+
 } // namespace
 
 BENCHMARK(BM_ChainReaction400)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -219,5 +276,6 @@ BENCHMARK(BM_Playground)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MazeGenerate)->Arg(10)->Arg(25)->Arg(50)->Arg(100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MazeSetup)->Arg(10)->Arg(25)->Arg(50)->Arg(100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DefaultDensestWave)->Arg(3)->Arg(10)->Arg(30)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DefaultDensestBurst)->Arg(3)->Arg(10)->Arg(30)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();
