@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -40,21 +43,84 @@ struct Placed {
 
 bool Placed_Less(const Placed& l, const Placed& r) { return l.color < r.color; }
 
-// The walk's working arrays, kept from frame to frame so that a steady frame allocates nothing.
-// They only grow; the walk fills them through raw pointers.
-std::vector<Placed> placed;   // the old particles, in colour order as the walk sorts them
-std::vector<Placed> arrivals; // the particles that arrived since the last advance, in walk order
-std::vector<double> streaks; // four numbers per survivor, by walk order
+// A working array kept from frame to frame, so that a steady frame allocates nothing: it only
+// grows, by half again beyond the need at a time, so that a field that keeps growing (a chain
+// reaction) does not pay for a new array and its first touch every frame. Its contents are not
+// kept across a growth, nor set when it grows: the walk writes every entry before it reads it.
+template <typename T>
+class Scratch {
+public:
+    T* Room(size_t n) {
+        if (capacity_ < n) {
+            capacity_ = n + n / 2;
+            data_.reset(static_cast<T*>(std::malloc(capacity_ * sizeof(T))));
+            if (!data_) throw std::bad_alloc();
+        }
+        return data_.get();
+    }
+
+private:
+    struct Free {
+        void operator()(T* p) const { std::free(p); }
+    };
+    std::unique_ptr<T, Free> data_;
+    size_t capacity_ = 0;
+};
+
+Scratch<Placed> placed;   // the old particles, in colour order as the walk sorts them
+Scratch<Placed> arrivals; // the particles that arrived since the last advance, in walk order
+Scratch<Placed> settled;  // a long run of one colour while it is sorted by alpha
+Scratch<double> streaks;  // four numbers per survivor, by walk order
 // The nodes in the order the last advance left them. The list is a chain of scattered nodes,
 // so a walk waits on every link; with the last order at hand the nodes ahead are fetched early.
 // A stale entry (the list changed in between) costs a useless fetch and nothing else.
 std::vector<const splash*> last_order;
 constexpr size_t kFetchAhead = 64;
 
-template <typename T>
-T* Room(std::vector<T>& v, size_t n) {
-    if (v.size() < n) v.resize(n);
-    return v.data();
+// Below this a run of one colour is sorted by insertion; from it on, by counting its alphas.
+constexpr size_t kCountedRun = 48;
+
+// Puts the run of old particles run[0, n) of one red, green and blue back in order of alpha, in
+// the array and in the list, where they stand side by side. Its particles were in that order a
+// frame ago; each has faded since at its own pace, so the order moved everywhere in a long run.
+// A sort that keeps equals in their order, as the whole list's sort does, and then the fewest
+// relinks: a node already where it belongs stays.
+void Settle_Run(Placed* run, size_t n) {
+    if (n < 2) return;
+    const Node head = run[0].node;
+    bool moved = false;
+    if (n < kCountedRun) {
+        for (size_t i = 1; i < n; ++i) {
+            if (!(run[i].color < run[i - 1].color)) continue;
+            const Placed p = run[i];
+            size_t at = i;
+            do {
+                run[at] = run[at - 1];
+                --at;
+            } while (at > 0 && p.color < run[at - 1].color);
+            run[at] = p;
+            moved = true;
+        }
+    } else {
+        size_t start[257] = {};
+        for (size_t i = 0; i < n; ++i) ++start[(run[i].color & 0xFFu) + 1];
+        for (size_t a = 1; a < 257; ++a) start[a] += start[a - 1];
+        Placed* const out = settled.Room(n);
+        for (size_t i = 0; i < n; ++i) {
+            const size_t at = start[run[i].color & 0xFFu]++;
+            moved |= at != i;
+            out[at] = run[i];
+        }
+        if (moved) std::copy(out, out + n, run);
+    }
+    if (!moved) return;
+    Node place = head;
+    for (size_t i = 0; i < n; ++i) {
+        if (run[i].node == place)
+            ++place;
+        else
+            splash_list.splice(place, splash_list, run[i].node);
+    }
 }
 
 // The step of a particle, here where the walk can have it inline.
@@ -81,6 +147,9 @@ void Render(const SplashGeometry& g) {
     // are whole numbers times the scale, kept exactly by single precision.
     static std::vector<GLfloat> xy;
     static std::vector<GLubyte> rgba;
+    // Room ahead: an exact fit would be made anew in every frame of a growing field.
+    if (xy.capacity() < g.xy.size()) xy.reserve(g.xy.size() + g.xy.size() / 2);
+    if (rgba.capacity() < 2 * g.xy.size()) rgba.reserve(3 * g.xy.size());
     xy.assign(g.xy.begin(), g.xy.end());
     rgba.resize(2 * g.xy.size());
     for (const SplashGeometry::Batch& b : g.batches) {
@@ -151,20 +220,25 @@ void Add_Vertices(SplashGeometry& out, Vorpane::Video::Base::Color color, size_t
     out.batches.back().count += 2;
 }
 
-// One walk over the list: every particle is stepped, the dead are erased, the old survivors are
-// put back in colour order as they come (each moves back only past strictly greater colours, so
-// equals keep their order) and, when out is given, their streaks are computed while the node is
-// at hand. The arrivals are then sorted apart and merged in after old equals: together the order
-// of a stable sort of the whole list by colour. Splices relink nodes, so pointers to particles
-// stay valid.
+// One walk over the list: every particle is stepped, the dead are erased, and, when out is given,
+// the streaks are computed while the node is at hand. The old survivors stand in runs of one red,
+// green and blue, in rising order of those, since the last advance sorted them; fading changes
+// only the alpha, so each run is put back in order of alpha on its own (equals keep their
+// order), in place. Should the runs not rise (the list was changed in between), the rest of the
+// list is taken as new. The arrivals are then sorted apart and merged in after old equals:
+// together the order of a stable sort of the whole list by colour. Splices relink nodes, so
+// pointers to particles stay valid.
 void Advance(SplashGeometry* out, float scale, int16_t rxmin, int16_t rymin) {
     const size_t n = splash_list.size();
-    Placed* const order = Room(placed, n);
-    Placed* const fresh = Room(arrivals, n);
-    double* const ends = out ? Room(streaks, 4 * n) : nullptr;
+    Placed* const order = placed.Room(n);
+    Placed* const fresh = arrivals.Room(n);
+    double* const ends = out ? streaks.Room(4 * n) : nullptr;
     const splash* const* const hint = last_order.data();
-    const size_t hinted = last_order.size(), in_order = splash_in_order;
+    const size_t hinted = last_order.size();
+    size_t in_order = splash_in_order;
     size_t index = 0, kept = 0, arrived = 0;
+    size_t run = 0;       // where the present run of one red, green and blue begins in order
+    uint32_t run_rgb = 0; // its red, green and blue
     uint32_t seq = 0;
     for (Node it = splash_list.begin(); it != splash_list.end(); ++index) {
         if (index + kFetchAhead < hinted) {
@@ -183,24 +257,25 @@ void Advance(SplashGeometry* out, float scale, int16_t rxmin, int16_t rymin) {
         }
         if (ends) Streak(p, scale, rxmin, rymin, ends + 4 * size_t{seq});
         const uint32_t color = p.color;
+        const uint32_t rgb = color >> 8;
+        if (index < in_order && kept > run && rgb != run_rgb) {
+            if (rgb < run_rgb) {
+                in_order = index;
+            } else {
+                Settle_Run(order + run, kept - run);
+                run = kept;
+            }
+        }
         if (index >= in_order) {
             fresh[arrived++] = Placed{it, color, seq};
-        } else if (kept == 0 || !(color < order[kept - 1].color)) {
-            order[kept++] = Placed{it, color, seq};
         } else {
-            // Back past the strictly greater ones, moving them up as it goes.
-            size_t at = kept;
-            do {
-                order[at] = order[at - 1];
-                --at;
-            } while (at > 0 && color < order[at - 1].color);
-            splash_list.splice(order[at + 1].node, splash_list, it);
-            order[at] = Placed{it, color, seq};
-            ++kept;
+            if (kept == run) run_rgb = rgb;
+            order[kept++] = Placed{it, color, seq};
         }
         ++seq;
         it = next;
     }
+    Settle_Run(order + run, kept - run);
 
     // Merged from the back into the order's own room: the old particles that belong after every
     // arrival, usually all of them, stay where they are.
