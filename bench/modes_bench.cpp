@@ -17,6 +17,16 @@
 #include "rulesets/physics.h"
 #include "vorpane/backends.h"
 
+// Under valgrind --tool=callgrind --collect-atstart=no, only the measured frames are counted.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define MEASURED_BEGIN() CALLGRIND_TOGGLE_COLLECT
+#define MEASURED_END() CALLGRIND_TOGGLE_COLLECT
+#else
+#define MEASURED_BEGIN()
+#define MEASURED_END()
+#endif
+
 namespace {
 
 // The kinds' plug-in of the build, and the modes of this program's own copy under their ids.
@@ -106,7 +116,9 @@ struct Worst_Frame {
     void Frame() {
         const auto w0 = std::chrono::steady_clock::now();
         const double c0 = Thread_Seconds();
+        MEASURED_BEGIN();
         Game_Loop();
+        MEASURED_END();
         cpu = std::max(cpu, Thread_Seconds() - c0);
         wall = std::max(wall, std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count());
     }
@@ -213,9 +225,11 @@ void BM_MazeSetup(benchmark::State& state) {
         m->pinwheelIds.clear();
         m->columns = m->rows = uint16_t(n);
         state.ResumeTiming();
+        MEASURED_BEGIN();
         grid_w = grid_h = int16_t(grid_s + n * m->cellSize);
         Grid_Init();
         m->setupLevel();
+        MEASURED_END();
     }
     state.counters["walls"] = double(m->walls.size());
     End();
@@ -238,7 +252,9 @@ void BM_DefaultDensestWave(benchmark::State& state) {
         rulesets::def::last_spawn = 231;
         for (int f = 0; f < 25; ++f) Game_Loop(); // steps at 0, 5, ..., 20
         state.ResumeTiming();
+        MEASURED_BEGIN();
         Game_Loop(); // the sixth step, at 25
+        MEASURED_END();
     }
     state.counters["objects"] = double(obj.size());
     End();
