@@ -9,6 +9,16 @@
 #include "game/vexa.h"
 #include "null_engine.h"
 
+// Under valgrind --tool=callgrind --collect-atstart=no, only the measured frames are counted.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define MEASURED_BEGIN() CALLGRIND_TOGGLE_COLLECT
+#define MEASURED_END() CALLGRIND_TOGGLE_COLLECT
+#else
+#define MEASURED_BEGIN()
+#define MEASURED_END()
+#endif
+
 namespace {
 
 using bench_arena::End_Game;
@@ -19,7 +29,9 @@ void BM_GameLoop(benchmark::State& state) {
     Start_Game(static_cast<int>(state.range(0)));
     size_t contacts_seen = 0;
     for (auto _ : state) {
+        MEASURED_BEGIN();
         Game_Loop();
+        MEASURED_END();
         contacts_seen += static_cast<size_t>(world->GetContactCount());
     }
     state.counters["objects"] = static_cast<double>(obj.size());
@@ -36,8 +48,10 @@ void BM_BareStep(benchmark::State& state) {
     world->SetContactListener(nullptr);
     size_t contacts_seen = 0;
     for (auto _ : state) {
+        MEASURED_BEGIN();
         world->Step(1.0f / 60.0f, 10, 10);
         world->ClearForces();
+        MEASURED_END();
         contacts_seen += static_cast<size_t>(world->GetContactCount());
     }
     state.counters["bodies"] = static_cast<double>(world->GetBodyCount());
