@@ -8,16 +8,7 @@
 #include "arena.h"
 #include "game/vexa.h"
 #include "null_engine.h"
-
-// Under valgrind --tool=callgrind --collect-atstart=no, only the measured frames are counted.
-#if __has_include(<valgrind/callgrind.h>)
-#include <valgrind/callgrind.h>
-#define MEASURED_BEGIN() CALLGRIND_TOGGLE_COLLECT
-#define MEASURED_END() CALLGRIND_TOGGLE_COLLECT
-#else
-#define MEASURED_BEGIN()
-#define MEASURED_END()
-#endif
+#include "measured.h"
 
 namespace {
 

@@ -10,22 +10,13 @@
 #include <memory>
 
 #include "game/vexa.h"
+#include "measured.h"
 #include "rulesets/asteroids.h"
 #include "rulesets/chainreaction.h"
 #include "rulesets/default.h"
 #include "rulesets/maze.h"
 #include "rulesets/physics.h"
 #include "vorpane/backends.h"
-
-// Under valgrind --tool=callgrind --collect-atstart=no, only the measured frames are counted.
-#if __has_include(<valgrind/callgrind.h>)
-#include <valgrind/callgrind.h>
-#define MEASURED_BEGIN() CALLGRIND_TOGGLE_COLLECT
-#define MEASURED_END() CALLGRIND_TOGGLE_COLLECT
-#else
-#define MEASURED_BEGIN()
-#define MEASURED_END()
-#endif
 
 namespace {
 
