@@ -251,18 +251,22 @@ void BM_DefaultDensestWave(benchmark::State& state) {
     End();
 }
 
-// The whole burst of the densest wave and the frames after it, while the diamonds spread: every
-// frame from the first step to 40 frames after the last, and the dearest of them.
+// The whole burst of the densest wave and the frames after it: every frame from the first step
+// to 40 frames after the last, and the dearest of them. With the ship (second argument 1) the
+// diamonds close in on it from their corners.
 void BM_DefaultDensestBurst(benchmark::State& state) {
     NullEngine engine;
     if (!Load()) return state.SkipWithError("no kinds");
     Start("default");
-    Drop_Player();
+    if (state.range(1) == 0) Drop_Player();
     const int d = int(state.range(0));
     Worst_Frame worst;
     for (auto _ : state) {
         state.PauseTiming();
-        Clear_Field();
+        for (objects::base* o : obj)
+            if (o != players[0]) o->dead = true;
+        Object_Delete();
+        splash_list.clear();
         rulesets::def::difficulty = uint8_t(d);
         rulesets::def::wave = 0;
         game_counter = 1;
@@ -283,6 +287,14 @@ BENCHMARK(BM_Playground)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MazeGenerate)->Arg(10)->Arg(25)->Arg(50)->Arg(100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MazeSetup)->Arg(10)->Arg(25)->Arg(50)->Arg(100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DefaultDensestWave)->Arg(3)->Arg(10)->Arg(30)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DefaultDensestBurst)->Arg(3)->Arg(10)->Arg(30)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DefaultDensestBurst)
+    ->ArgNames({"d", "ship"})
+    ->Args({3, 0})
+    ->Args({10, 0})
+    ->Args({30, 0})
+    ->Args({10, 1})
+    ->Args({30, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 BENCHMARK_MAIN();
