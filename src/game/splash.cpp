@@ -77,44 +77,23 @@ Scratch<double> streaks;  // four numbers per survivor, by walk order
 std::vector<const splash*> last_order;
 constexpr size_t kFetchAhead = 64;
 
-// Below this a run of one colour is sorted by insertion; from it on, by counting its alphas.
-constexpr size_t kCountedRun = 48;
-
-// Puts the run of old particles run[0, n) of one red, green and blue back in order of alpha, in
-// the array and in the list, where they stand side by side. Its particles were in that order a
-// frame ago; each has faded since at its own pace, so the order moved everywhere in a long run.
-// A sort that keeps equals in their order, as the whole list's sort does, and then the fewest
-// relinks: a node already where it belongs stays.
-void Settle_Run(Placed* run, size_t n) {
-    if (n < 2) return;
-    const Node head = run[0].node;
+// Sorts run[0, n) by alpha, counting the alphas, keeping equals in their order, and relinks the
+// list to match with the fewest splices: a node already where it belongs stays. The list holds
+// the run's nodes side by side, in the array's order.
+void Count_Run(Placed* run, size_t n) {
+    size_t start[257] = {};
+    for (size_t i = 0; i < n; ++i) ++start[(run[i].color & 0xFFu) + 1];
+    for (size_t a = 1; a < 257; ++a) start[a] += start[a - 1];
+    Placed* const out = settled.Room(n);
     bool moved = false;
-    if (n < kCountedRun) {
-        for (size_t i = 1; i < n; ++i) {
-            if (!(run[i].color < run[i - 1].color)) continue;
-            const Placed p = run[i];
-            size_t at = i;
-            do {
-                run[at] = run[at - 1];
-                --at;
-            } while (at > 0 && p.color < run[at - 1].color);
-            run[at] = p;
-            moved = true;
-        }
-    } else {
-        size_t start[257] = {};
-        for (size_t i = 0; i < n; ++i) ++start[(run[i].color & 0xFFu) + 1];
-        for (size_t a = 1; a < 257; ++a) start[a] += start[a - 1];
-        Placed* const out = settled.Room(n);
-        for (size_t i = 0; i < n; ++i) {
-            const size_t at = start[run[i].color & 0xFFu]++;
-            moved |= at != i;
-            out[at] = run[i];
-        }
-        if (moved) std::copy(out, out + n, run);
+    for (size_t i = 0; i < n; ++i) {
+        const size_t at = start[run[i].color & 0xFFu]++;
+        moved |= at != i;
+        out[at] = run[i];
     }
     if (!moved) return;
-    Node place = head;
+    Node place = run[0].node;
+    std::copy(out, out + n, run);
     for (size_t i = 0; i < n; ++i) {
         if (run[i].node == place)
             ++place;
@@ -122,6 +101,10 @@ void Settle_Run(Placed* run, size_t n) {
             splash_list.splice(place, splash_list, run[i].node);
     }
 }
+
+// The insertion moves a run may make, per particle so far, before it is left to Count_Run.
+constexpr size_t kMovesPerParticle = 4;
+constexpr size_t kMovesAtFirst = 64;
 
 // The step of a particle, here where the walk can have it inline.
 inline void Step(splash& p) {
@@ -237,8 +220,10 @@ void Advance(SplashGeometry* out, float scale, int16_t rxmin, int16_t rymin) {
     const size_t hinted = last_order.size();
     size_t in_order = splash_in_order;
     size_t index = 0, kept = 0, arrived = 0;
-    size_t run = 0;       // where the present run of one red, green and blue begins in order
-    uint32_t run_rgb = 0; // its red, green and blue
+    size_t run = 0;               // where the present run of one red, green and blue begins in order
+    uint32_t run_rgb = 0xFFFFFFFFu; // its red, green and blue; none yet
+    size_t moves = 0;             // the places its insertions moved particles by
+    bool counting = false;        // too many: the rest of it only gathers, for Count_Run
     uint32_t seq = 0;
     for (Node it = splash_list.begin(); it != splash_list.end(); ++index) {
         if (index + kFetchAhead < hinted) {
@@ -257,25 +242,44 @@ void Advance(SplashGeometry* out, float scale, int16_t rxmin, int16_t rymin) {
         }
         if (ends) Streak(p, scale, rxmin, rymin, ends + 4 * size_t{seq});
         const uint32_t color = p.color;
-        const uint32_t rgb = color >> 8;
-        if (index < in_order && kept > run && rgb != run_rgb) {
-            if (rgb < run_rgb) {
+        bool old = index < in_order;
+        if (old && (color >> 8) != run_rgb) {
+            // A new run, unless the runs stopped rising.
+            if (kept > run && (color >> 8) < run_rgb) {
                 in_order = index;
+                old = false;
             } else {
-                Settle_Run(order + run, kept - run);
+                if (counting) Count_Run(order + run, kept - run);
                 run = kept;
+                run_rgb = color >> 8;
+                moves = 0;
+                counting = false;
             }
         }
-        if (index >= in_order) {
+        if (!old) {
             fresh[arrived++] = Placed{it, color, seq};
-        } else {
-            if (kept == run) run_rgb = rgb;
+        } else if (kept == 0 || !(color < order[kept - 1].color) || counting) {
+            // In order: past the one before, or the first of its run (the runs before have
+            // lower colours).
             order[kept++] = Placed{it, color, seq};
+        } else {
+            // Back past the strictly greater ones, moving them up as it goes; the run's start
+            // stops it, the runs before having lower colours.
+            size_t at = kept;
+            do {
+                order[at] = order[at - 1];
+                --at;
+            } while (at > 0 && color < order[at - 1].color);
+            splash_list.splice(order[at + 1].node, splash_list, it);
+            order[at] = Placed{it, color, seq};
+            moves += kept - at;
+            ++kept;
+            counting = moves > kMovesPerParticle * (kept - run) + kMovesAtFirst;
         }
         ++seq;
         it = next;
     }
-    Settle_Run(order + run, kept - run);
+    if (counting) Count_Run(order + run, kept - run);
 
     // Merged from the back into the order's own room: the old particles that belong after every
     // arrival, usually all of them, stay where they are.
