@@ -206,11 +206,12 @@ void Add_Vertices(SplashGeometry& out, Vorpane::Video::Base::Color color, size_t
 // One walk over the list: every particle is stepped, the dead are erased, and, when out is given,
 // the streaks are computed while the node is at hand. The old survivors stand in runs of one red,
 // green and blue, in rising order of those, since the last advance sorted them; fading changes
-// only the alpha, so each run is put back in order of alpha on its own (equals keep their
-// order), in place. Should the runs not rise (the list was changed in between), the rest of the
-// list is taken as new. The arrivals are then sorted apart and merged in after old equals:
-// together the order of a stable sort of the whole list by colour. Splices relink nodes, so
-// pointers to particles stay valid.
+// only the alpha, so each run is put back in order of alpha on its own, in place: by insertion
+// while its particles move a few places, by counting the alphas once fades cross everywhere (a
+// chain reaction's bursts of every age), equals keeping their order either way. Should the runs
+// not rise (the list was changed in between), the rest of the list is taken as new. The arrivals
+// are then sorted apart and merged in after old equals: together the order of a stable sort of
+// the whole list by colour. Splices relink nodes, so pointers to particles stay valid.
 void Advance(SplashGeometry* out, float scale, int16_t rxmin, int16_t rymin) {
     const size_t n = splash_list.size();
     Placed* const order = placed.Room(n);
@@ -220,10 +221,10 @@ void Advance(SplashGeometry* out, float scale, int16_t rxmin, int16_t rymin) {
     const size_t hinted = last_order.size();
     size_t in_order = splash_in_order;
     size_t index = 0, kept = 0, arrived = 0;
-    size_t run = 0;               // where the present run of one red, green and blue begins in order
+    size_t run = 0;                 // where the present run of one red, green and blue begins
     uint32_t run_rgb = 0xFFFFFFFFu; // its red, green and blue; none yet
-    size_t moves = 0;             // the places its insertions moved particles by
-    bool counting = false;        // too many: the rest of it only gathers, for Count_Run
+    size_t moves = 0;               // the places its insertions moved particles by
+    bool counting = false;          // too many: the rest of it only gathers, for Count_Run
     uint32_t seq = 0;
     for (Node it = splash_list.begin(); it != splash_list.end(); ++index) {
         if (index + kFetchAhead < hinted) {
