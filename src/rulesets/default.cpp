@@ -46,7 +46,7 @@ bool Burst(uint32_t L, uint32_t T, int W, uint32_t k, uint32_t& c) {
 // the quarter fills it again, each new layer shifted within the lattice's cell.
 void Corner_Lattice(int i, int& dx, int& dy) {
     constexpr int step = 44;
-    // The sub-cell shifts in elevenths of a cell, the farthest from the earlier layers first.
+    // The layers' shifts in quarters of a cell, each as far as can be from the layers before.
     static const int shifts[16][2] = {{0, 0}, {2, 2}, {2, 0}, {0, 2}, {1, 1}, {3, 3}, {3, 1}, {1, 3},
                                       {1, 0}, {3, 2}, {3, 0}, {1, 2}, {0, 1}, {2, 3}, {2, 1}, {0, 3}};
     const int columns = std::max(1, (grid_w / 2 - 20) / step), rows = std::max(1, (grid_h / 2 - 20) / step);
