@@ -8,6 +8,7 @@
 #include "arena.h"
 #include "game/vexa.h"
 #include "null_engine.h"
+#include "measured.h"
 
 namespace {
 
@@ -19,7 +20,9 @@ void BM_GameLoop(benchmark::State& state) {
     Start_Game(static_cast<int>(state.range(0)));
     size_t contacts_seen = 0;
     for (auto _ : state) {
+        MEASURED_BEGIN();
         Game_Loop();
+        MEASURED_END();
         contacts_seen += static_cast<size_t>(world->GetContactCount());
     }
     state.counters["objects"] = static_cast<double>(obj.size());
@@ -36,8 +39,10 @@ void BM_BareStep(benchmark::State& state) {
     world->SetContactListener(nullptr);
     size_t contacts_seen = 0;
     for (auto _ : state) {
+        MEASURED_BEGIN();
         world->Step(1.0f / 60.0f, 10, 10);
         world->ClearForces();
+        MEASURED_END();
         contacts_seen += static_cast<size_t>(world->GetContactCount());
     }
     state.counters["bodies"] = static_cast<double>(world->GetBodyCount());

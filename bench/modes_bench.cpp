@@ -3,10 +3,14 @@
 // level set-up from 10 to 100 cells a side, and the default mode's densest wave.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <ctime>
 #include <memory>
 
 #include "game/vexa.h"
+#include "measured.h"
 #include "rulesets/asteroids.h"
 #include "rulesets/chainreaction.h"
 #include "rulesets/default.h"
@@ -83,10 +87,37 @@ void Drop_Player() {
     players[0] = nullptr;
 }
 
+// Every object and every particle gone: each iteration starts on the same fresh field.
 void Clear_Field() {
     for (objects::base* o : obj) o->dead = true;
     Object_Delete();
+    splash_list.clear();
 }
+
+double Thread_Seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + t.tv_nsec * 1e-9;
+}
+
+// The dearest single frame of a run, in wall and CPU time: a stutter is one frame over its
+// budget, whatever the average.
+struct Worst_Frame {
+    double wall = 0, cpu = 0;
+    void Frame() {
+        const auto w0 = std::chrono::steady_clock::now();
+        const double c0 = Thread_Seconds();
+        MEASURED_BEGIN();
+        Game_Loop();
+        MEASURED_END();
+        cpu = std::max(cpu, Thread_Seconds() - c0);
+        wall = std::max(wall, std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count());
+    }
+    void Report(benchmark::State& state) const {
+        state.counters["worst_ms"] = wall * 1e3;
+        state.counters["worst_cpu_ms"] = cpu * 1e3;
+    }
+};
 
 void BM_ChainReaction400(benchmark::State& state) {
     NullEngine engine;
@@ -95,6 +126,7 @@ void BM_ChainReaction400(benchmark::State& state) {
     Drop_Player();
     auto* mode = static_cast<rulesets_chainreaction::chainreaction*>(ruleset);
     long frames = 0, destroyed = 0;
+    Worst_Frame worst;
     for (auto _ : state) {
         state.PauseTiming();
         Clear_Field();
@@ -109,7 +141,7 @@ void BM_ChainReaction400(benchmark::State& state) {
         int f = 0;
         for (; f < 600; ++f) {
             mode->counter = 0;
-            Game_Loop();
+            worst.Frame();
             bool left = false;
             for (objects::base* o : obj) left |= o->name == "Bomb" && !o->dead;
             if (!left) break;
@@ -119,6 +151,7 @@ void BM_ChainReaction400(benchmark::State& state) {
     }
     state.counters["frames"] = benchmark::Counter(double(frames), benchmark::Counter::kAvgIterations);
     state.counters["destroyed"] = benchmark::Counter(double(destroyed), benchmark::Counter::kAvgIterations);
+    worst.Report(state);
     End();
 }
 
@@ -173,6 +206,9 @@ void BM_MazeSetup(benchmark::State& state) {
     const int n = int(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
+        // The game plays at least one frame on a level before the next is set up: the world is
+        // stepped in between, and the step takes in the walls the set-up made.
+        Game_Loop();
         for (objects::base* o : obj)
             if (o != players[0]) o->dead = true;
         Object_Delete();
@@ -180,9 +216,11 @@ void BM_MazeSetup(benchmark::State& state) {
         m->pinwheelIds.clear();
         m->columns = m->rows = uint16_t(n);
         state.ResumeTiming();
+        MEASURED_BEGIN();
         grid_w = grid_h = int16_t(grid_s + n * m->cellSize);
         Grid_Init();
         m->setupLevel();
+        MEASURED_END();
     }
     state.counters["walls"] = double(m->walls.size());
     End();
@@ -205,9 +243,39 @@ void BM_DefaultDensestWave(benchmark::State& state) {
         rulesets::def::last_spawn = 231;
         for (int f = 0; f < 25; ++f) Game_Loop(); // steps at 0, 5, ..., 20
         state.ResumeTiming();
+        MEASURED_BEGIN();
         Game_Loop(); // the sixth step, at 25
+        MEASURED_END();
     }
     state.counters["objects"] = double(obj.size());
+    End();
+}
+
+// The whole burst of the densest wave and the frames after it: every frame from the first step
+// to 40 frames after the last, and the dearest of them. With the ship (second argument 1) the
+// diamonds close in on it from their corners.
+void BM_DefaultDensestBurst(benchmark::State& state) {
+    NullEngine engine;
+    if (!Load()) return state.SkipWithError("no kinds");
+    Start("default");
+    if (state.range(1) == 0) Drop_Player();
+    const int d = int(state.range(0));
+    Worst_Frame worst;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (objects::base* o : obj)
+            if (o != players[0]) o->dead = true;
+        Object_Delete();
+        splash_list.clear();
+        rulesets::def::difficulty = uint8_t(d);
+        rulesets::def::wave = 0;
+        game_counter = 1;
+        rulesets::def::last_spawn = 231;
+        state.ResumeTiming();
+        for (int f = 0; f < 26 + 40; ++f) worst.Frame();
+    }
+    state.counters["objects"] = double(obj.size());
+    worst.Report(state);
     End();
 }
 
@@ -219,5 +287,14 @@ BENCHMARK(BM_Playground)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MazeGenerate)->Arg(10)->Arg(25)->Arg(50)->Arg(100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MazeSetup)->Arg(10)->Arg(25)->Arg(50)->Arg(100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DefaultDensestWave)->Arg(3)->Arg(10)->Arg(30)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DefaultDensestBurst)
+    ->ArgNames({"d", "ship"})
+    ->Args({3, 0})
+    ->Args({10, 0})
+    ->Args({30, 0})
+    ->Args({10, 1})
+    ->Args({30, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 BENCHMARK_MAIN();

@@ -172,6 +172,9 @@ bool Video_Apply() {
 
     Video_Restart(previous);
     Object_Reset_Preload();
+    // All of it here, in a few milliseconds: stepped one step a frame, the kinds' hundreds of
+    // steps kept the graphics coming back for seconds after the window was.
+    while (preload_state != 2) Object_Preload();
     if (in_game)
         for (objects::base* o : obj)
             if (o) o->loadGraphics();

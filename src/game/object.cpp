@@ -516,14 +516,24 @@ int Object_Delete() {
     if (object_pass_depth > 0) return 0; // a walk over the list is running: it would lose its place
     Object_Pass pass;
     int count = 0;
-    for (size_t i = 0; i < obj.size();) {
-        if (obj[i] && obj[i]->dead) {
-            delete_entry(i);
+    // One walk that closes up behind the dead, instead of an erase each: a bomb that clears a
+    // crowd would move the rest of the list once per victim. Each entry still leaves the list
+    // before its destructor runs; the places emptied so far hold null meanwhile, so a destructor
+    // sees the same objects in the same order, and what it appends is walked in turn.
+    size_t kept = 0;
+    for (size_t i = 0; i < obj.size(); ++i) {
+        objects::base* o = obj[i];
+        if (o && o->dead) {
+            obj[i] = nullptr;
+            clear_player_slots(o);
+            delete o;
             ++count;
-        } else {
-            ++i;
+        } else if (kept++ != i) {
+            obj[kept - 1] = o;
+            obj[i] = nullptr;
         }
     }
+    obj.resize(kept);
     return count;
 }
 

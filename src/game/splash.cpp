@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -40,22 +43,68 @@ struct Placed {
 
 bool Placed_Less(const Placed& l, const Placed& r) { return l.color < r.color; }
 
-// The walk's working arrays, kept from frame to frame so that a steady frame allocates nothing.
-// They only grow; the walk fills them through raw pointers.
-std::vector<Placed> placed;   // the old particles, in colour order as the walk sorts them
-std::vector<Placed> arrivals; // the particles that arrived since the last advance, in walk order
-std::vector<double> streaks; // four numbers per survivor, by walk order
+// A working array kept from frame to frame, so that a steady frame allocates nothing: it only
+// grows, by half again beyond the need at a time, so that a field that keeps growing (a chain
+// reaction) does not pay for a new array and its first touch every frame. Its contents are not
+// kept across a growth, nor set when it grows: the walk writes every entry before it reads it.
+template <typename T>
+class Scratch {
+public:
+    T* Room(size_t n) {
+        if (capacity_ < n) {
+            capacity_ = n + n / 2;
+            data_.reset(static_cast<T*>(std::malloc(capacity_ * sizeof(T))));
+            if (!data_) throw std::bad_alloc();
+        }
+        return data_.get();
+    }
+
+private:
+    struct Free {
+        void operator()(T* p) const { std::free(p); }
+    };
+    std::unique_ptr<T, Free> data_;
+    size_t capacity_ = 0;
+};
+
+Scratch<Placed> placed;   // the old particles, in colour order as the walk sorts them
+Scratch<Placed> arrivals; // the particles that arrived since the last advance, in walk order
+Scratch<Placed> settled;  // a long run of one colour while it is sorted by alpha
+Scratch<double> streaks;  // four numbers per survivor, by walk order
 // The nodes in the order the last advance left them. The list is a chain of scattered nodes,
 // so a walk waits on every link; with the last order at hand the nodes ahead are fetched early.
 // A stale entry (the list changed in between) costs a useless fetch and nothing else.
 std::vector<const splash*> last_order;
 constexpr size_t kFetchAhead = 64;
 
-template <typename T>
-T* Room(std::vector<T>& v, size_t n) {
-    if (v.size() < n) v.resize(n);
-    return v.data();
+// Sorts run[0, n) by alpha, counting the alphas, keeping equals in their order, and relinks the
+// list to match with the fewest splices: a node already where it belongs stays. The list holds
+// the run's nodes side by side, in the array's order.
+void Count_Run(Placed* run, size_t n) {
+    size_t start[257] = {};
+    for (size_t i = 0; i < n; ++i) ++start[(run[i].color & 0xFFu) + 1];
+    for (size_t a = 1; a < 257; ++a) start[a] += start[a - 1];
+    Placed* const out = settled.Room(n);
+    bool moved = false;
+    for (size_t i = 0; i < n; ++i) {
+        const size_t at = start[run[i].color & 0xFFu]++;
+        moved |= at != i;
+        out[at] = run[i];
+    }
+    if (!moved) return;
+    Node place = run[0].node;
+    std::copy(out, out + n, run);
+    for (size_t i = 0; i < n; ++i) {
+        if (run[i].node == place)
+            ++place;
+        else
+            splash_list.splice(place, splash_list, run[i].node);
+    }
 }
+
+// The insertion moves a run may make, per particle so far, before it is left to Count_Run.
+constexpr size_t kMovesPerParticle = 4;
+constexpr size_t kMovesAtFirst = 64;
 
 // The step of a particle, here where the walk can have it inline.
 inline void Step(splash& p) {
@@ -81,6 +130,9 @@ void Render(const SplashGeometry& g) {
     // are whole numbers times the scale, kept exactly by single precision.
     static std::vector<GLfloat> xy;
     static std::vector<GLubyte> rgba;
+    // Room ahead: an exact fit would be made anew in every frame of a growing field.
+    if (xy.capacity() < g.xy.size()) xy.reserve(g.xy.size() + g.xy.size() / 2);
+    if (rgba.capacity() < 2 * g.xy.size()) rgba.reserve(3 * g.xy.size());
     xy.assign(g.xy.begin(), g.xy.end());
     rgba.resize(2 * g.xy.size());
     for (const SplashGeometry::Batch& b : g.batches) {
@@ -151,20 +203,28 @@ void Add_Vertices(SplashGeometry& out, Vorpane::Video::Base::Color color, size_t
     out.batches.back().count += 2;
 }
 
-// One walk over the list: every particle is stepped, the dead are erased, the old survivors are
-// put back in colour order as they come (each moves back only past strictly greater colours, so
-// equals keep their order) and, when out is given, their streaks are computed while the node is
-// at hand. The arrivals are then sorted apart and merged in after old equals: together the order
-// of a stable sort of the whole list by colour. Splices relink nodes, so pointers to particles
-// stay valid.
+// One walk over the list: every particle is stepped, the dead are erased, and, when out is given,
+// the streaks are computed while the node is at hand. The old survivors stand in runs of one red,
+// green and blue, in rising order of those, since the last advance sorted them; fading changes
+// only the alpha, so each run is put back in order of alpha on its own, in place: by insertion
+// while its particles move a few places, by counting the alphas once fades cross everywhere (a
+// chain reaction's bursts of every age), equals keeping their order either way. Should the runs
+// not rise (the list was changed in between), the rest of the list is taken as new. The arrivals
+// are then sorted apart and merged in after old equals: together the order of a stable sort of
+// the whole list by colour. Splices relink nodes, so pointers to particles stay valid.
 void Advance(SplashGeometry* out, float scale, int16_t rxmin, int16_t rymin) {
     const size_t n = splash_list.size();
-    Placed* const order = Room(placed, n);
-    Placed* const fresh = Room(arrivals, n);
-    double* const ends = out ? Room(streaks, 4 * n) : nullptr;
+    Placed* const order = placed.Room(n);
+    Placed* const fresh = arrivals.Room(n);
+    double* const ends = out ? streaks.Room(4 * n) : nullptr;
     const splash* const* const hint = last_order.data();
-    const size_t hinted = last_order.size(), in_order = splash_in_order;
+    const size_t hinted = last_order.size();
+    size_t in_order = splash_in_order;
     size_t index = 0, kept = 0, arrived = 0;
+    size_t run = 0;                 // where the present run of one red, green and blue begins
+    uint32_t run_rgb = 0xFFFFFFFFu; // its red, green and blue; none yet
+    size_t moves = 0;               // the places its insertions moved particles by
+    bool counting = false;          // too many: the rest of it only gathers, for Count_Run
     uint32_t seq = 0;
     for (Node it = splash_list.begin(); it != splash_list.end(); ++index) {
         if (index + kFetchAhead < hinted) {
@@ -183,12 +243,29 @@ void Advance(SplashGeometry* out, float scale, int16_t rxmin, int16_t rymin) {
         }
         if (ends) Streak(p, scale, rxmin, rymin, ends + 4 * size_t{seq});
         const uint32_t color = p.color;
-        if (index >= in_order) {
+        bool old = index < in_order;
+        if (old && (color >> 8) != run_rgb) {
+            // A new run, unless the runs stopped rising.
+            if (kept > run && (color >> 8) < run_rgb) {
+                in_order = index;
+                old = false;
+            } else {
+                if (counting) Count_Run(order + run, kept - run);
+                run = kept;
+                run_rgb = color >> 8;
+                moves = 0;
+                counting = false;
+            }
+        }
+        if (!old) {
             fresh[arrived++] = Placed{it, color, seq};
-        } else if (kept == 0 || !(color < order[kept - 1].color)) {
+        } else if (kept == 0 || !(color < order[kept - 1].color) || counting) {
+            // In order: past the one before, or the first of its run (the runs before have
+            // lower colours).
             order[kept++] = Placed{it, color, seq};
         } else {
-            // Back past the strictly greater ones, moving them up as it goes.
+            // Back past the strictly greater ones, moving them up as it goes; the run's start
+            // stops it, the runs before having lower colours.
             size_t at = kept;
             do {
                 order[at] = order[at - 1];
@@ -196,11 +273,14 @@ void Advance(SplashGeometry* out, float scale, int16_t rxmin, int16_t rymin) {
             } while (at > 0 && color < order[at - 1].color);
             splash_list.splice(order[at + 1].node, splash_list, it);
             order[at] = Placed{it, color, seq};
+            moves += kept - at;
             ++kept;
+            counting = moves > kMovesPerParticle * (kept - run) + kMovesAtFirst;
         }
         ++seq;
         it = next;
     }
+    if (counting) Count_Run(order + run, kept - run);
 
     // Merged from the back into the order's own room: the old particles that belong after every
     // arrival, usually all of them, stay where they are.

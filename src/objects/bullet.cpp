@@ -37,7 +37,7 @@ void bullet::ai() {
     }
     // A plain difference: a flight that drifts across 0 degrees counts as turned.
     if (std::fabs(g - angle) > 2) {
-        std::cout << "Velocity angle of " << g << " does not match initial angle of " << angle << std::endl;
+        std::cout << "Velocity angle of " << g << " does not match initial angle of " << angle << '\n';
         dead = true;
     }
     if (!(std::sqrt(vx * vx + vy * vy) >= 2)) dead = true;

@@ -1,6 +1,7 @@
 // The default mode.
 #include "rulesets/default.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 
@@ -35,6 +36,40 @@ bool Burst(uint32_t L, uint32_t T, int W, uint32_t k, uint32_t& c) {
         return true;
     }
     return W >= 0 && L <= static_cast<uint32_t>(W) && L % k == 0;
+}
+
+// Where round i of a burst starts, as an offset into the arena from its corner. Rounds made on
+// one spot press into each other and into both walls, and the physics step then grows with the
+// square of the pile: a dense wave froze the game. So each round leaves from its corner on a point
+// of its own, on a 44 px lattice (a diamond's width and a little) that grows from the corner
+// point by point, nearest first, within the corner's quarter of the arena. A burst too big for
+// the quarter fills it again, each new layer shifted within the lattice's cell.
+void Corner_Lattice(int i, int& dx, int& dy) {
+    constexpr int step = 44;
+    // The layers' shifts in quarters of a cell, each as far as can be from the layers before.
+    static const int shifts[16][2] = {{0, 0}, {2, 2}, {2, 0}, {0, 2}, {1, 1}, {3, 3}, {3, 1}, {1, 3},
+                                      {1, 0}, {3, 2}, {3, 0}, {1, 2}, {0, 1}, {2, 3}, {2, 1}, {0, 3}};
+    const int columns = std::max(1, (grid_w / 2 - 20) / step), rows = std::max(1, (grid_h / 2 - 20) / step);
+    const int layer = i / (columns * rows);
+    int k = i % (columns * rows), a = 0, b = 0;
+    // Shell m holds the points whose farther coordinate is m: its column, then its row.
+    for (int m = 0;; ++m) {
+        const int down = m < columns ? std::min(m, rows - 1) + 1 : 0;
+        const int across = m < rows ? std::min(m, columns) : 0;
+        if (k < down) {
+            a = m, b = k;
+            break;
+        }
+        k -= down;
+        if (k < across) {
+            a = k, b = m;
+            break;
+        }
+        k -= across;
+    }
+    const int nudge = layer / 16; // whole pixels, past sixteen layers
+    dx = step * a + step / 4 * shifts[layer % 16][0] + nudge;
+    dy = step * b + step / 4 * shifts[layer % 16][1] + nudge;
 }
 
 void Sweep_Restart(sweep& s, int H) {
@@ -137,6 +172,13 @@ int32_t def::spawnStep(uint32_t L, uint32_t g) {
     auto at_corners = [&](const char* id) {
         for (const auto& p : corners) spawn(id, p[0], p[1]);
     };
+    // Inwards from each corner: right for the left ones, down for the top ones.
+    const int inwards[4][2] = {{1, 1}, {1, -1}, {-1, -1}, {-1, 1}};
+    auto on_corner_lattices = [&](const char* id, int round) {
+        int dx, dy;
+        Corner_Lattice(round, dx, dy);
+        for (int k = 0; k < 4; ++k) spawn(id, corners[k][0] + inwards[k][0] * dx, corners[k][1] + inwards[k][1] * dy);
+    };
 
     if (difficulty <= 1) {
         if (L > 300) {
@@ -181,8 +223,11 @@ int32_t def::spawnStep(uint32_t L, uint32_t g) {
 
     switch (wave) {
     case 0:
-        if (Burst(L, 230, 29, 5, c))
-            for (int round = 0; round < 2 * difficulty; ++round) at_corners("diamond");
+        if (Burst(L, 230, 29, 5, c)) {
+            // The rounds are numbered through the whole burst, six steps of them.
+            const int first = (L > 230 ? 0 : static_cast<int>(L / 5)) * 2 * difficulty;
+            for (int round = 0; round < 2 * difficulty; ++round) on_corner_lattices("diamond", first + round);
+        }
         break;
     case 1:
         if (Burst(L, 200, -1, 1, c))

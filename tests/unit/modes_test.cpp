@@ -341,26 +341,42 @@ TEST_F(Modes, DefaultSpawnsByDifficultyAndWave) {
     }
 }
 
-TEST_F(Modes, DefaultDiamondRoundsAtTheCornersGrowWithTheDifficulty) {
-    for (int d : {3, 4, 9}) {
+// Each round of a burst leaves from its corner on a point of its own: a pile on one spot grows
+// the physics step with its square. The first round of a burst stands on the corner itself,
+// clamped clear of the walls by the diamond's radius of 20, and every round in its corner's quarter.
+TEST_F(Modes, DefaultDiamondRoundsLeaveTheirCornersOnPointsOfTheirOwn) {
+    const std::pair<double, double> corners[4] = {{36, 36}, {36, 940}, {1260, 940}, {1260, 36}};
+    for (int d : {3, 4, 9, 12, 30}) {
         SCOPED_TRACE(d);
         Start("default");
         auto* mode = static_cast<def*>(ruleset);
         def::difficulty = static_cast<uint8_t>(d);
         def::wave = 0;
-        const size_t from = obj.size();
-        const int32_t count = mode->enemyCount;
-        mode->spawnStep(25, 100);
-        ASSERT_EQ(obj.size() - from, static_cast<size_t>(8 * d));
-        EXPECT_EQ(mode->enemyCount - count, 8 * d);
-        // The corners, clamped clear of the walls by the diamond's radius of 20.
-        const std::pair<double, double> corners[4] = {{36, 36}, {36, 940}, {1260, 940}, {1260, 36}};
-        for (size_t i = from; i < obj.size(); ++i) {
-            EXPECT_EQ(obj[i]->x, corners[(i - from) % 4].first);
-            EXPECT_EQ(obj[i]->y, corners[(i - from) % 4].second);
+        std::set<std::pair<double, double>> taken[4];
+        for (uint32_t L : {231u, 5u, 10u, 15u, 20u, 25u}) {
+            SCOPED_TRACE(L);
+            const size_t from = obj.size();
+            const int32_t count = mode->enemyCount;
+            mode->spawnStep(L, 100);
+            ASSERT_EQ(obj.size() - from, static_cast<size_t>(8 * d));
+            EXPECT_EQ(mode->enemyCount - count, 8 * d);
+            if (L == 231) {
+                for (size_t k = 0; k < 4; ++k) {
+                    EXPECT_EQ(obj[from + k]->x, corners[k].first);
+                    EXPECT_EQ(obj[from + k]->y, corners[k].second);
+                }
+            }
+            for (size_t i = from; i < obj.size(); ++i) {
+                const size_t k = (i - from) % 4;
+                const double x = obj[i]->x, y = obj[i]->y;
+                EXPECT_EQ(x < 640, corners[k].first < 640) << x;
+                EXPECT_EQ(y < 480, corners[k].second < 480) << y;
+                EXPECT_TRUE(taken[k].insert({x, y}).second) << "two rounds on (" << x << ", " << y << ")";
+            }
         }
+        const size_t made = obj.size();
         EXPECT_EQ(mode->spawnStep(30, 100), 30);
-        EXPECT_EQ(obj.size() - from, static_cast<size_t>(8 * d));
+        EXPECT_EQ(obj.size(), made);
     }
 }
 
@@ -453,7 +469,7 @@ TEST_F(Modes, DefaultSpawnSequenceOfASeedIsFixed) {
     EXPECT_EQ(made1, made2);
     EXPECT_GT(made1, 500);
     EXPECT_GE(difficulty, 2);
-    EXPECT_EQ(h1, 1526175954021244997ull) << "golden hash of the seeded spawn sequence: " << h1 << " (" << made1 << " enemies)";
+    EXPECT_EQ(h1, 93509122882510757ull) << "golden hash of the seeded spawn sequence: " << h1 << " (" << made1 << " enemies)";
 }
 
 TEST_F(Modes, DefaultLoadsItsSoundsOnce) {

@@ -112,6 +112,7 @@ TEST_F(Preferences, BackKeyLeavesTheVideoScreenWithNothingChanged) {
 }
 
 bool Reset_Called = false;
+std::vector<int> Stepwise_Steps;
 void Reset_Kind() { Reset_Called = true; }
 
 TEST_F(Preferences, ApplyingTheVideoScreenRestartsAndReloadsEverything) {
@@ -154,6 +155,26 @@ TEST_F(Preferences, ApplyingTheVideoScreenRestartsAndReloadsEverything) {
     delete obj_plugins["zz_with"];
     obj_plugins.erase("zz_without");
     obj_plugins.erase("zz_with");
+}
+
+// The kinds' graphics are all back with the new window: none of them waits for later frames.
+bool Stepwise_Kind(int step) {
+    Stepwise_Steps.push_back(step);
+    return step == 3;
+}
+
+TEST_F(Preferences, ApplyingTheVideoScreenPreloadsEveryKindAtOnce) {
+    obj_plugins["zz_stepwise"] = new ObjectKindEntry{"zz_stepwise", "t", nullptr, Stepwise_Kind, Reset_Kind};
+    Window(800, 600);
+    Open(21);
+    Stepwise_Steps.clear();
+    Choose(6);
+    Frame(); // the apply step
+    EXPECT_EQ(menu_index, 2);
+    EXPECT_EQ(preload_state, 2);
+    EXPECT_EQ(Stepwise_Steps, (std::vector<int>{0, 1, 2, 3}));
+    delete obj_plugins["zz_stepwise"];
+    obj_plugins.erase("zz_stepwise");
 }
 
 TEST_F(Preferences, AWindowThatCannotOpenPutsThePreviousSettingsBack) {

@@ -196,6 +196,33 @@ TEST_F(RegistryTest, PurgeKeepsWhatDestructorsAppend) {
     EXPECT_EQ(Tags(), (std::vector<std::string>{"C", "child1", "child2", "grandchild"}));
 }
 
+// A destructor that looks at the list finds every other object still there, in order, once, and
+// none of those already gone; one it marks dead further on goes in the same purge.
+TEST_F(RegistryTest, PurgeShowsDestructorsTheListAsItStands) {
+    std::vector<std::vector<std::string>> seen;
+    auto look = [&seen] {
+        std::vector<std::string> now;
+        for (objects::base* o : obj)
+            if (o) now.push_back(static_cast<Tagged*>(o)->tag);
+        seen.push_back(now);
+    };
+    for (const char* t : {"A", "b", "C", "d", "E", "f"}) Object_Add(new Tagged(t, 0, t[0] < 'a'));
+    for (objects::base* o : obj) static_cast<Tagged*>(o)->onDestroy = look;
+    objects::base* f = obj[5];
+    static_cast<Tagged*>(obj[2])->onDestroy = [&] {
+        look();
+        f->dead = true;
+    };
+
+    EXPECT_EQ(Object_Delete(), 4);
+    EXPECT_EQ(destroyed, (std::vector<std::string>{"A", "C", "E", "f"}));
+    const std::vector<std::vector<std::string>> want = {
+        {"b", "C", "d", "E", "f"}, {"b", "d", "E", "f"}, {"b", "d", "f"}, {"b", "d"}};
+    EXPECT_EQ(seen, want);
+    EXPECT_EQ(Tags(), (std::vector<std::string>{"b", "d"}));
+    for (objects::base* o : obj) static_cast<Tagged*>(o)->onDestroy = nullptr;
+}
+
 TEST_F(RegistryTest, EveryDeletionClearsThePlayerSlot) {
     const std::vector<std::pair<const char*, std::function<void(objects::base*)>>> forms = {
         {"purge", [](objects::base* o) { o->dead = true; Object_Delete(); }},

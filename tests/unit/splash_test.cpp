@@ -210,10 +210,12 @@ TEST_F(SplashTest, OrderIsAStableSortOfTheWholeListEveryFrame) {
         int most_per_frame; // particles of one burst
         int hues;           // distinct RGB values the bursts take
         bool erase_some;    // someone takes particles out of the middle between frames
+        bool reorder = false; // someone moves particles about in the list between frames
     } cases[] = {
         {"few hues, many bursts", 300, 40, 2, false},
         {"many hues", 200, 25, 12, false},
         {"particles taken out between frames", 200, 30, 3, true},
+        {"list reordered between frames", 200, 60, 4, false, true},
     };
     auto key = [](const splash& p) { return std::make_tuple(p.color, p.x, p.y, p.age, p.life); };
     for (const Case& c : cases) {
@@ -239,6 +241,14 @@ TEST_F(SplashTest, OrderIsAStableSortOfTheWholeListEveryFrame) {
                 auto ref_at = std::next(reference.begin(), static_cast<long>(splash_list.size() / 3));
                 splash_list.erase(at, std::next(at, 3));
                 reference.erase(ref_at, std::next(ref_at, 3));
+            }
+            if (c.reorder && frame % 3 == 2 && splash_list.size() > 10) {
+                // The last to the front, and a stretch in the middle the wrong way round.
+                splash_list.splice(splash_list.begin(), splash_list, std::prev(splash_list.end()));
+                reference.splice(reference.begin(), reference, std::prev(reference.end()));
+                const long from = static_cast<long>(splash_list.size() / 3), to = 2 * from;
+                std::reverse(std::next(splash_list.begin(), from), std::next(splash_list.begin(), to));
+                std::reverse(std::next(reference.begin(), from), std::next(reference.begin(), to));
             }
             Splash_Advance();
             for (auto it = reference.begin(); it != reference.end();) {
