@@ -15,6 +15,7 @@
 
 #include "game/font.h"
 #include "patchling/report.h"
+#include "title.h"
 
 namespace patchling {
 
@@ -25,7 +26,6 @@ std::atomic<bool> gui_ready{false};
 
 namespace {
 
-const char kTagline[] = "Ride the grid, light the dark";
 const uint32_t kGridColour = 0x0055FFFF;
 const uint32_t kOutlineColour = 0xAAFF00FF;
 const uint32_t kFillColour = 0xAAFF0080;
@@ -137,7 +137,7 @@ void Window_Thread() {
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
-        window = SDL_CreateWindow(kTagline, SDL_WINDOWPOS_UNDEFINED, 0, kGuiWidth, kGuiHeight,
+        window = SDL_CreateWindow(title::kTagline, SDL_WINDOWPOS_UNDEFINED, 0, kGuiWidth, kGuiHeight,
                                   SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
         if (window) context = SDL_GL_CreateContext(window);
         if (!context) {

@@ -11,6 +11,7 @@
 #include "patchling/md5.h"
 #include "support/program.h"
 #include "support/servers.h"
+#include "title.h"
 
 namespace {
 
@@ -237,13 +238,11 @@ TEST_F(Patchling, ADeadOrSilentServerIsFatalAndChangesNothing) {
     EXPECT_FALSE(File_Exists(install / "launched"));
 }
 
-const char kTitle[] = "Ride the grid, light the dark";
-
 TEST_F(Patchling, WithAWindowAFatalMessageStaysUntilTheWindowIsClosed) {
     if (testkit::Env("DISPLAY").empty()) GTEST_SKIP() << "needs a display";
     Settings(testkit::Free_Port());
     testkit::Program p(install / "patchling", {}, Environment(true), user.path());
-    unsigned long window = testkit::FindWindow(kTitle, 20);
+    unsigned long window = testkit::FindWindow(title::kTagline, 20);
     ASSERT_NE(window, 0u);
     int code = -1;
     EXPECT_FALSE(p.Wait(1.0, &code));
@@ -263,7 +262,7 @@ TEST_F(Patchling, ClosingTheWindowLetsTheUpdateFinish) {
     ASSERT_TRUE(slow.Started());
     Settings(slow.Port());
     testkit::Program p(install / "patchling", {}, Environment(true), user.path());
-    unsigned long window = testkit::FindWindow(kTitle, 20);
+    unsigned long window = testkit::FindWindow(title::kTagline, 20);
     ASSERT_NE(window, 0u);
     ASSERT_TRUE(testkit::CloseWindow(window));
     int code = -1;
