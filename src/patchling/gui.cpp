@@ -64,22 +64,6 @@ void Report_Unknown(unsigned char c) {
                  vecfont::Unknown_Text(c));
 }
 
-// Paths in messages come from the list; a line end or escape sequence in one must not forge or
-// garble lines of the log.
-std::string Printable(const std::string& text) {
-    std::string out;
-    for (unsigned char c : text) {
-        if (c < 0x20 || c == 0x7f) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02x", unsigned(c));
-            out += hex;
-        } else {
-            out += char(c);
-        }
-    }
-    return out;
-}
-
 void Wait_For(const std::atomic<bool>& flag, bool value) {
     while (flag.load() != value) std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
@@ -204,8 +188,11 @@ void Gui_SetStatus(const std::string& text) {
 }
 
 void Gui_SetFile(const std::string& text) {
+    // The file line names paths of the list, which come from the server: neither the log nor
+    // the font gets a control byte of theirs.
+    std::string shown = Report_Printable(text);
     std::lock_guard<std::mutex> guard(text_lock);
-    gui_file = text;
+    gui_file = shown;
 }
 
 std::string Gui_Status() {
@@ -256,13 +243,13 @@ void Gui_Stop() {
 
 void Gui_Warn(const std::string& text) {
     Gui_SetStatus(text);
-    std::printf("Warning: %s (%s)\n", text.c_str(), Printable(Gui_File()).c_str());
+    std::printf("Warning: %s (%s)\n", text.c_str(), Gui_File().c_str());
     if (warnings++ < kPausedWarnings) std::this_thread::sleep_for(std::chrono::milliseconds(warn_pause_ms.load()));
 }
 
 void Gui_Fatal(const std::string& text) {
     Gui_SetStatus(text);
-    std::printf("Fatal: %s (%s)\n", text.c_str(), Printable(Gui_File()).c_str());
+    std::printf("Fatal: %s (%s)\n", text.c_str(), Gui_File().c_str());
     std::fflush(stdout);
 }
 
