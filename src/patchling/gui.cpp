@@ -223,6 +223,11 @@ int Gui_Percent(uint16_t progress) {
 }
 
 void Gui_Start(bool display) {
+    // SDL would turn Ctrl+C and SIGTERM into a quit event, which reads as the window being
+    // closed, and the update would go on. Left alone they end the updater as they end any
+    // program: every file is installed by one rename, so nothing is left half done, and the
+    // side files stay for the next run to resume.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     gui_running = true;
     gui_alive = false;
     gui_ready = false;
