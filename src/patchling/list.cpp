@@ -174,10 +174,12 @@ Path_Found Open_Folders(const std::vector<std::string>& names, size_t count, std
             out = fd;
             return Path_Found::Found;
         }
-        // Filters of some sandboxes refuse a system call they do not know with EPERM.
+        // Filters of some sandboxes refuse a system call they do not know with EPERM. EAGAIN
+        // means the kernel saw the tree change while it looked: the walk a name at a time
+        // does not mind that.
         if (errno == ENOSYS || errno == EPERM) {
             confined = false;
-        } else if (errno != ENOENT || !made) {
+        } else if (errno != EAGAIN && (errno != ENOENT || !made)) {
             return Judge(errno);
         }
     }
