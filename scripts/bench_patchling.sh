@@ -39,7 +39,7 @@ echo "  patchling (list, download, verify, install): ${best_patch} s"
 echo "  patchling / (curl + md5sum) = $(ratio "$best_patch" "$best_curl_md5")"
 fetch=$(PATCHLING_FETCH_PORT=$nginx_port PATCHLING_FETCH_PATH=/pelldrift/.game_linux/./big PATCHLING_FETCH_TO="$work/fetched" \
         "$build/bench/patchling_bench" --benchmark_filter=BM_Fetch --benchmark_format=csv 2>/dev/null |
-        awk -F, '/BM_Fetch/ {print $4}')
+        awk -F, '/BM_Fetch/ {print $3}')
 fetch_s=$(python3 -c "print($fetch/1000)")
 echo "  the download alone (Http_Fetch, mean of 3): ${fetch_s} s; Http_Fetch / curl = $(ratio "$fetch_s" "$best_curl")"
 
