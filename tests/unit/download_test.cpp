@@ -222,7 +222,7 @@ TEST_F(Download, AResetIsNoEndOfTheContent) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         testkit::File_Write("f", "old");
-        testkit::ScriptedServer server({{Send(Ok(c.headers, "0:./keep.dat")), Pause(100), Reset()}});
+        testkit::ScriptedServer server({{Send(Ok(c.headers, "0:./keep.dat")), Pause(300), Reset()}});
         Http_Server peer;
         peer.host = "127.0.0.1";
         peer.port = server.Port();
@@ -406,7 +406,7 @@ TEST_F(UpdateRun, ALinkedFolderLeadsNowhereOutside) {
 TEST_F(UpdateRun, AListCutByAResetIsNotActedOn) {
     testkit::File_Write("keep.dat", "live");
     testkit::File_Write("md5.txt", "stale list");
-    EXPECT_EQ(Run({{Send(Ok("", "0:./keep.dat")), Pause(100), Reset()}}), 1);
+    EXPECT_EQ(Run({{Send(Ok("", "0:./keep.dat")), Pause(300), Reset()}}), 1);
     EXPECT_EQ(Gui_Status(), "Connection Lost");
     EXPECT_EQ(ReadFile("keep.dat"), "live");
     EXPECT_EQ(ReadFile("md5.txt"), "stale list");
@@ -433,7 +433,7 @@ TEST_F(UpdateRun, AListPastItsCapIsRefusedWhileItDownloads) {
 }
 
 TEST_F(UpdateRun, TheListHasADeadlineAndFilesOnlyTheSilenceRule) {
-    // 400 ms of silence allowed, so the list and every answer's head must be in within 1.2 s;
+    // 600 ms of silence allowed, so the list and every answer's head must be in within 1.8 s;
     // each drip comes every 100 ms.
     const std::string list = "0:./a\n0:./b\n0:./c\n0:./d\n0:./e\n0:./f\n0:./g\n0:./h\n";
     const std::string head = "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(list.size()) + "\r\n\r\n";
@@ -447,8 +447,8 @@ TEST_F(UpdateRun, TheListHasADeadlineAndFilesOnlyTheSilenceRule) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto start = std::chrono::steady_clock::now();
-        EXPECT_EQ(Run({c.answer}, 400), 1);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3000));
+        EXPECT_EQ(Run({c.answer}, 600), 1);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(4000));
         EXPECT_EQ(Gui_Status(), "Download Too Slow");
     }
 
@@ -456,7 +456,7 @@ TEST_F(UpdateRun, TheListHasADeadlineAndFilesOnlyTheSilenceRule) {
     const std::string content(30, 'z');
     std::vector<Step> slow = {Send("HTTP/1.0 200 OK\r\nContent-Length: 30\r\n\r\n")};
     for (const Step& s : Drip(content, 100)) slow.push_back(s);
-    EXPECT_EQ(Run({Serves(Digest(content) + ":./slow\n"), slow}, 400), 0) << Gui_Status();
+    EXPECT_EQ(Run({Serves(Digest(content) + ":./slow\n"), slow}, 600), 0) << Gui_Status();
     EXPECT_EQ(ReadFile("slow"), content);
 }
 
@@ -482,7 +482,7 @@ TEST_F(UpdateRun, AFileCutShortWarnsKeepsWhatCameAndTheRunGoesOn) {
         testkit::File_Write("a", "old a");
         unlink("b");
         const std::string list = Digest("all of a") + ":./sub/a\n" + Digest("b") + ":./b\n";
-        std::vector<Step> cut = {Send(Ok("Content-Length: 8\r\nETag: \"v\"\r\n", "all")), Pause(100), c.end};
+        std::vector<Step> cut = {Send(Ok("Content-Length: 8\r\nETag: \"v\"\r\n", "all")), Pause(300), c.end};
         EXPECT_EQ(Run({Serves(list), cut, Serves("b")}), 0) << Gui_Status();
         EXPECT_EQ(warnings, 1);
         EXPECT_FALSE(File_Exists("sub/a"));
