@@ -48,12 +48,22 @@ void BM_Fetch(benchmark::State& state) {
     patchling::Http_Server server;
     server.host = "127.0.0.1";
     server.port = std::atoi(port);
+    // The updater writes only below its current folder, as it does in the installation.
+    std::string to = local;
+    size_t slash = to.rfind('/');
+    if (slash != std::string::npos) {
+        if (chdir(to.substr(0, slash + 1).c_str()) != 0) {
+            state.SkipWithError("cannot enter the folder of PATCHLING_FETCH_TO");
+            return;
+        }
+        to = to.substr(slash + 1);
+    }
     for (auto _ : state) {
-        patchling::Http_DropSideFiles(local);
-        patchling::Http_Result r = patchling::Http_Fetch(server, path, local);
+        patchling::Http_DropSideFiles(to);
+        patchling::Http_Result r = patchling::Http_Fetch(server, path, to);
         if (!r.ok) state.SkipWithError(r.fatal.c_str());
     }
-    patchling::Http_DropSideFiles(local);
+    patchling::Http_DropSideFiles(to);
 }
 BENCHMARK(BM_Fetch)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -21,7 +21,7 @@ xvfb-run -a -s '-screen 0 800x300x24 -nolisten tcp' bash -c '
   XDG_DATA_HOME="$work/user" LIBGL_ALWAYS_SOFTWARE=1 PELLDRIFT_NO_DIALOGS=1 "$work/install/patchling" &
   pid=$!
   sleep 1.6
-  id=$(xdotool search --name "Ride the grid" | head -1)
+  id=$(xdotool search --name "ride the glowing grid" | head -1)
   import -window "$id" "$out"
   wait $pid'
 echo "saved $out"

@@ -1,10 +1,12 @@
 // The one home of the game core's globals; see state.h for what each means.
 #include "game/state.h"
 
+#include "title.h"
+
 // The engine object is built while the library loads: its constructor makes no SDL call.
 Vorpane::Game game("opengl", "default", "default", "ini", "default");
 std::string game_datadir = "./";
-const char* const game_tagline = "ride the glowing grid";
+const char* const game_tagline = title::kTagline;
 
 ConfigSection config;
 ConfigSection controls[4];

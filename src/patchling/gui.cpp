@@ -15,6 +15,7 @@
 
 #include "game/font.h"
 #include "patchling/report.h"
+#include "title.h"
 
 namespace patchling {
 
@@ -25,7 +26,6 @@ std::atomic<bool> gui_ready{false};
 
 namespace {
 
-const char kTagline[] = "Ride the grid, light the dark";
 const uint32_t kGridColour = 0x0055FFFF;
 const uint32_t kOutlineColour = 0xAAFF00FF;
 const uint32_t kFillColour = 0xAAFF0080;
@@ -62,22 +62,6 @@ void Report_Unknown(unsigned char c) {
     Report_Error("../src/patchling/gui",
                  "void ui_linetext(std::string, short int, short int, short int, short int, int, Color)", 728,
                  vecfont::Unknown_Text(c));
-}
-
-// Paths in messages come from the list; a line end or escape sequence in one must not forge or
-// garble lines of the log.
-std::string Printable(const std::string& text) {
-    std::string out;
-    for (unsigned char c : text) {
-        if (c < 0x20 || c == 0x7f) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02x", unsigned(c));
-            out += hex;
-        } else {
-            out += char(c);
-        }
-    }
-    return out;
 }
 
 void Wait_For(const std::atomic<bool>& flag, bool value) {
@@ -137,7 +121,7 @@ void Window_Thread() {
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
-        window = SDL_CreateWindow(kTagline, SDL_WINDOWPOS_UNDEFINED, 0, kGuiWidth, kGuiHeight,
+        window = SDL_CreateWindow(title::kTagline, SDL_WINDOWPOS_UNDEFINED, 0, kGuiWidth, kGuiHeight,
                                   SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
         if (window) context = SDL_GL_CreateContext(window);
         if (!context) {
@@ -204,8 +188,11 @@ void Gui_SetStatus(const std::string& text) {
 }
 
 void Gui_SetFile(const std::string& text) {
+    // The file line names paths of the list, which come from the server: neither the log nor
+    // the font gets a control byte of theirs.
+    std::string shown = Report_Printable(text);
     std::lock_guard<std::mutex> guard(text_lock);
-    gui_file = text;
+    gui_file = shown;
 }
 
 std::string Gui_Status() {
@@ -236,6 +223,11 @@ int Gui_Percent(uint16_t progress) {
 }
 
 void Gui_Start(bool display) {
+    // SDL would turn Ctrl+C and SIGTERM into a quit event, which reads as the window being
+    // closed, and the update would go on. Left alone they end the updater as they end any
+    // program: every file is installed by one rename, so nothing is left half done, and the
+    // side files stay for the next run to resume.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     gui_running = true;
     gui_alive = false;
     gui_ready = false;
@@ -256,13 +248,13 @@ void Gui_Stop() {
 
 void Gui_Warn(const std::string& text) {
     Gui_SetStatus(text);
-    std::printf("Warning: %s (%s)\n", text.c_str(), Printable(Gui_File()).c_str());
+    std::printf("Warning: %s (%s)\n", text.c_str(), Gui_File().c_str());
     if (warnings++ < kPausedWarnings) std::this_thread::sleep_for(std::chrono::milliseconds(warn_pause_ms.load()));
 }
 
 void Gui_Fatal(const std::string& text) {
     Gui_SetStatus(text);
-    std::printf("Fatal: %s (%s)\n", text.c_str(), Printable(Gui_File()).c_str());
+    std::printf("Fatal: %s (%s)\n", text.c_str(), Gui_File().c_str());
     std::fflush(stdout);
 }
 

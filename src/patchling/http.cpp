@@ -7,12 +7,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "patchling/gui.h"
+#include "patchling/report.h"
 
 namespace patchling {
 namespace {
@@ -32,9 +35,12 @@ std::string Trim(const std::string& text) {
     return text.substr(a, b - a + 1);
 }
 
-// "HTTP/1.x ddd" and an optional reason after one more blank.
+// "HTTP/1.x ddd" and an optional reason after one more blank. No control byte anywhere: the
+// line goes into the log, and a line end inside it would start a line of the server's making.
 bool ParseStatusLine(const std::string& line, int& status) {
     if (line.size() < 12 || line.compare(0, 7, "HTTP/1.") != 0) return false;
+    for (unsigned char c : line)
+        if (c < 0x20 || c == 0x7f) return false;
     if (line[7] < '0' || line[7] > '9' || line[8] != ' ') return false;
     for (int i = 9; i < 12; ++i)
         if (line[i] < '0' || line[i] > '9') return false;
@@ -79,18 +85,18 @@ bool WriteAll(int fd, const char* data, size_t size) {
 }
 
 // The size of a regular side file; a link or anything else in its place is removed.
-uint64_t SideFileSize(const std::string& path) {
+uint64_t SideFileSize(int folder, const std::string& name) {
     struct stat st;
-    if (lstat(path.c_str(), &st) != 0) return 0;
+    if (fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return 0;
     if (!S_ISREG(st.st_mode)) {
-        unlink(path.c_str());
+        unlinkat(folder, name.c_str(), 0);
         return 0;
     }
     return uint64_t(st.st_size);
 }
 
-bool ReadTag(const std::string& path, std::string& tag) {
-    int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+bool ReadTag(int folder, const std::string& name, std::string& tag) {
+    int fd = openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return false;
     struct stat st;
     char text[512];
@@ -104,14 +110,26 @@ bool ReadTag(const std::string& path, std::string& tag) {
 
 // The tag file says which content the .tmp holds; without a usable tag it must not exist, or a
 // later run would resume onto a different version of the file.
-bool WriteTag(const std::string& path, const Http_Headers& headers) {
-    unlink(path.c_str());
+bool WriteTag(int folder, const std::string& name, const Http_Headers& headers) {
+    unlinkat(folder, name.c_str(), 0);
     auto it = headers.find("etag");
     if (it == headers.end() || !Http_TagUsable(it->second)) return true;
     File f;
-    f.fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    f.fd = openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (f.fd < 0) return false;
     return WriteAll(f.fd, it->second.data(), it->second.size()) && f.Close();
+}
+
+// The status line and headers as they came, one log line each, control bytes escaped.
+void Log_Head(const Http_Response& response) {
+    std::printf("%d %s\n", response.status, Report_Printable(response.reason).c_str());
+    size_t start = 0;
+    while (start <= response.block.size()) {
+        size_t end = response.block.find("\r\n", start);
+        if (end == std::string::npos) end = response.block.size();
+        std::printf("%s\n", Report_Printable(response.block.substr(start, end - start)).c_str());
+        start = end + 2;
+    }
 }
 
 const char* Connect(const Http_Server& server, Socket& sock) {
@@ -139,7 +157,6 @@ const char* Connect(const Http_Server& server, Socket& sock) {
             int flags = fcntl(sock.fd, F_GETFL);
             fcntl(sock.fd, F_SETFL, flags & ~O_NONBLOCK);
             timeval idle{server.idle_ms / 1000, (server.idle_ms % 1000) * 1000};
-            setsockopt(sock.fd, SOL_SOCKET, SO_RCVTIMEO, &idle, sizeof idle);
             setsockopt(sock.fd, SOL_SOCKET, SO_SNDTIMEO, &idle, sizeof idle);
             failure = nullptr;
             break;
@@ -184,16 +201,36 @@ Answer Judge(const Http_Response& response, uint64_t offset, bool& length_known,
     return Answer::Rest;
 }
 
-Http_Result Fetch(const Http_Server& server, const std::string& remote, const std::string& local, bool again) {
-    const std::string tmp = local + ".tmp", tagfile = local + ".tag";
-    Gui_SetStatus("Connecting");
-    Gui_SetFile(local);
-    Gui_SetProgress(0, 0);
+typedef std::chrono::steady_clock Clock;
 
-    uint64_t offset = SideFileSize(tmp);
+// How long to wait for the next bytes: the silence allowed, or less when a deadline is nearer
+// (then by_deadline is set).
+int Wait_Ms(int idle_ms, const Clock::time_point* deadline, bool& by_deadline) {
+    by_deadline = false;
+    if (!deadline) return idle_ms;
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+    if (left > idle_ms) return idle_ms;
+    by_deadline = true;
+    return left > 0 ? int(left) : 0;
+}
+
+Http_Result Fetch(const Http_Server& server, const std::string& remote, const Path_At& local,
+                  const Http_Limits& limits, Clock::time_point start, bool again) {
+    const int folder = local.folder;
+    const std::string tmp = local.name + ".tmp", tagfile = local.name + ".tag";
+    Gui_SetStatus("Connecting");
+    Gui_SetFile(local.path);
+    Gui_SetProgress(0, 0);
+    // The head of an answer is small: a server that drips it is stalling, not on a slow line.
+    // The body keeps the silence rule alone unless the caller set a deadline for the whole.
+    const Clock::time_point head_deadline = start + std::chrono::milliseconds(Http_Deadline(server));
+    const Clock::time_point whole_deadline = start + std::chrono::milliseconds(limits.deadline_ms);
+    const Clock::time_point earlier_deadline = std::min(head_deadline, whole_deadline);
+
+    uint64_t offset = SideFileSize(folder, tmp);
     std::string extra, tag;
     if (offset > 0) {
-        if (ReadTag(tagfile, tag)) {
+        if (ReadTag(folder, tagfile, tag)) {
             extra = "If-Range: " + tag + "\r\nRange: bytes=" + std::to_string(offset) + "-\r\n";
         } else {
             Http_DropSideFiles(local);
@@ -223,17 +260,52 @@ Http_Result Fetch(const Http_Server& server, const std::string& remote, const st
     bool length_known = false;
     uint64_t length = 0, received = 0;
     std::string body;
+    auto too_large = [&]() {
+        std::printf("more than %llu bytes: not taken\n", static_cast<unsigned long long>(limits.max_size));
+        sock.Close();
+        out.Close();
+        Http_DropSideFiles(local);
+        Http_Result r = Fatal("File Too Large");
+        r.too_large = true;
+        return r;
+    };
     // Big reads: at 2 KiB a read, the system calls alone cost more than the transfer on loopback.
     std::vector<char> chunk(64 * 1024);
     for (;;) {
-        ssize_t n = recv(sock.fd, chunk.data(), chunk.size(), 0);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Fatal("Connection Timed Out");
-        if (n <= 0) {
+        const Clock::time_point* deadline = nullptr;
+        if (response.state != Http_Response::Body) deadline = limits.deadline_ms > 0 ? &earlier_deadline : &head_deadline;
+        else if (limits.deadline_ms > 0) deadline = &whole_deadline;
+        bool by_deadline;
+        pollfd p{sock.fd, POLLIN, 0};
+        int ready = poll(&p, 1, Wait_Ms(server.idle_ms, deadline, by_deadline));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready == 0) {
+            if (!by_deadline) return Fatal("Connection Timed Out");
+            std::printf("not done in %d ms: given up\n",
+                        int(std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - start).count()));
+            return Fatal("Download Too Slow");
+        }
+        ssize_t n = recv(sock.fd, chunk.data(), chunk.size(), MSG_DONTWAIT);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+        if (n < 0) {
+            // A reset is no end of the content, even of one without a length: nothing tells
+            // how much of it is missing.
+            std::printf("receiving failed: %s\n", std::strerror(errno));
+            Http_Result r = Fatal("Connection Lost");
+            r.cut = response.state == Http_Response::Body;
+            return r;
+        }
+        if (n == 0) {
             // A close is the end of a body without a length; anywhere else the answer is short,
             // and what arrived stays in the side file for the next run to resume.
             if (response.state == Http_Response::Body && !length_known) break;
-            return Fatal("Invalid HTTP Response");
+            Http_Result r = Fatal("Invalid HTTP Response");
+            if (response.state == Http_Response::Body) {
+                std::printf("cut short after %llu of %llu bytes\n", static_cast<unsigned long long>(received),
+                            static_cast<unsigned long long>(length));
+                r.cut = true;
+            }
+            return r;
         }
         body.clear();
         Http_Response::State before = response.state;
@@ -242,7 +314,7 @@ Http_Result Fetch(const Http_Server& server, const std::string& remote, const st
             return Fatal("Invalid HTTP Response");
         }
         if (response.state == Http_Response::Body && before != Http_Response::Body) {
-            std::printf("%d %s\n%s\n", response.status, response.reason.c_str(), response.block.c_str());
+            Log_Head(response);
             Answer answer = Judge(response, offset, length_known, length);
             if (answer == Answer::Invalid) return Fatal("Invalid HTTP Response");
             if (answer == Answer::Again) {
@@ -250,27 +322,30 @@ Http_Result Fetch(const Http_Server& server, const std::string& remote, const st
                 sock.Close();
                 Http_DropSideFiles(local);
                 if (again) return Fatal("Invalid HTTP Response");
-                return Fetch(server, remote, local, true);
+                return Fetch(server, remote, local, limits, start, true);
             }
+            if (answer == Answer::Whole) offset = 0;
+            if (limits.max_size && length_known && length > limits.max_size - std::min(offset, limits.max_size))
+                return too_large();
             int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC;
             if (answer == Answer::Rest) {
                 Gui_SetStatus("Continuing Download");
                 flags |= O_APPEND;
             } else {
                 // A fresh file, not whatever else may have taken the name meanwhile.
-                unlink(tmp.c_str());
+                unlinkat(folder, tmp.c_str(), 0);
                 flags |= O_EXCL;
-                offset = 0;
             }
-            out.fd = open(tmp.c_str(), flags, 0644);
+            out.fd = openat(folder, tmp.c_str(), flags, 0644);
             struct stat st;
             if (out.fd < 0 || fstat(out.fd, &st) != 0 || !S_ISREG(st.st_mode)) return Fatal("Error Writing File");
-            if (!WriteTag(tagfile, response.headers)) return Fatal("Error Writing File");
+            if (!WriteTag(folder, tagfile, response.headers)) return Fatal("Error Writing File");
         }
         if (response.state != Http_Response::Body) continue;
         // Bytes past the stated length are not part of the file.
         size_t take = body.size();
         if (length_known && take > length - received) take = size_t(length - received);
+        if (limits.max_size && offset + received + take > limits.max_size) return too_large();
         if (take && !WriteAll(out.fd, body.data(), take)) return Fatal("Error Writing File");
         received += take;
         Gui_SetProgress(received, length_known ? length : 0);
@@ -280,6 +355,13 @@ Http_Result Fetch(const Http_Server& server, const std::string& remote, const st
     Http_Result r;
     r.ok = true;
     return r;
+}
+
+// A path below the current folder, found for the calls that take one as text.
+bool Find_Local(const std::string& local, Path_At& at) {
+    if (Path_Find(local, at) == Path_Found::Found) return true;
+    Gui_SetFile(local);
+    return false;
 }
 
 } // namespace
@@ -402,20 +484,41 @@ Http_Response::State Http_Response::feed(const char* data, size_t size, std::str
     return state = Body;
 }
 
+int Http_Deadline(const Http_Server& server) {
+    return server.connect_ms + 2 * server.idle_ms;
+}
+
+void Http_DropSideFiles(const Path_At& local) {
+    unlinkat(local.folder, (local.name + ".tmp").c_str(), 0);
+    unlinkat(local.folder, (local.name + ".tag").c_str(), 0);
+}
+
 void Http_DropSideFiles(const std::string& local) {
-    unlink((local + ".tmp").c_str());
-    unlink((local + ".tag").c_str());
+    Path_At at;
+    if (Path_Find(local, at) == Path_Found::Found) Http_DropSideFiles(at);
 }
 
-Http_Result Http_Fetch(const Http_Server& server, const std::string& remote, const std::string& local) {
-    return Fetch(server, remote, local, false);
+Http_Result Http_Fetch(const Http_Server& server, const std::string& remote, const Path_At& local,
+                       const Http_Limits& limits) {
+    return Fetch(server, remote, local, limits, Clock::now(), false);
 }
 
-Http_Result Http_Download(const Http_Server& server, const std::string& remote, const std::string& local) {
-    Http_Result r = Http_Fetch(server, remote, local);
+Http_Result Http_Fetch(const Http_Server& server, const std::string& remote, const std::string& local,
+                       const Http_Limits& limits) {
+    Path_At at;
+    if (!Find_Local(local, at)) return Fatal("Error Writing File");
+    return Http_Fetch(server, remote, at, limits);
+}
+
+Http_Result Http_Download(const Http_Server& server, const std::string& remote, const std::string& local,
+                          const Http_Limits& limits) {
+    Path_At at;
+    if (!Find_Local(local, at)) return Fatal("Error Writing File");
+    Http_Result r = Http_Fetch(server, remote, at, limits);
     if (!r.ok) return r;
-    if (std::rename((local + ".tmp").c_str(), local.c_str()) != 0) return Fatal("Error Renaming File");
-    unlink((local + ".tag").c_str());
+    if (renameat(at.folder, (at.name + ".tmp").c_str(), at.folder, at.name.c_str()) != 0)
+        return Fatal("Error Renaming File");
+    unlinkat(at.folder, (at.name + ".tag").c_str(), 0);
     return r;
 }
 

@@ -6,6 +6,8 @@
 #include <map>
 #include <string>
 
+#include "patchling/list.h"
+
 namespace patchling {
 
 struct Http_Server {
@@ -14,6 +16,10 @@ struct Http_Server {
     int connect_ms = 10000; // to open the connection
     int idle_ms = 20000;    // the longest silence while sending or receiving
 };
+
+/// The longest a response may take to bring its status line and headers, and the whole
+/// checksum list: one connect timeout and two of silence.
+int Http_Deadline(const Http_Server& server);
 
 /// Header values by lower-cased name; a later line of the same name replaces the earlier one.
 typedef std::map<std::string, std::string> Http_Headers;
@@ -54,18 +60,32 @@ private:
     std::string buffer;
 };
 
-struct Http_Result {
-    bool ok = false;
-    std::string fatal; // the status-line message when not ok
+/// What one download may take beyond the silence rule.
+struct Http_Limits {
+    uint64_t max_size = 0; // the most content taken, 0 for no cap; more fails and leaves no side file
+    int deadline_ms = 0;   // the longest the whole download may take, 0 for none
 };
 
-/// Fetches remote into the side file local + ".tmp", resuming from its size when local + ".tag"
-/// holds the entity tag it belongs to. ok once the whole content is there; otherwise the side
-/// files are kept for a later resume. local itself is never touched.
-Http_Result Http_Fetch(const Http_Server& server, const std::string& remote, const std::string& local);
+struct Http_Result {
+    bool ok = false;
+    bool cut = false;       // the body broke off early; what came stays in the side files
+    bool too_large = false; // the content is over the cap; no side file is left
+    std::string fatal;      // the status-line message when not ok
+};
+
+/// Fetches remote into the side file local.name + ".tmp" in local.folder, resuming from its
+/// size when the ".tag" side file holds the entity tag it belongs to. ok once the whole content
+/// is there; otherwise the side files are kept for a later resume. local itself is never touched.
+Http_Result Http_Fetch(const Http_Server& server, const std::string& remote, const Path_At& local,
+                       const Http_Limits& limits = Http_Limits());
+/// The same for a path below the current folder, found without following links.
+Http_Result Http_Fetch(const Http_Server& server, const std::string& remote, const std::string& local,
+                       const Http_Limits& limits = Http_Limits());
 /// Http_Fetch, then the side file renamed into place as local and the tag dropped.
-Http_Result Http_Download(const Http_Server& server, const std::string& remote, const std::string& local);
-/// Removes local + ".tmp" and local + ".tag".
+Http_Result Http_Download(const Http_Server& server, const std::string& remote, const std::string& local,
+                          const Http_Limits& limits = Http_Limits());
+/// Removes the ".tmp" and ".tag" side files of local.
+void Http_DropSideFiles(const Path_At& local);
 void Http_DropSideFiles(const std::string& local);
 
 } // namespace patchling

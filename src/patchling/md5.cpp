@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cassert>
+#include <cerrno>
 #include <cstring>
 #include <iostream>
 #include <memory>
@@ -12,24 +14,39 @@
 namespace patchling {
 namespace {
 
-// The per-step shift amounts, four for each round.
-const int kShift[4][4] = {{7, 12, 17, 22}, {5, 9, 14, 20}, {4, 11, 16, 23}, {6, 10, 15, 21}};
-
-// The additive constants: the integer part of 2^32 * |sin(i + 1)|, i in radians.
-const uint32_t kSine[64] = {
-    0xd76aa478, 0xe8c7b756, 0x242070db, 0xc1bdceee, 0xf57c0faf, 0x4787c62a, 0xa8304613, 0xfd469501,
-    0x698098d8, 0x8b44f7af, 0xffff5bb1, 0x895cd7be, 0x6b901122, 0xfd987193, 0xa679438e, 0x49b40821,
-    0xf61e2562, 0xc040b340, 0x265e5a51, 0xe9b6c7aa, 0xd62f105d, 0x02441453, 0xd8a1e681, 0xe7d3fbc8,
-    0x21e1cde6, 0xc33707d6, 0xf4d50d87, 0x455a14ed, 0xa9e3e905, 0xfcefa3f8, 0x676f02d9, 0x8d2a4c8a,
-    0xfffa3942, 0x8771f681, 0x6d9d6122, 0xfde5380c, 0xa4beea44, 0x4bdecfa9, 0xf6bb4b60, 0xbebfbc70,
-    0x289b7ec6, 0xeaa127fa, 0xd4ef3085, 0x04881d05, 0xd9d4d039, 0xe6db99e5, 0x1fa27cf8, 0xc4ac5665,
-    0xf4292244, 0x432aff97, 0xab9423a7, 0xfc93a039, 0x655b59c3, 0x8f0ccc92, 0xffeff47d, 0x85845dd1,
-    0x6fa87e4f, 0xfe2ce6e0, 0xa3014314, 0x4e0811a1, 0xf7537e82, 0xbd3af235, 0x2ad7d2bb, 0xeb86d391};
-
 inline uint32_t Rotate(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
 
 void Misuse(const char* text) {
     std::cerr << text << std::endl;
+}
+
+// The four rounds' mixing functions, written so that each costs as few operations as it can:
+// F and I as selects, G as two disjoint halves that may be added instead of or-ed.
+template <int S>
+inline void Round_F(uint32_t& a, uint32_t b, uint32_t c, uint32_t d, uint32_t x, uint32_t t) {
+    a = b + Rotate(a + (d ^ (b & (c ^ d))) + x + t, S);
+}
+template <int S>
+inline void Round_G(uint32_t& a, uint32_t b, uint32_t c, uint32_t d, uint32_t x, uint32_t t) {
+    a = b + Rotate(a + x + t + (~d & c) + (d & b), S);
+}
+template <int S>
+inline void Round_H(uint32_t& a, uint32_t b, uint32_t c, uint32_t d, uint32_t x, uint32_t t) {
+    a = b + Rotate(a + (b ^ c ^ d) + x + t, S);
+}
+template <int S>
+inline void Round_I(uint32_t& a, uint32_t b, uint32_t c, uint32_t d, uint32_t x, uint32_t t) {
+    a = b + Rotate(a + (c ^ (b | ~d)) + x + t, S);
+}
+
+inline uint32_t Word(const unsigned char* p) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    uint32_t w;
+    std::memcpy(&w, p, 4);
+    return w;
+#else
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+#endif
 }
 
 } // namespace
@@ -52,34 +69,92 @@ MD5::MD5(FILE* file) : MD5() {
     finalize();
 }
 
-void MD5::transform(const unsigned char block[64]) {
-    if (finalized) return;
-    uint32_t x[16];
-    for (int i = 0; i < 16; ++i)
-        x[i] = uint32_t(block[i * 4]) | uint32_t(block[i * 4 + 1]) << 8 | uint32_t(block[i * 4 + 2]) << 16 |
-               uint32_t(block[i * 4 + 3]) << 24;
+// The chaining words stay in registers from one block to the next; each block's sixteen words
+// are read once, straight from the input.
+void MD5::transform(const unsigned char* blocks, size_t n) {
+    assert(!finalized);
     uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
-    // Each round is written out on its own so that the compiler can unroll it: a step chooses
-    // its word by the round's order and rotates the four registers.
-    auto step = [&](uint32_t f, int i, int g) {
-        uint32_t next = b + Rotate(a + f + kSine[i] + x[g], kShift[i / 16][i % 4]);
-        a = d;
-        d = c;
-        c = b;
-        b = next;
-    };
-#pragma GCC unroll 16
-    for (int i = 0; i < 16; ++i) step((b & c) | (~b & d), i, i);
-#pragma GCC unroll 16
-    for (int i = 16; i < 32; ++i) step((b & d) | (c & ~d), i, (5 * i + 1) % 16);
-#pragma GCC unroll 16
-    for (int i = 32; i < 48; ++i) step(b ^ c ^ d, i, (3 * i + 5) % 16);
-#pragma GCC unroll 16
-    for (int i = 48; i < 64; ++i) step(c ^ (b | ~d), i, (7 * i) % 16);
-    state[0] += a;
-    state[1] += b;
-    state[2] += c;
-    state[3] += d;
+    for (; n > 0; --n, blocks += 64) {
+        uint32_t x[16];
+        for (int i = 0; i < 16; ++i) x[i] = Word(blocks + 4 * i);
+        const uint32_t a0 = a, b0 = b, c0 = c, d0 = d;
+        Round_F<7>(a, b, c, d, x[0], 0xd76aa478);
+        Round_F<12>(d, a, b, c, x[1], 0xe8c7b756);
+        Round_F<17>(c, d, a, b, x[2], 0x242070db);
+        Round_F<22>(b, c, d, a, x[3], 0xc1bdceee);
+        Round_F<7>(a, b, c, d, x[4], 0xf57c0faf);
+        Round_F<12>(d, a, b, c, x[5], 0x4787c62a);
+        Round_F<17>(c, d, a, b, x[6], 0xa8304613);
+        Round_F<22>(b, c, d, a, x[7], 0xfd469501);
+        Round_F<7>(a, b, c, d, x[8], 0x698098d8);
+        Round_F<12>(d, a, b, c, x[9], 0x8b44f7af);
+        Round_F<17>(c, d, a, b, x[10], 0xffff5bb1);
+        Round_F<22>(b, c, d, a, x[11], 0x895cd7be);
+        Round_F<7>(a, b, c, d, x[12], 0x6b901122);
+        Round_F<12>(d, a, b, c, x[13], 0xfd987193);
+        Round_F<17>(c, d, a, b, x[14], 0xa679438e);
+        Round_F<22>(b, c, d, a, x[15], 0x49b40821);
+
+        Round_G<5>(a, b, c, d, x[1], 0xf61e2562);
+        Round_G<9>(d, a, b, c, x[6], 0xc040b340);
+        Round_G<14>(c, d, a, b, x[11], 0x265e5a51);
+        Round_G<20>(b, c, d, a, x[0], 0xe9b6c7aa);
+        Round_G<5>(a, b, c, d, x[5], 0xd62f105d);
+        Round_G<9>(d, a, b, c, x[10], 0x02441453);
+        Round_G<14>(c, d, a, b, x[15], 0xd8a1e681);
+        Round_G<20>(b, c, d, a, x[4], 0xe7d3fbc8);
+        Round_G<5>(a, b, c, d, x[9], 0x21e1cde6);
+        Round_G<9>(d, a, b, c, x[14], 0xc33707d6);
+        Round_G<14>(c, d, a, b, x[3], 0xf4d50d87);
+        Round_G<20>(b, c, d, a, x[8], 0x455a14ed);
+        Round_G<5>(a, b, c, d, x[13], 0xa9e3e905);
+        Round_G<9>(d, a, b, c, x[2], 0xfcefa3f8);
+        Round_G<14>(c, d, a, b, x[7], 0x676f02d9);
+        Round_G<20>(b, c, d, a, x[12], 0x8d2a4c8a);
+
+        Round_H<4>(a, b, c, d, x[5], 0xfffa3942);
+        Round_H<11>(d, a, b, c, x[8], 0x8771f681);
+        Round_H<16>(c, d, a, b, x[11], 0x6d9d6122);
+        Round_H<23>(b, c, d, a, x[14], 0xfde5380c);
+        Round_H<4>(a, b, c, d, x[1], 0xa4beea44);
+        Round_H<11>(d, a, b, c, x[4], 0x4bdecfa9);
+        Round_H<16>(c, d, a, b, x[7], 0xf6bb4b60);
+        Round_H<23>(b, c, d, a, x[10], 0xbebfbc70);
+        Round_H<4>(a, b, c, d, x[13], 0x289b7ec6);
+        Round_H<11>(d, a, b, c, x[0], 0xeaa127fa);
+        Round_H<16>(c, d, a, b, x[3], 0xd4ef3085);
+        Round_H<23>(b, c, d, a, x[6], 0x04881d05);
+        Round_H<4>(a, b, c, d, x[9], 0xd9d4d039);
+        Round_H<11>(d, a, b, c, x[12], 0xe6db99e5);
+        Round_H<16>(c, d, a, b, x[15], 0x1fa27cf8);
+        Round_H<23>(b, c, d, a, x[2], 0xc4ac5665);
+
+        Round_I<6>(a, b, c, d, x[0], 0xf4292244);
+        Round_I<10>(d, a, b, c, x[7], 0x432aff97);
+        Round_I<15>(c, d, a, b, x[14], 0xab9423a7);
+        Round_I<21>(b, c, d, a, x[5], 0xfc93a039);
+        Round_I<6>(a, b, c, d, x[12], 0x655b59c3);
+        Round_I<10>(d, a, b, c, x[3], 0x8f0ccc92);
+        Round_I<15>(c, d, a, b, x[10], 0xffeff47d);
+        Round_I<21>(b, c, d, a, x[1], 0x85845dd1);
+        Round_I<6>(a, b, c, d, x[8], 0x6fa87e4f);
+        Round_I<10>(d, a, b, c, x[15], 0xfe2ce6e0);
+        Round_I<15>(c, d, a, b, x[6], 0xa3014314);
+        Round_I<21>(b, c, d, a, x[13], 0x4e0811a1);
+        Round_I<6>(a, b, c, d, x[4], 0xf7537e82);
+        Round_I<10>(d, a, b, c, x[11], 0xbd3af235);
+        Round_I<15>(c, d, a, b, x[2], 0x2ad7d2bb);
+        Round_I<21>(b, c, d, a, x[9], 0xeb86d391);
+
+        a += a0;
+        b += b0;
+        c += c0;
+        d += d0;
+    }
+    state[0] = a;
+    state[1] = b;
+    state[2] = c;
+    state[3] = d;
 }
 
 void MD5::update(const unsigned char* input, size_t length) {
@@ -93,8 +168,10 @@ void MD5::update(const unsigned char* input, size_t length) {
     if (used + length >= 64) {
         i = 64 - used;
         std::memcpy(buffer + used, input, i);
-        transform(buffer);
-        for (; i + 64 <= length; i += 64) transform(input + i);
+        transform(buffer, 1);
+        size_t whole = (length - i) / 64;
+        transform(input + i, whole);
+        i += whole * 64;
         used = 0;
     }
     if (length > i) std::memcpy(buffer + used, input + i, length - i);
@@ -172,28 +249,34 @@ std::ostream& operator<<(std::ostream& out, MD5& md5) {
 }
 
 std::string md5_file(const std::string& path) {
-    int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    return md5_file(AT_FDCWD, path);
+}
+
+std::string md5_file(int folder, const std::string& name) {
+    int fd = openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return "0";
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
         return "0";
     }
-    FILE* file = fdopen(fd, "rb");
-    if (!file) {
-        close(fd);
-        return "0";
-    }
-    // A larger stream buffer: the digest still takes 1024 bytes at a time, but reads go to the
-    // disk in big pieces.
-    std::setvbuf(file, nullptr, _IOFBF, 1 << 16);
+    posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    // Big reads straight into a buffer the digest takes whole: no stream buffer copying, and
+    // the buffer still fits the cache next to the transform.
+    const size_t kChunk = 256 * 1024;
+    std::unique_ptr<unsigned char[]> chunk(new unsigned char[kChunk]);
     MD5 md5;
-    unsigned char chunk[1024];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) md5.update(chunk, n);
-    bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) return "0";
+    for (;;) {
+        ssize_t n = read(fd, chunk.get(), kChunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            close(fd);
+            return "0";
+        }
+        if (n == 0) break;
+        md5.update(chunk.get(), size_t(n));
+    }
+    close(fd);
     md5.finalize();
     return md5.hex();
 }

@@ -39,7 +39,8 @@ public:
     friend std::ostream& operator<<(std::ostream& out, MD5& md5);
 
 private:
-    void transform(const unsigned char block[64]);
+    /// Runs n whole 64-byte blocks through the rounds.
+    void transform(const unsigned char* blocks, size_t n);
 
     uint32_t state[4];
     uint64_t count; // bits fed so far
@@ -51,5 +52,7 @@ private:
 /// The digest of a regular file as 32 hex digits; "0" when it is missing, not a regular file
 /// (links are not followed) or cannot be read.
 std::string md5_file(const std::string& path);
+/// The same for a name in an open folder (or AT_FDCWD); the name itself is not followed either.
+std::string md5_file(int folder, const std::string& name);
 
 } // namespace patchling

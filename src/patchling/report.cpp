@@ -21,6 +21,20 @@ bool Report_DialogsAllowed() {
     return Display_Present();
 }
 
+std::string Report_Printable(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (c < 0x20 || c == 0x7f) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", unsigned(c));
+            out += hex;
+        } else {
+            out += char(c);
+        }
+    }
+    return out;
+}
+
 std::string Report_Text(const std::string& source, const std::string& function, int line,
                         const std::string& message) {
     return "Error:" + source + ":" + function + ":" + std::to_string(line) + ":\t" + message;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "patchling/gui.h"
 #include "patchling/list.h"
@@ -22,7 +23,7 @@ namespace {
 
 // The running updater downloads its new copy under a name of its own, so that neither the
 // running file nor a pending copy from an earlier run is touched before the new one is verified.
-const char kSelfDownload[] = "./patchling.next";
+const char kSelfDownload[] = "patchling.next";
 
 bool Read_List(std::string& text) {
     int fd = open("md5.txt", O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
@@ -48,8 +49,8 @@ bool Read_List(std::string& text) {
     return true;
 }
 
-bool Looks_Executable(const std::string& path) {
-    int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+bool Looks_Executable(int folder, const std::string& name) {
+    int fd = openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return false;
     char head[4] = {};
     ssize_t n = read(fd, head, sizeof head);
@@ -58,60 +59,111 @@ bool Looks_Executable(const std::string& path) {
 }
 
 // The verified side file takes the place of the installed one in one rename, keeping its mode.
-bool Install(const std::string& tmp, const std::string& target) {
+bool Install(int folder, const std::string& tmp, const std::string& target) {
     struct stat old;
-    if (lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
-        chmod(tmp.c_str(), old.st_mode & 07777);
-    else if (Looks_Executable(tmp))
-        chmod(tmp.c_str(), 0755);
-    return std::rename(tmp.c_str(), target.c_str()) == 0;
+    if (fstatat(folder, target.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode))
+        fchmodat(folder, tmp.c_str(), old.st_mode & 07777, 0);
+    else if (Looks_Executable(folder, tmp))
+        fchmodat(folder, tmp.c_str(), 0755, 0);
+    return renameat(folder, tmp.c_str(), folder, target.c_str()) == 0;
+}
+
+void Warn(const std::string& path, const char* text) {
+    Gui_SetFile(path);
+    Gui_Warn(text);
 }
 
 // Fetches one listed file and installs it when its digest matches; false after a fatal message.
+// Folders made for a file that does not arrive go again once they are empty.
 bool Update_File(const Http_Server& server, const List_Entry& entry) {
+    std::vector<std::string> made;
     size_t slash = entry.path.rfind('/');
-    if (slash != std::string::npos && slash > 0) Dir_CreatePath(entry.path.substr(0, slash));
-    bool self = entry.path == kSelfPath;
-    const std::string local = self ? kSelfDownload : entry.path;
-    Http_Result r = Http_Fetch(server, kBasePath + entry.path, local);
+    Path_Found found = Path_Found::Found;
+    if (slash != std::string::npos && slash > 1) found = Dir_CreatePath(entry.path.substr(0, slash), made);
+    Path_At at;
+    if (found == Path_Found::Found) found = Path_Find(entry.path, at);
+    if (found == Path_Found::Crossed) {
+        Path_RemoveEmpty(made);
+        Warn(entry.path, "Unsafe Path Skipped");
+        return true;
+    }
+    if (found != Path_Found::Found) {
+        Path_RemoveEmpty(made);
+        Gui_SetFile(entry.path);
+        Gui_Fatal("Error Writing File");
+        return false;
+    }
+    const std::string target = at.name;
+    if (entry.path == kSelfPath) {
+        at.name = kSelfDownload;
+        at.path = std::string("./") + kSelfDownload;
+    }
+    const std::string tmp = at.name + ".tmp";
+    Http_Result r = Http_Fetch(server, kBasePath + entry.path, at);
+    if (!r.ok && r.cut) {
+        // What came stays for the next run to resume; the other files need not wait for it.
+        Warn(entry.path, "Checksum Failed!");
+        return true;
+    }
     if (!r.ok) {
+        Path_RemoveEmpty(made);
         Gui_Fatal(r.fatal);
         return false;
     }
-    const std::string tmp = local + ".tmp";
-    if (md5_file(tmp) != entry.hash) {
+    if (md5_file(at.folder, tmp) != entry.hash) {
         // A bad copy must not be resumed onto either: the next run fetches it afresh.
-        Http_DropSideFiles(local);
-        Gui_SetFile(entry.path);
-        Gui_Warn("Checksum Failed!");
+        Http_DropSideFiles(at);
+        Path_RemoveEmpty(made);
+        Warn(entry.path, "Checksum Failed!");
         return true;
     }
     bool installed;
-    if (self) {
-        installed = chmod(tmp.c_str(), 0755) == 0 && std::rename(tmp.c_str(), kPendingPath) == 0;
+    if (entry.path == kSelfPath) {
+        installed = fchmodat(at.folder, tmp.c_str(), 0755, 0) == 0 &&
+                    renameat(at.folder, tmp.c_str(), at.folder, kPendingPath) == 0;
     } else {
-        installed = Install(tmp, entry.path);
+        installed = Install(at.folder, tmp, target);
     }
     if (!installed) {
         Gui_SetFile(entry.path);
         Gui_Fatal("Error Renaming File");
         return false;
     }
-    unlink((local + ".tag").c_str());
+    unlinkat(at.folder, (at.name + ".tag").c_str(), 0);
     return true;
+}
+
+// What a line finds in the installation: the digest of its file, or why it is left alone.
+enum class Local { Digest, Unsafe, NotAFile };
+
+Local Look(const List_Entry& entry, std::string& digest) {
+    digest = "0";
+    Path_At at;
+    Path_Found found = Path_Find(entry.path, at);
+    if (found == Path_Found::Crossed) return Local::Unsafe;
+    if (found != Path_Found::Found) return Local::Digest;
+    struct stat st;
+    if (fstatat(at.folder, at.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return Local::Digest;
+    // A link in the last place is replaced by the file, never followed; a folder or anything
+    // else there cannot be.
+    if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return Local::NotAFile;
+    digest = md5_file(at.folder, at.name);
+    return Local::Digest;
 }
 
 } // namespace
 
-void Dir_CreatePath(const std::string& path) {
-    for (size_t i = 1; i <= path.size(); ++i)
-        if (i == path.size() || path[i] == '/') mkdir(path.substr(0, i).c_str(), 0755);
+Path_Found Dir_CreatePath(const std::string& path, std::vector<std::string>& made) {
+    return Path_MakeFolders(path, made);
 }
 
 int Update_Run(const Http_Server& server) {
-    Http_Result r = Http_Download(server, std::string(kBasePath) + "md5.txt", "md5.txt");
+    Http_Limits list_limits;
+    list_limits.max_size = uint64_t(kMaxListSize);
+    list_limits.deadline_ms = Http_Deadline(server);
+    Http_Result r = Http_Download(server, std::string(kBasePath) + "md5.txt", "md5.txt", list_limits);
     if (!r.ok) {
-        Gui_Fatal(r.fatal);
+        Gui_Fatal(r.too_large ? "Checksum File Too Large" : r.fatal);
         return 1;
     }
     std::string text;
@@ -120,20 +172,26 @@ int Update_Run(const Http_Server& server) {
         return 1;
     }
     List list = List_Parse(text);
-    for (const std::string& path : list.unsafe) {
-        Gui_SetFile(path);
-        Gui_Warn("Unsafe Path Skipped");
-    }
+    for (const std::string& path : list.unsafe) Warn(path, "Unsafe Path Skipped");
     for (const List_Entry& entry : list.entries) {
-        if (entry.hash == md5_file(entry.path)) continue;
+        std::string digest;
+        Local local = Look(entry, digest);
+        if (local == Local::Unsafe) {
+            Warn(entry.path, "Unsafe Path Skipped");
+            continue;
+        }
+        if (entry.hash == digest) continue;
+        if (local == Local::NotAFile) {
+            Warn(entry.path, "Not a File, Skipped");
+            continue;
+        }
         if (entry.hash == "0") {
             // Only a regular file has a digest other than "0", so nothing else gets here; and the
             // running updater is never removed from under itself.
             if (entry.path == kSelfPath) continue;
-            if (unlink(entry.path.c_str()) != 0) {
-                Gui_SetFile(entry.path);
-                Gui_Warn("Deleting Failed!");
-            }
+            Path_At at;
+            if (Path_Find(entry.path, at) != Path_Found::Found || unlinkat(at.folder, at.name.c_str(), 0) != 0)
+                Warn(entry.path, "Deleting Failed!");
             continue;
         }
         if (!Update_File(server, entry)) return 1;

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "patchling/http.h"
+#include "patchling/list.h"
 
 namespace patchling {
 
@@ -16,8 +18,9 @@ extern const char kPendingPath[];
 /// The longest checksum list read.
 constexpr long kMaxListSize = 16L << 20;
 
-/// Creates every folder along a '/'-separated path; existing ones are fine.
-void Dir_CreatePath(const std::string& path);
+/// Creates every folder along a '/'-separated path below the current folder, never through a
+/// link; existing ones are fine. Those it made are appended to made, outermost first.
+Path_Found Dir_CreatePath(const std::string& path, std::vector<std::string>& made);
 
 /// One pass over the list. 0 when done; 1 after a fatal message (nothing more is changed then).
 int Update_Run(const Http_Server& server);

@@ -11,6 +11,7 @@
 #include "patchling/md5.h"
 #include "support/program.h"
 #include "support/servers.h"
+#include "title.h"
 
 namespace {
 
@@ -237,13 +238,11 @@ TEST_F(Patchling, ADeadOrSilentServerIsFatalAndChangesNothing) {
     EXPECT_FALSE(File_Exists(install / "launched"));
 }
 
-const char kTitle[] = "Ride the grid, light the dark";
-
 TEST_F(Patchling, WithAWindowAFatalMessageStaysUntilTheWindowIsClosed) {
     if (testkit::Env("DISPLAY").empty()) GTEST_SKIP() << "needs a display";
     Settings(testkit::Free_Port());
     testkit::Program p(install / "patchling", {}, Environment(true), user.path());
-    unsigned long window = testkit::FindWindow(kTitle, 20);
+    unsigned long window = testkit::FindWindow(title::kTagline, 20);
     ASSERT_NE(window, 0u);
     int code = -1;
     EXPECT_FALSE(p.Wait(1.0, &code));
@@ -263,7 +262,7 @@ TEST_F(Patchling, ClosingTheWindowLetsTheUpdateFinish) {
     ASSERT_TRUE(slow.Started());
     Settings(slow.Port());
     testkit::Program p(install / "patchling", {}, Environment(true), user.path());
-    unsigned long window = testkit::FindWindow(kTitle, 20);
+    unsigned long window = testkit::FindWindow(title::kTagline, 20);
     ASSERT_NE(window, 0u);
     ASSERT_TRUE(testkit::CloseWindow(window));
     int code = -1;
@@ -273,6 +272,43 @@ TEST_F(Patchling, ClosingTheWindowLetsTheUpdateFinish) {
     for (int i = 0; i < 100 && !File_Exists(install / "launched"); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_TRUE(File_Exists(install / "launched"));
+}
+
+TEST_F(Patchling, ASignalWithTheWindowOpenEndsTheUpdater) {
+    if (testkit::Env("DISPLAY").empty()) GTEST_SKIP() << "needs a display";
+    const std::string data = Bytes(100000, 8);
+    const std::string list = Digest(data) + ":./f\n";
+    for (int sig : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(sig);
+        File_Write(install / "f", "old");
+        unlink((install / "f.tmp").c_str());
+        unlink((install / "f.tag").c_str());
+        // The rest of the file comes soon after the signal: an updater that lives on installs it.
+        testkit::ScriptedServer server(
+            {{testkit::Send("HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(list.size()) + "\r\n\r\n" + list)},
+             {testkit::Send("HTTP/1.0 200 OK\r\nContent-Length: 100000\r\nETag: \"f\"\r\n\r\n" + data.substr(0, 1000)),
+              testkit::Pause(1500), testkit::Send(data.substr(1000))}});
+        Settings(server.Port());
+        // A test run in the background inherits an ignored SIGINT; the updater is to see the default.
+        struct sigaction plain {}, before {};
+        plain.sa_handler = SIG_DFL;
+        sigaction(SIGINT, &plain, &before);
+        testkit::Program p(install / "patchling", {}, Environment(true), user.path());
+        sigaction(SIGINT, &before, nullptr);
+        ASSERT_NE(testkit::FindWindow(title::kTagline, 20), 0u);
+        for (int i = 0; i < 500 && Size(install / "f.tmp") < 1000; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_EQ(Size(install / "f.tmp"), 1000) << Log();
+        kill(p.Pid(), sig);
+        int code = -1;
+        ASSERT_TRUE(p.Wait(10, &code));
+        EXPECT_EQ(code, 128 + sig) << Log();
+        EXPECT_EQ(ReadFile(install / "f"), "old");
+        EXPECT_EQ(ReadFile(install / "f.tmp"), data.substr(0, 1000));
+        EXPECT_EQ(ReadFile(install / "f.tag"), "\"f\"");
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_FALSE(File_Exists(install / "launched"));
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include "patchling/gui.h"
 #include "support/program.h"
+#include "title.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ TEST_F(PatchlingWindow, TextsAreDrawnAndAnUnknownCharacterIsReportedOnce) {
 }
 
 TEST_F(PatchlingWindow, ClosingTheWindowEndsOnlyTheWindow) {
-    unsigned long window = testkit::FindWindow("Ride the grid, light the dark", 10);
+    unsigned long window = testkit::FindWindow(title::kTagline, 10);
     ASSERT_NE(window, 0u);
     EXPECT_EQ(testkit::WindowSize(window), std::make_pair(kGuiWidth, kGuiHeight));
     ASSERT_TRUE(testkit::CloseWindow(window));

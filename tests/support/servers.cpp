@@ -148,6 +148,19 @@ Step Hang() {
     return Step{Step::Hang, std::string(), 0};
 }
 
+Step Reset() {
+    return Step{Step::Reset, std::string(), 0};
+}
+
+std::vector<Step> Drip(const std::string& data, int ms) {
+    std::vector<Step> steps;
+    for (char c : data) {
+        steps.push_back(Send(std::string(1, c)));
+        steps.push_back(Pause(ms));
+    }
+    return steps;
+}
+
 ScriptedServer::ScriptedServer(std::vector<std::vector<Step>> s) : scripts(std::move(s)) {
     listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     int yes = 1;
@@ -197,13 +210,29 @@ void ScriptedServer::Serve() {
         }
         const std::vector<Step>& script = scripts.empty() ? std::vector<Step>() : scripts[std::min(served, scripts.size() - 1)];
         ++served;
+        // A pause ends early when the server stops or the peer has closed its end, so that a
+        // long script does not outlive the download it answers.
+        auto wait = [&](int ms) {
+            auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+            while (!stopping && (ms < 0 || std::chrono::steady_clock::now() < end)) {
+                pollfd q{fd, POLLIN, 0};
+                char byte;
+                if (poll(&q, 1, 10) == 1 && recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) <= 0) return false;
+            }
+            return !stopping;
+        };
         for (const Step& step : script) {
             if (step.kind == Step::Send) {
                 if (send(fd, step.data.data(), step.data.size(), MSG_NOSIGNAL) < 0) break;
             } else if (step.kind == Step::Pause) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(step.ms));
+                if (!wait(step.ms)) break;
             } else if (step.kind == Step::Hang) {
-                while (!stopping) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                wait(-1);
+                break;
+            } else if (step.kind == Step::Reset) {
+                linger hard{1, 0};
+                setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+                break;
             }
         }
         close(fd);

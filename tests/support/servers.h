@@ -40,18 +40,22 @@ private:
 
 /// One step of a scripted answer.
 struct Step {
-    enum Kind { Send, Pause, Hang, Close } kind;
+    enum Kind { Send, Pause, Hang, Close, Reset } kind;
     std::string data; // for Send
     int ms = 0;       // for Pause
 };
 Step Send(const std::string& data);
 Step Pause(int ms);
 Step Hang();
+/// Ends the connection with a reset instead of an orderly close: the peer's next receive fails.
+Step Reset();
+/// data sent one byte at a time, ms apart.
+std::vector<Step> Drip(const std::string& data, int ms);
 
 class ScriptedServer {
 public:
     /// Answers the n-th connection with scripts[n] (the last one again for any further ones); a
-    /// script closes the connection at its end.
+    /// script closes the connection at its end, and stops early when the peer has gone.
     explicit ScriptedServer(std::vector<std::vector<Step>> scripts);
     ~ScriptedServer();
     int Port() const { return port; }

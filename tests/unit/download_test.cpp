@@ -1,19 +1,30 @@
-// One download against a scripted server on loopback: what ends up installed, which side files
-// stay for a resume, and how the download ends, for whole, resumed, broken and hostile answers.
+// Downloads and whole update runs against a scripted server on loopback: what ends up
+// installed, which side files stay for a resume, what is left alone, and how a run ends, for
+// whole, resumed, broken, slow and hostile answers.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <map>
 
 #include "patchling/gui.h"
 #include "patchling/http.h"
+#include "patchling/md5.h"
+#include "patchling/update.h"
 #include "support/servers.h"
 
 namespace {
 
 using namespace patchling;
+using testkit::Drip;
+using testkit::File_Exists;
 using testkit::Hang;
 using testkit::Pause;
+using testkit::ReadFile;
+using testkit::Reset;
 using testkit::Send;
 using testkit::Step;
 
@@ -197,6 +208,312 @@ TEST_F(Download, SideFilesAreNotFollowedThroughLinks) {
     EXPECT_EQ(testkit::ReadFile("f"), "new");
     // Linked side files count as no partial download at all.
     EXPECT_EQ(server.Requests().at(0).find(kRangeNo), std::string::npos);
+}
+
+TEST_F(Download, AResetIsNoEndOfTheContent) {
+    const struct {
+        const char* name;
+        std::string headers;
+        bool cut; // the body had begun
+    } cases[] = {
+        {"no length", "", true},
+        {"with a length", "Content-Length: 40\r\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testkit::File_Write("f", "old");
+        testkit::ScriptedServer server({{Send(Ok(c.headers, "0:./keep.dat")), Pause(300), Reset()}});
+        Http_Server peer;
+        peer.host = "127.0.0.1";
+        peer.port = server.Port();
+        Http_Result r = Http_Download(peer, "/f", "./f");
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.fatal, "Connection Lost");
+        EXPECT_EQ(r.cut, c.cut);
+        EXPECT_EQ(ReadFile("f"), "old");
+        Http_DropSideFiles("./f");
+    }
+}
+
+TEST_F(Download, TheCapStopsTheDownloadAndLeavesNoSideFile) {
+    const uint64_t cap = 1 << 20;
+    const std::string at_cap(cap, 'x'), past_cap(cap + 1, 'x');
+    const struct {
+        const char* name;
+        std::vector<Step> answer;
+        bool ok;
+    } cases[] = {
+        {"no length, exactly the cap", {Send(Ok("", at_cap))}, true},
+        {"no length, one byte past the cap", {Send(Ok("", past_cap))}, false},
+        {"a stated length past the cap", {Send(Ok("Content-Length: 419430400\r\n", "xx")), Hang()}, false},
+        {"a stated length at the cap", {Send(Ok("Content-Length: " + std::to_string(cap) + "\r\n", at_cap))}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testkit::File_Write("f", "old");
+        testkit::ScriptedServer server({c.answer});
+        Http_Server peer;
+        peer.host = "127.0.0.1";
+        peer.port = server.Port();
+        Http_Limits limits;
+        limits.max_size = cap;
+        auto start = std::chrono::steady_clock::now();
+        Http_Result r = Http_Download(peer, "/f", "./f", limits);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900)) << "waited for more";
+        EXPECT_EQ(r.ok, c.ok);
+        EXPECT_EQ(r.too_large, !c.ok);
+        EXPECT_EQ(ReadFile("f"), c.ok ? at_cap : "old");
+        EXPECT_FALSE(File_Exists("f.tmp"));
+        EXPECT_FALSE(File_Exists("f.tag"));
+    }
+}
+
+TEST_F(Download, ServerTextCannotForgeLogLines) {
+    const struct {
+        const char* name;
+        std::string answer;
+        bool ok;
+    } cases[] = {
+        {"a line feed in the status line", "HTTP/1.0 200 OK\nFatal: forged line\x1b[31m\r\n\r\nnew", false},
+        {"an escape in the reason", "HTTP/1.0 200 \x1b[2JOK\r\n\r\nnew", false},
+        {"a line feed and an escape in a header",
+         "HTTP/1.0 200 OK\r\nServer: x\nFatal: forged line\x1b[31m\r\nContent-Length: 3\r\n\r\nnew", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testkit::File_Write("f", "old");
+        testkit::ScriptedServer server({{Send(c.answer)}});
+        Http_Server peer;
+        peer.host = "127.0.0.1";
+        peer.port = server.Port();
+        testing::internal::CaptureStdout();
+        Http_Result r = Http_Download(peer, "/f", "./f");
+        std::fflush(stdout);
+        std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(r.ok, c.ok) << r.fatal;
+        EXPECT_EQ(log.find("\nFatal: forged"), std::string::npos) << log;
+        EXPECT_EQ(log.find('\x1b'), std::string::npos) << log;
+        if (c.ok) {
+            EXPECT_NE(log.find("Server: x\\x0aFatal: forged line\\x1b[31m\n"), std::string::npos) << log;
+        }
+    }
+    // The file line, drawn and logged, is a path of the list: the server's text as well.
+    Gui_SetFile("./a\nFatal: b\x1b[2J");
+    EXPECT_EQ(Gui_File(), "./a\\x0aFatal: b\\x1b[2J");
+}
+
+std::string Digest(const std::string& data) {
+    MD5 md5;
+    md5.update(reinterpret_cast<const unsigned char*>(data.data()), data.size());
+    md5.finalize();
+    return md5.hex();
+}
+
+// Every file and folder below a folder, links not followed: what it is, how big, its digest,
+// its inode.
+std::map<std::string, std::string> Tree(const std::string& root) {
+    std::map<std::string, std::string> tree;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
+        struct stat st;
+        std::string path = e.path().string();
+        if (lstat(path.c_str(), &st) != 0) continue;
+        std::string what = std::to_string(st.st_mode) + " " + std::to_string(st.st_size) + " " +
+                           std::to_string(st.st_ino);
+        if (S_ISREG(st.st_mode)) what += " " + Digest(ReadFile(path));
+        tree[path.substr(root.size())] = what;
+    }
+    return tree;
+}
+
+// A whole run in an installation folder of its own, with a sibling folder outside it.
+class UpdateRun : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(getcwd(previous, sizeof previous));
+        ASSERT_EQ(mkdir(install.c_str(), 0755), 0);
+        ASSERT_EQ(mkdir(outside.c_str(), 0755), 0);
+        ASSERT_EQ(chdir(install.c_str()), 0);
+        Gui_SetWarnPause(0);
+        Path_SetWay(Path_Way::Confined);
+    }
+    void TearDown() override {
+        Path_SetWay(Path_Way::Confined);
+        ASSERT_EQ(chdir(previous), 0);
+    }
+
+    // The list first, then one answer for each file fetched (the last one for any more).
+    int Run(std::vector<std::vector<Step>> answers, int idle_ms = 1000) {
+        server.reset(new testkit::ScriptedServer(std::move(answers)));
+        Http_Server peer;
+        peer.host = "127.0.0.1";
+        peer.port = server->Port();
+        peer.connect_ms = peer.idle_ms = idle_ms;
+        warnings = Gui_Warnings();
+        int code = Update_Run(peer);
+        warnings = Gui_Warnings() - warnings;
+        return code;
+    }
+    // The paths the server was asked for, after the base path.
+    std::vector<std::string> Asked() {
+        std::vector<std::string> paths;
+        for (const std::string& r : server->Requests()) {
+            size_t from = r.find(kBasePath), to = r.find(" HTTP/1.0");
+            paths.push_back(from == std::string::npos || to == std::string::npos
+                                ? r
+                                : r.substr(from + std::strlen(kBasePath), to - from - std::strlen(kBasePath)));
+        }
+        return paths;
+    }
+
+    testkit::TempDir base;
+    const std::string install = base / "install", outside = base / "outside";
+    std::unique_ptr<testkit::ScriptedServer> server;
+    int warnings = 0;
+    char previous[4096];
+};
+
+std::vector<Step> Serves(const std::string& body) {
+    return {Send(Ok("Content-Length: " + std::to_string(body.size()) + "\r\nETag: \"t\"\r\n", body))};
+}
+
+TEST_F(UpdateRun, ALinkedFolderLeadsNowhereOutside) {
+    for (Path_Way way : {Path_Way::Confined, Path_Way::PerName}) {
+        SCOPED_TRACE(way == Path_Way::Confined ? "confined" : "one name at a time");
+        std::filesystem::remove_all(outside);
+        testkit::File_Write(outside + "/victim", "precious");
+        testkit::File_Write(outside + "/victim2", "keep me");
+        testkit::File_Write(outside + "/sub/x", "x");
+        unlink("linkdir");
+        ASSERT_EQ(symlink("../outside", "linkdir"), 0);
+        std::filesystem::remove_all("real");
+        ASSERT_EQ(mkdir("real", 0755), 0);
+        ASSERT_EQ(symlink("../../outside", "real/deeplink"), 0);
+        unlink("inside");
+        const std::map<std::string, std::string> before = Tree(outside);
+        const std::string evil = Digest("evil");
+        const std::string list = evil + ":./linkdir/victim\n0:./linkdir/victim2\n" + evil + ":./linkdir/newfile\n" +
+                                 evil + ":./linkdir/sub/deeper/new\n" + evil + ":./real/deeplink/victim\n" +
+                                 "0:./real/deeplink/victim2\n" + evil + ":./inside\n";
+        Path_SetWay(way);
+        EXPECT_EQ(Run({Serves(list), Serves("evil")}), 0) << Gui_Status();
+        EXPECT_EQ(Tree(outside), before);
+        EXPECT_EQ(ReadFile("inside"), "evil");
+        EXPECT_EQ(warnings, 6);
+        EXPECT_EQ(Asked(), (std::vector<std::string>{"md5.txt", "./inside"}));
+    }
+}
+
+TEST_F(UpdateRun, AListCutByAResetIsNotActedOn) {
+    testkit::File_Write("keep.dat", "live");
+    testkit::File_Write("md5.txt", "stale list");
+    EXPECT_EQ(Run({{Send(Ok("", "0:./keep.dat")), Pause(300), Reset()}}), 1);
+    EXPECT_EQ(Gui_Status(), "Connection Lost");
+    EXPECT_EQ(ReadFile("keep.dat"), "live");
+    EXPECT_EQ(ReadFile("md5.txt"), "stale list");
+}
+
+TEST_F(UpdateRun, AListPastItsCapIsRefusedWhileItDownloads) {
+    const std::string past_cap(size_t(kMaxListSize) + 1, 'x');
+    const struct {
+        const char* name;
+        std::vector<Step> answer;
+    } cases[] = {
+        {"no length", {Send(Ok("", past_cap))}},
+        {"a stated length", {Send(Ok("Content-Length: 419430400\r\n", "0:./keep.dat\n")), Hang()}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testkit::File_Write("md5.txt", "stale list");
+        EXPECT_EQ(Run({c.answer}), 1);
+        EXPECT_EQ(Gui_Status(), "Checksum File Too Large");
+        EXPECT_EQ(ReadFile("md5.txt"), "stale list");
+        EXPECT_FALSE(File_Exists("md5.txt.tmp"));
+        EXPECT_FALSE(File_Exists("md5.txt.tag"));
+    }
+}
+
+TEST_F(UpdateRun, TheListHasADeadlineAndFilesOnlyTheSilenceRule) {
+    // 600 ms of silence allowed, so the list and every answer's head must be in within 1.8 s;
+    // each drip comes every 100 ms.
+    const std::string list = "0:./a\n0:./b\n0:./c\n0:./d\n0:./e\n0:./f\n0:./g\n0:./h\n";
+    const std::string head = "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(list.size()) + "\r\n\r\n";
+    std::vector<Step> dripping_body = {Send(head)}, dripping_head = Drip(head, 100);
+    for (const Step& s : Drip(list, 100)) dripping_body.push_back(s);
+    dripping_head.push_back(Send(list));
+    const struct {
+        const char* name;
+        std::vector<Step> answer;
+    } cases[] = {{"the body drips", dripping_body}, {"the head drips", dripping_head}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(Run({c.answer}, 600), 1);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(4000));
+        EXPECT_EQ(Gui_Status(), "Download Too Slow");
+    }
+
+    // A file that takes longer than the list may, but is never silent for long, arrives.
+    const std::string content(30, 'z');
+    std::vector<Step> slow = {Send("HTTP/1.0 200 OK\r\nContent-Length: 30\r\n\r\n")};
+    for (const Step& s : Drip(content, 100)) slow.push_back(s);
+    EXPECT_EQ(Run({Serves(Digest(content) + ":./slow\n"), slow}, 600), 0) << Gui_Status();
+    EXPECT_EQ(ReadFile("slow"), content);
+}
+
+TEST_F(UpdateRun, ALineNamingAFolderIsSkippedWithOneWarning) {
+    testkit::File_Write("gfx/low/a.png", "picture");
+    const std::string list = Digest("x") + ":./gfx\n" + Digest("other") + ":./other\n";
+    EXPECT_EQ(Run({Serves(list), Serves("other")}), 0) << Gui_Status();
+    EXPECT_EQ(warnings, 1);
+    EXPECT_EQ(ReadFile("gfx/low/a.png"), "picture");
+    EXPECT_FALSE(File_Exists("gfx.tmp"));
+    EXPECT_FALSE(File_Exists("gfx.tag"));
+    EXPECT_EQ(ReadFile("other"), "other");
+    EXPECT_EQ(Asked(), (std::vector<std::string>{"md5.txt", "./other"}));
+}
+
+TEST_F(UpdateRun, AFileCutShortWarnsKeepsWhatCameAndTheRunGoesOn) {
+    const struct {
+        const char* name;
+        Step end;
+    } cases[] = {{"closed", Pause(0)}, {"reset", Reset()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testkit::File_Write("a", "old a");
+        unlink("b");
+        const std::string list = Digest("all of a") + ":./sub/a\n" + Digest("b") + ":./b\n";
+        std::vector<Step> cut = {Send(Ok("Content-Length: 8\r\nETag: \"v\"\r\n", "all")), Pause(300), c.end};
+        EXPECT_EQ(Run({Serves(list), cut, Serves("b")}), 0) << Gui_Status();
+        EXPECT_EQ(warnings, 1);
+        EXPECT_FALSE(File_Exists("sub/a"));
+        EXPECT_EQ(ReadFile("sub/a.tmp"), "all");
+        EXPECT_EQ(ReadFile("sub/a.tag"), "\"v\"");
+        EXPECT_EQ(ReadFile("b"), "b");
+        std::filesystem::remove_all("sub");
+    }
+}
+
+TEST_F(UpdateRun, FoldersMadeForAFileThatDidNotArriveGoAgain) {
+    testkit::File_Write("gfx/old.png", "old");
+    std::string deep = "./d1";
+    for (int i = 2; i <= 16; ++i) deep += "/d" + std::to_string(i);
+    deep += "/f";
+    const struct {
+        const char* name;
+        std::string path;
+        std::vector<Step> answer;
+        int code;
+        const char* gone;
+    } cases[] = {
+        {"a checksum failure", "./gfx/new/deeper/a.png", Serves("not it"), 0, "gfx/new"},
+        {"a 404 under a long path", deep, {Send("HTTP/1.0 404 Not Found\r\n\r\n")}, 1, "d1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Run({Serves(Digest("it") + ":" + c.path + "\n"), c.answer}), c.code);
+        EXPECT_FALSE(File_Exists(c.gone));
+        EXPECT_EQ(ReadFile("gfx/old.png"), "old");
+    }
 }
 
 } // namespace

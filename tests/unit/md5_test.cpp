@@ -61,7 +61,8 @@ TEST(Md5, AgreesWithMd5sumAroundEveryBlockEdgeAndInBigFiles) {
     testkit::TempDir dir;
     std::vector<size_t> sizes;
     for (size_t n = 0; n <= 200; ++n) sizes.push_back(n);
-    for (size_t edge : {1023u, 1024u, 1025u, 4095u, 4096u, 65535u, 65536u, 65537u, 1000003u, 3u << 20})
+    for (size_t edge : {1023u, 1024u, 1025u, 4095u, 4096u, 65535u, 65536u, 65537u, 262143u, 262144u, 262145u,
+                        1000003u, 3u << 20})
         sizes.push_back(edge);
     std::string all = Pattern(3u << 20);
     for (size_t n : sizes) {

@@ -1,5 +1,8 @@
-// The updater's parsers: the checksum list, the response headers, its settings section.
+// The updater's parsers (the checksum list, the response headers, its settings section) and how
+// it finds a listed path in the installation.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "patchling/http.h"
 #include "patchling/list.h"
@@ -179,6 +182,68 @@ TEST(PatchlingSettings, HostAndPortComeFromTheirSection) {
     EXPECT_EQ(d.port, 80);
     EXPECT_EQ(d.timeout_s, 20);
     EXPECT_EQ(Settings_Load(dir.path() + "/missing.ini").host, kDefaultHost);
+}
+
+TEST(ListedPaths, AreFoundWithoutFollowingALinkAtAnyStep) {
+    testkit::TempDir dir;
+    char previous[4096];
+    ASSERT_TRUE(getcwd(previous, sizeof previous));
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    testkit::File_Write("a/b/f", "f");
+    testkit::File_Write("a/file", "file");
+    ASSERT_EQ(symlink("a", "link"), 0);
+    ASSERT_EQ(symlink("b", "a/blink"), 0);
+    const struct {
+        const char* path;
+        Path_Found found;
+        const char* name;
+    } cases[] = {
+        {"./a/b/f", Path_Found::Found, "f"},
+        {"a/b/f", Path_Found::Found, "f"},
+        {"./f", Path_Found::Found, "f"},
+        {"./link", Path_Found::Found, "link"},
+        {"./a/missing/f", Path_Found::Missing, ""},
+        {"./link/b/f", Path_Found::Crossed, ""},
+        {"./a/blink/f", Path_Found::Crossed, ""},
+        {"./a/file/f", Path_Found::Crossed, ""},
+        {"/etc/passwd", Path_Found::Crossed, ""},
+        {"./../f", Path_Found::Crossed, ""},
+        {"./a/./b/f", Path_Found::Crossed, ""},
+        {"./a//f", Path_Found::Crossed, ""},
+        {"./", Path_Found::Crossed, ""},
+    };
+    for (Path_Way way : {Path_Way::Confined, Path_Way::PerName}) {
+        Path_SetWay(way);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.path);
+            Path_At at;
+            EXPECT_EQ(Path_Find(c.path, at), c.found);
+            if (c.found != Path_Found::Found) continue;
+            EXPECT_EQ(at.name, c.name);
+            struct stat st;
+            EXPECT_EQ(fstatat(at.folder, at.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0, std::string(c.path) != "./f");
+        }
+
+        std::vector<std::string> made;
+        EXPECT_EQ(Path_MakeFolders("./n1/n2", made), Path_Found::Found);
+        EXPECT_EQ(made, (std::vector<std::string>{"n1", "n1/n2"}));
+        std::vector<std::string> again;
+        EXPECT_EQ(Path_MakeFolders("./n1/n2", again), Path_Found::Found);
+        EXPECT_TRUE(again.empty());
+        std::vector<std::string> through;
+        EXPECT_EQ(Path_MakeFolders("./link/new", through), Path_Found::Crossed);
+        EXPECT_TRUE(through.empty());
+        EXPECT_FALSE(testkit::File_Exists("a/new"));
+        testkit::File_Write("n1/kept", "k");
+        Path_RemoveEmpty(made);
+        EXPECT_FALSE(testkit::File_Exists("n1/n2"));
+        EXPECT_TRUE(testkit::File_Exists("n1/kept"));
+        unlink("n1/kept");
+        Path_RemoveEmpty(made);
+        EXPECT_FALSE(testkit::File_Exists("n1"));
+    }
+    Path_SetWay(Path_Way::Confined);
+    ASSERT_EQ(chdir(previous), 0);
 }
 
 } // namespace
