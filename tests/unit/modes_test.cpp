@@ -172,8 +172,12 @@ TEST_F(Modes, DefaultGrantsExtraLivesAboveEachPowerOfTen) {
         int32_t score;
         bool life;
     };
-    const Row rows[] = {{1, 10000, false}, {1, 10001, true},   {2, 100000, false}, {2, 100001, true},
-                        {3, 1000001, true}, {1, 0, false},      {1, -5000, false},  {2, 20000, false}};
+    // A life above 10^(granted + 3): each power of ten itself is no threshold, one point more is.
+    const Row rows[] = {{1, 10000, false},      {1, 10001, true},       {2, 100000, false},     {2, 100001, true},
+                        {3, 1000000, false},    {3, 1000001, true},     {4, 10000000, false},   {4, 10000001, true},
+                        {5, 100000000, false},  {5, 100000001, true},   {6, 1000000000, false}, {6, 1000000001, true},
+                        {7, INT32_MAX, false},  {255, INT32_MAX, false}, {1, 0, false},         {1, -5000, false},
+                        {2, 20000, false}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.score);
         Start("default");
@@ -194,9 +198,15 @@ TEST_F(Modes, DefaultMultiplierGrowsWithTheScoreSinceTheLastDeath) {
         int32_t last, score;
         uint8_t before, after;
     };
-    const Row rows[] = {{0, 2001, 1, 1},     {0, 2002, 1, 2},    {5000, 7001, 1, 1}, {5000, 7002, 1, 2},
-                        {0, 20001, 2, 2},    {0, 20002, 2, 3},   {0, 200002, 3, 4},  {0, 200002, 1, 2},
-                        {5000, 4000, 1, 1},  {0, -3000, 1, 1}};
+    // A step when half the gain, rounded down, exceeds 10^(multiplier + 2): at a gain of
+    // 2·10^(multiplier + 2) + 2, not one point before.
+    const Row rows[] = {{0, 2001, 1, 1},          {0, 2002, 1, 2},          {5000, 7001, 1, 1},
+                        {5000, 7002, 1, 2},       {0, 20001, 2, 2},         {0, 20002, 2, 3},
+                        {0, 200001, 3, 3},        {0, 200002, 3, 4},        {0, 200002, 1, 2},
+                        {0, 2000001, 4, 4},       {0, 2000002, 4, 5},       {0, 20000001, 5, 5},
+                        {0, 20000002, 5, 6},      {0, 200000001, 6, 6},     {0, 200000002, 6, 7},
+                        {0, 2000000001, 7, 7},    {0, 2000000002, 7, 8},    {0, INT32_MAX, 8, 8},
+                        {-1000, 1002, 1, 2},      {5000, 4000, 1, 1},       {0, -3000, 1, 1}};
     for (const Row& row : rows) {
         SCOPED_TRACE(std::to_string(row.last) + " " + std::to_string(row.score));
         Start("default");
@@ -208,6 +218,7 @@ TEST_F(Modes, DefaultMultiplierGrowsWithTheScoreSinceTheLastDeath) {
         EXPECT_EQ(rulesets::multiplier, row.after);
         EXPECT_EQ(Sounds_Played("amber2.wav"), row.after != row.before ? 1u : 0u);
     }
+    rulesets::extra_lives = 1;
 }
 
 TEST_F(Modes, DefaultDeathResetsTheMultiplierAndScoresByIt) {
