@@ -98,7 +98,8 @@ void maze::setupLevel() {
     // for a free square of twice its radius, as the open arenas use, finds none in cells this
     // narrow: it would report a failure for every pinwheel of every level.
     const int cells = columns * rows;
-    for (int i = 0; cells > 2 && std::sqrt(static_cast<double>(columns) * rows) * 0.5 > i; ++i) {
+    // While √(columns · rows) / 2 > i, compared in whole numbers.
+    for (int64_t i = 0; cells > 2 && 4 * i * i < static_cast<int64_t>(columns) * rows; ++i) {
         int cx, cy;
         do {
             cx = game_rand() % columns;
