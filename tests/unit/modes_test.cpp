@@ -1280,6 +1280,93 @@ TEST_F(Playground, JetsAndSinksStreamParticles) {
     }
 }
 
+// What the playground draws over the field, in view units (the camera's offset is (−40, −30)):
+// outlines of the jets and circles with S, the force lines with A, the previews of a gesture and
+// the cursor at the pointer.
+TEST_F(Playground, DrawsOutlinesForcesPreviewsAndTheCursor) {
+    mode->jets.push_back({100, 100, 200, 100, 0.0f, 100.0f});
+    mode->sinks.push_back({600, 400, 50.0f});
+    mode->sinks.push_back({300, 700, -80.0f});
+    objects::base* o = Object_Add("diamond", 700, 400);
+    ASSERT_NE(o, nullptr);
+    auto lines = [&](const char* op) {
+        std::vector<std::vector<double>> out;
+        for (const testkit::Call& c : engine.video.Named(op)) out.push_back(c.args);
+        return out;
+    };
+    // The force lines are the one list drawn in translucent white (the help is green).
+    auto force_lines = [&] {
+        std::vector<testkit::Call> out;
+        for (const testkit::Call& c : engine.video.Named("DrawLines"))
+            if (c.args.at(0) == 0xffffff40u) out.push_back(c);
+        return out;
+    };
+    using Args = std::vector<std::vector<double>>;
+
+    engine.video.Reset();
+    mode->main();
+    EXPECT_TRUE(lines("DrawLine").empty());
+    EXPECT_TRUE(lines("DrawCircle").empty());
+    EXPECT_TRUE(force_lines().empty());
+    for (const auto& column : mode->forceField)
+        for (const auto& e : column) ASSERT_TRUE(e.first == 0 && e.second == 0) << "the lattice is sampled unasked";
+
+    mode->showOutlines = true;
+    engine.video.Reset();
+    mode->main();
+    EXPECT_EQ(lines("DrawLine"), (Args{{140, 130, 240, 130, 0xff00ff40u, 4}}));
+    EXPECT_EQ(lines("DrawCircle"), (Args{{640, 430, 50, 0x00ffff40u, 4}, {340, 730, 80, 0xffff0040u, 4}}));
+
+    // The lines: the object's force × 100 from the object, then every lattice point's × 10, column
+    // by column. At (700, 400) the circular jet pushes by (0.5, 0); the sink, 500 px off along
+    // (0.8, −0.6), pulls by 80 / 500 = 0.16 that way: (0.372, 0.096) in all. The jet's cone misses.
+    mode->showOutlines = false;
+    mode->drawGradient = true;
+    engine.video.Reset();
+    mode->main();
+    const std::vector<testkit::Call> gradient = force_lines();
+    ASSERT_EQ(gradient.size(), 1u);
+    const testkit::Call& g = gradient[0];
+    EXPECT_EQ(g.args, (std::vector<double>{0xffffff40u, 4}));
+    ASSERT_EQ(g.xs.size(), 2u * (1 + 64 * 48));
+    EXPECT_EQ(std::vector<short>(g.xs.begin(), g.xs.begin() + 2), (std::vector<short>{740, 737 + 40}));
+    EXPECT_EQ(std::vector<short>(g.ys.begin(), g.ys.begin() + 2), (std::vector<short>{430, 409 + 30}));
+    const size_t p = 2 * (1 + 34 * 48 + 19); // the lattice point (700, 400)
+    EXPECT_EQ(std::vector<short>(g.xs.begin() + p, g.xs.begin() + p + 2), (std::vector<short>{740, 703 + 40}));
+    EXPECT_EQ(std::vector<short>(g.ys.begin() + p, g.ys.begin() + p + 2), (std::vector<short>{430, 400 + 30}));
+    mode->drawGradient = false;
+
+    // Held drags preview their jet or circle in translucent white.
+    const int at = engine.input.frame + 1;
+    engine.input.SetAxis("mouse.x", at, 140).SetAxis("mouse.y", at, 130).Press("mouse.b1", at, at + 3);
+    engine.input.SetAxis("mouse.x", at + 1, 170).SetAxis("mouse.y", at + 1, 170);
+    Frames(2);
+    engine.video.Reset();
+    Frame();
+    EXPECT_EQ(lines("DrawLine"), (Args{{140, 130, 170, 170, 0xffffff80u, 4}}));
+    Frames(3);
+    engine.input.SetAxis("mouse.x", engine.input.frame + 1, 640).SetAxis("mouse.y", engine.input.frame + 1, 430);
+    engine.input.Press("mouse.b3", engine.input.frame + 1, engine.input.frame + 4);
+    engine.input.SetAxis("mouse.x", engine.input.frame + 2, 670).SetAxis("mouse.y", engine.input.frame + 2, 470);
+    Frames(2);
+    engine.video.Reset();
+    Frame();
+    EXPECT_EQ(lines("DrawCircle").back(), (std::vector<double>{640, 430, 50, 0xffffff80u, 4}));
+    Frames(3);
+
+    // The cursor: at the pointer in view units, without the camera, half size, turned by the spin.
+    modekinds_test::Prepare_Engine(engine, 1920, 1080);
+    engine.input.SetAxis("mouse.x", engine.input.frame + 1, 100).SetAxis("mouse.y", engine.input.frame + 1, 200);
+    Frame();
+    engine.video.Reset();
+    Frame();
+    std::vector<testkit::Call> cursor;
+    for (const testkit::Call& c : engine.video.Named("Sprite::Draw"))
+        if (c.sprite == sprites["cursor"]) cursor.push_back(c);
+    ASSERT_EQ(cursor.size(), 1u);
+    EXPECT_EQ(cursor[0].args, (std::vector<double>{94, 188, double(mode->cursorSpin), 0.5}));
+}
+
 // A pinwheel of Q is armed by the mode at age 11, past the kind's own arming at 10, and its
 // first ai in the same frame takes it to 12.
 TEST_F(Playground, QBringsAPinwheelPastItsArmingAge) {
