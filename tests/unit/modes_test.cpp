@@ -331,17 +331,23 @@ TEST_F(Modes, DefaultDifficultyWalksByTheDraw) {
         int draw;
         int after;
     };
-    const Row rows[] = {{2, 0, 3},  {3, 8192, 4}, {4, 8191, 3}, {4, 8192, 5},
-                        {6, 32767, 7}, {6, 0, 5},  {6, 8191, 5},  {9, 8193, 10}};
+    const Row rows[] = {{2, 0, 3},     {3, 8192, 4}, {3, 8191, 2}, {3, 0, 2},    {4, 8191, 3},
+                        {4, 8192, 5},  {6, 32767, 7}, {6, 0, 5},   {6, 8191, 5}, {9, 8193, 10}};
     Start("default");
     Without_Kinds none(enemy_ids);
     for (const Row& row : rows) {
         SCOPED_TRACE(std::to_string(row.before) + " draw " + std::to_string(row.draw));
         game_srand(Seed_For(row.draw));
+        game_rand();
+        // Back at 2, the wave picked with the next draw in the same frame may be 18 or 19, which
+        // jump to 3 at once.
+        const int wave = game_rand() % 21;
+        const int after = row.after == 2 && (wave == 18 || wave == 19) ? 3 : row.after;
+        game_srand(Seed_For(row.draw));
         def::difficulty = static_cast<uint8_t>(row.before);
         game_counter = 10800 * 3;
         ruleset->main();
-        EXPECT_EQ(def::difficulty, row.after);
+        EXPECT_EQ(def::difficulty, after);
     }
 }
 
@@ -369,6 +375,39 @@ TEST_F(Modes, DefaultDeathResetsTheMultiplierAndScoresByIt) {
     Frame();
     EXPECT_EQ(total_score, 5000);
     EXPECT_EQ(ruleset->enemyCount, 4);
+
+    // After the respawn: an uncounted enemy scores and leaves the count alone; a destroyed object
+    // that is no enemy scores nothing.
+    while (ruleset->dying && in_game) Frame();
+    ASSERT_TRUE(in_game);
+    rulesets::multiplier = 2;
+    struct Row {
+        const char* what;
+        uint16_t category;
+        bool counted;
+        int32_t gain, count_change;
+    };
+    const Row rows[] = {{"a counted enemy", category_enemy, true, 100, -1},
+                        {"an uncounted enemy", category_enemy, false, 100, 0},
+                        {"no enemy", category_bullet, false, 0, 0},
+                        {"no enemy, counted", category_button, true, 0, 0}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        objects::base* o = Object_Add("diamond", 400, 400); // a stand-in worth 50
+        ASSERT_NE(o, nullptr);
+        o->categoryBits = row.category;
+        o->counted = row.counted;
+        const int32_t score_before = total_score;
+        ruleset->enemyCount = 10;
+        // A frame that spawns nothing itself: difficulty 1 early in the game, its clock at 0.
+        def::difficulty = 1;
+        def::last_spawn = 0;
+        game_counter = 1;
+        o->killed = o->dead = true;
+        Frame();
+        EXPECT_EQ(total_score - score_before, row.gain);
+        EXPECT_EQ(ruleset->enemyCount - 10, row.count_change);
+    }
 }
 
 TEST_F(Modes, DefaultDifficultyHoldsAt255) {
