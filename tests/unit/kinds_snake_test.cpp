@@ -2,6 +2,7 @@
 // and how the whole chain goes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -58,6 +59,15 @@ TEST_F(Snake, HeadTrailsTwentyFourJointedDiscs) {
         EXPECT_EQ(f->GetFilterData().categoryBits, category_button);
         EXPECT_EQ(f->GetFilterData().maskBits, 0x9f);
         EXPECT_FALSE(f->IsSensor());
+        EXPECT_FLOAT_EQ(f->GetDensity(), 0.1f);
+        EXPECT_FLOAT_EQ(f->GetFriction(), 0.0f);
+        EXPECT_FLOAT_EQ(f->GetRestitution(), 0.025f);
+        EXPECT_EQ(d->GetType(), b2_dynamicBody);
+        EXPECT_TRUE(d->IsSleepingAllowed());
+        EXPECT_TRUE(d->IsAwake());
+        EXPECT_FALSE(d->IsFixedRotation());
+        EXPECT_FALSE(d->IsBullet());
+        EXPECT_TRUE(d->IsEnabled());
         // Each disc hangs on the one before it.
         const b2JointEdge* e = d->GetJointList();
         bool linked = false;
@@ -321,6 +331,25 @@ TEST_F(Snake, DrawsHeadAndEveryDisc) {
     EXPECT_EQ(draws[3].args[2], 270 - 12);
     EXPECT_EQ(draws[1].args[2], 270 - 180);
     EXPECT_EQ(draws[2].args[2], 270);
+}
+
+// A disc is drawn while its circle of 8 px reaches into the view: 5 px past the right edge it
+// still shows, 10 px past it it does not.
+TEST_F(Snake, DiscsAreDrawnWhileTheyReachIntoTheView) {
+    Start();
+    auto* s = static_cast<snake*>(Object_Add("snake", 300, 300));
+    Frame();
+    const int edge = camera_rxmax;
+    s->segments[3]->SetTransform(b2Vec2((edge + 5) / 40.0f, 12.5f), 0);
+    s->segments[4]->SetTransform(b2Vec2((edge + 10) / 40.0f, 12.5f), 0);
+    Video().calls.clear();
+    s->onDraw();
+    std::vector<int> xs;
+    for (const testkit::Call& c : Video().Named("Sprite::Draw"))
+        if (c.sprite == snake::sprite2) xs.push_back(static_cast<int>(c.args[0]));
+    EXPECT_EQ(xs.size(), 23u);
+    EXPECT_NE(std::find(xs.begin(), xs.end(), edge + 5 - camera_rxmin), xs.end());
+    EXPECT_EQ(std::find(xs.begin(), xs.end(), edge + 10 - camera_rxmin), xs.end());
 }
 
 } // namespace
