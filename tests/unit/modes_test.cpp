@@ -338,7 +338,7 @@ TEST_F(Modes, DefaultDifficultyWalksByTheDraw) {
     for (const Row& row : rows) {
         SCOPED_TRACE(std::to_string(row.before) + " draw " + std::to_string(row.draw));
         game_srand(Seed_For(row.draw));
-        game_rand();
+        ASSERT_EQ(game_rand(), row.draw) << "the seed does not lead to the draw";
         // Back at 2, the wave picked with the next draw in the same frame may be 18 or 19, which
         // jump to 3 at once.
         const int wave = game_rand() % 21;
