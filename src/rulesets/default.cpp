@@ -72,6 +72,17 @@ void Corner_Lattice(int i, int& dx, int& dy) {
     dy = step * b + step / 4 * shifts[layer % 16][1] + nudge;
 }
 
+// Whether v > 10^e, in whole numbers: log10 of an exact power of ten comes out a hair above it on
+// some CPUs, which would move the thresholds by a point.
+bool Above_Power_Of_Ten(uint64_t v, unsigned e) {
+    uint64_t p = 1;
+    for (unsigned i = 0; i < e; ++i) {
+        if (p > v / 10) return false;
+        p *= 10;
+    }
+    return v > p;
+}
+
 void Sweep_Restart(sweep& s, int H) {
     double px, py;
     modes::Player_Position(px, py);
@@ -119,8 +130,7 @@ void def::main() {
 
     // A score at or below zero (an enemy bullet's kill taken off during a death) is no threshold:
     // read as a huge unsigned number it would hand out every extra life at once.
-    if (total_score > 0 &&
-        std::log10(static_cast<long double>(static_cast<uint32_t>(total_score))) - 3 > extra_lives) {
+    if (total_score > 0 && Above_Power_Of_Ten(static_cast<uint32_t>(total_score), extra_lives + 3u)) {
         modes::Play_Once(modes::Mode_Sound(extra_life_file));
         if (extra_lives < 255) ++extra_lives;
         addLives(1);
@@ -128,7 +138,7 @@ void def::main() {
 
     if (total_score > last_score) {
         uint32_t d = static_cast<uint32_t>(static_cast<int64_t>(total_score) - last_score) >> 1;
-        if (std::log10(static_cast<long double>(d)) - 2 > multiplier) {
+        if (Above_Power_Of_Ten(d, multiplier + 2u)) {
             std::cout << total_score << " (excluding " << last_score << ")" << std::endl;
             modes::Play_Once(modes::Mode_Sound(multiplier_file));
             if (multiplier < 255) ++multiplier;

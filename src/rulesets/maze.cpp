@@ -92,7 +92,8 @@ void maze::setupLevel() {
                               static_cast<short>(grid_s + cellSize * (w.b.y + 1)));
     }
 
-    for (int i = 0; std::sqrt(static_cast<double>(columns) * rows) * 0.5 > i; ++i) {
+    // While √(columns · rows) / 2 > i, compared in whole numbers.
+    for (int64_t i = 0; 4 * i * i < static_cast<int64_t>(columns) * rows; ++i) {
         objects::base* o = rand_spawn("pinwheel");
         if (!o) break;
         // The search gave up (it has reported so) and left the pinwheel where its last draw fell,

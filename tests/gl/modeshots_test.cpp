@@ -181,6 +181,25 @@ TEST_P(ModeShots, InPlayWithTheGlow) {
     if (id == "asteroids") {
         EXPECT_GT(shot.Leaning(0), 5000);
     }
+    // The mode's texts stand where its rules put them, in the UI green: their glyph boxes at
+    // scale 1, each with the green pixels that its strokes light at the least.
+    struct Text {
+        const char* mode;
+        int left, top, right, bottom;
+        int green;
+        const char* what;
+    };
+    const Text texts[] = {{"default", 16, 112, 406, 136, 800, "the multiplier"},
+                          {"default", 24, 972, 264, 996, 300, "the status line"},
+                          {"survival", 16, 112, 406, 136, 800, "the multiplier"},
+                          {"maze", 1044, 16, 1194, 40, 300, "the time's label"},
+                          {"maze", 1164, 52, 1344, 100, 200, "the time's last three glyphs"},
+                          {"physics", 24, 414, 1014, 744, 12000, "the help"}};
+    for (const Text& t : texts) {
+        if (id == t.mode) {
+            EXPECT_GT(shot.Leaning(1, t.left, t.top, t.right, t.bottom), t.green) << t.what;
+        }
+    }
 }
 
 // A bomb in the default mode while the bot keeps firing: frames from just after it to four

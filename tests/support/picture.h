@@ -6,6 +6,7 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -40,12 +41,17 @@ struct Picture {
         return n ? sum / n : 0;
     }
     /// Pixels whose colour leans to the channel (0 red, 1 green, 2 blue) by a clear margin.
-    int Leaning(int channel) const {
+    int Leaning(int channel) const { return Leaning(channel, 0, 0, width, height); }
+    /// The same within the box [left, right) × [top, bottom).
+    int Leaning(int channel, int left, int top, int right, int bottom) const {
         int n = 0;
-        for (size_t i = 0; i + 2 < rgb.size(); i += 3) {
-            const int c = rgb[i + channel], a = rgb[i + (channel + 1) % 3], b = rgb[i + (channel + 2) % 3];
-            n += c > 60 && c > a + 30 && c > b + 30;
-        }
+        for (int y = std::max(top, 0); y < std::min(bottom, height); ++y)
+            for (int x = std::max(left, 0); x < std::min(right, width); ++x) {
+                const size_t i = (static_cast<size_t>(y) * width + x) * 3;
+                if (i + 2 >= rgb.size()) return n;
+                const int c = rgb[i + channel], a = rgb[i + (channel + 1) % 3], b = rgb[i + (channel + 2) % 3];
+                n += c > 60 && c > a + 30 && c > b + 30;
+            }
         return n;
     }
 };

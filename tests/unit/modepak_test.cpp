@@ -151,7 +151,7 @@ TEST_F(Contract, AsteroidsFitsTheArenaToTheWindow) {
         int width, height, w, h;
     };
     const Row rows[] = {{1360, 1020, 1376, 1036}, {1920, 1080, 1829, 1036}, {800, 600, 1376, 1036},
-                        {1280, 1024, 1291, 1036}};
+                        {1280, 1024, 1291, 1036}, {1024, 600, 1756, 1036}};
     for (const Row& row : rows) {
         SCOPED_TRACE(std::to_string(row.width) + "x" + std::to_string(row.height));
         modekinds_test::Prepare_Engine(engine, row.width, row.height);

@@ -46,6 +46,11 @@ void Register_Modes() {
     }
 }
 
+// The entries of a list from a position on.
+std::vector<std::string> Since(const std::vector<std::string>& all, size_t from) {
+    return std::vector<std::string>(all.begin() + std::min(from, all.size()), all.end());
+}
+
 class Modes : public testing::Test {
 protected:
     void SetUp() override {
@@ -98,9 +103,18 @@ protected:
         return n;
     }
 
+    // What the default mode stood at after one frame of a run.
+    struct Run_Frame {
+        uint32_t g;
+        int difficulty, wave;
+        int32_t clock, counted;
+        std::vector<std::string> made;
+    };
+
     // A seeded game of the default mode from its first frame: every enemy made (kind and place)
-    // and the difficulty, wave and clock of every frame go into one hash.
-    uint64_t Default_Run(unsigned seed, int frames, int* made) {
+    // and the difficulty, wave and clock of every frame go into one hash, and each frame's state
+    // into `trace` when given.
+    uint64_t Default_Run(unsigned seed, int frames, int* made, std::vector<Run_Frame>* trace = nullptr) {
         uint64_t h = 1469598103934665603ull;
         auto mix = [&h](int64_t v) {
             for (int i = 0; i < 8; ++i) h = (h ^ ((v >> (8 * i)) & 0xff)) * 1099511628211ull;
@@ -113,7 +127,16 @@ protected:
         def::wave = 0;
         game_srand(seed);
         int32_t seen = objects::base::spawn_count;
+        auto record = [&](uint32_t g, size_t from) {
+            if (!trace) return;
+            std::vector<std::string> enemies;
+            for (const std::string& id : Since(kinds->made, from))
+                if (id != "player") enemies.push_back(id);
+            trace->push_back({g, def::difficulty, def::wave, def::last_spawn, ruleset ? ruleset->enemyCount : 0, enemies});
+        };
+        const size_t first = kinds->made.size();
         Start("default");
+        record(0, first);
         *made = 0;
         for (int f = 0; f < frames && in_game; ++f) {
             for (objects::base* o : obj) {
@@ -129,7 +152,10 @@ protected:
             mix(def::last_spawn);
             // The player clears the field now and then, so the count never runs away.
             if (f % 240 == 239) Kill_All();
+            const size_t from = kinds->made.size();
+            const uint32_t g = static_cast<uint32_t>(game_counter);
             Frame();
+            record(g, from);
         }
         return h;
     }
@@ -160,8 +186,33 @@ private:
 const std::vector<std::string> enemy_ids = {"pinwheel", "diamond", "dodger", "splitter", "proton",
                                             "vortex",   "snake",   "turret", "bomb",     "asteroid"};
 
-std::vector<std::string> Since(const std::vector<std::string>& all, size_t from) {
-    return std::vector<std::string>(all.begin() + std::min(from, all.size()), all.end());
+
+// The seed after which game_rand() yields v: the generator steps its state by
+// state · 214013 + 2531011 and gives bits 16 to 30, so the state wanted is v · 2^16, reached from
+// the seed through the inverse of 214013 modulo 2^32.
+unsigned Seed_For(int v) {
+    uint32_t inverse = 214013u; // Newton's steps, each doubling the bits that are right
+    for (int i = 0; i < 5; ++i) inverse *= 2u - 214013u * inverse;
+    return ((static_cast<uint32_t>(v) << 16) - 2531011u) * inverse;
+}
+
+// What ui_linetext draws for a text in the modes' green, with line width 2, at a glyph box: the
+// calls it makes on a recording core of its own.
+std::vector<testkit::Call> Text_Calls(const std::string& text, short x, short y, short w, short h) {
+    testkit::RecordingVideo video;
+    testkit::EngineSwap swap(&video, nullptr, nullptr, nullptr);
+    ui_linetext(text, x, y, w, h, 2, ui_green);
+    return video.calls;
+}
+
+// How many times the recorded frame holds exactly that text at that place and size.
+size_t Drawn(const testkit::RecordingVideo& video, const std::string& text, short x, short y, short w, short h) {
+    const std::vector<testkit::Call> want = Text_Calls(text, x, y, w, h);
+    if (want.size() != 1) return 0;
+    size_t n = 0;
+    for (const testkit::Call& c : video.calls)
+        n += c.op == want[0].op && c.args == want[0].args && c.xs == want[0].xs && c.ys == want[0].ys;
+    return n;
 }
 
 // ---- default ----
@@ -172,8 +223,12 @@ TEST_F(Modes, DefaultGrantsExtraLivesAboveEachPowerOfTen) {
         int32_t score;
         bool life;
     };
-    const Row rows[] = {{1, 10000, false}, {1, 10001, true},   {2, 100000, false}, {2, 100001, true},
-                        {3, 1000001, true}, {1, 0, false},      {1, -5000, false},  {2, 20000, false}};
+    // A life above 10^(granted + 3): each power of ten itself is no threshold, one point more is.
+    const Row rows[] = {{1, 10000, false},      {1, 10001, true},       {2, 100000, false},     {2, 100001, true},
+                        {3, 1000000, false},    {3, 1000001, true},     {4, 10000000, false},   {4, 10000001, true},
+                        {5, 100000000, false},  {5, 100000001, true},   {6, 1000000000, false}, {6, 1000000001, true},
+                        {7, INT32_MAX, false},  {255, INT32_MAX, false}, {1, 0, false},         {1, -5000, false},
+                        {2, 20000, false}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.score);
         Start("default");
@@ -194,9 +249,15 @@ TEST_F(Modes, DefaultMultiplierGrowsWithTheScoreSinceTheLastDeath) {
         int32_t last, score;
         uint8_t before, after;
     };
-    const Row rows[] = {{0, 2001, 1, 1},     {0, 2002, 1, 2},    {5000, 7001, 1, 1}, {5000, 7002, 1, 2},
-                        {0, 20001, 2, 2},    {0, 20002, 2, 3},   {0, 200002, 3, 4},  {0, 200002, 1, 2},
-                        {5000, 4000, 1, 1},  {0, -3000, 1, 1}};
+    // A step when half the gain, rounded down, exceeds 10^(multiplier + 2): at a gain of
+    // 2·10^(multiplier + 2) + 2, not one point before.
+    const Row rows[] = {{0, 2001, 1, 1},          {0, 2002, 1, 2},          {5000, 7001, 1, 1},
+                        {5000, 7002, 1, 2},       {0, 20001, 2, 2},         {0, 20002, 2, 3},
+                        {0, 200001, 3, 3},        {0, 200002, 3, 4},        {0, 200002, 1, 2},
+                        {0, 2000001, 4, 4},       {0, 2000002, 4, 5},       {0, 20000001, 5, 5},
+                        {0, 20000002, 5, 6},      {0, 200000001, 6, 6},     {0, 200000002, 6, 7},
+                        {0, 2000000001, 7, 7},    {0, 2000000002, 7, 8},    {0, INT32_MAX, 8, 8},
+                        {-1000, 1002, 1, 2},      {5000, 4000, 1, 1},       {0, -3000, 1, 1}};
     for (const Row& row : rows) {
         SCOPED_TRACE(std::to_string(row.last) + " " + std::to_string(row.score));
         Start("default");
@@ -207,6 +268,86 @@ TEST_F(Modes, DefaultMultiplierGrowsWithTheScoreSinceTheLastDeath) {
         Frame();
         EXPECT_EQ(rulesets::multiplier, row.after);
         EXPECT_EQ(Sounds_Played("amber2.wav"), row.after != row.before ? 1u : 0u);
+    }
+    rulesets::extra_lives = 1;
+}
+
+// The multiplier line keeps the place and size of the process's first frame (at 1360 by 1020:
+// glyphs round(24·1) at (round(16·1), round(4·24 + 16·1))); the status line follows the window
+// scale s of every frame, at (trunc(24·s), trunc(1020 − 48·s)) in glyphs of trunc(24·s).
+TEST_F(Modes, DefaultDrawsTheMultiplierAndTheStatusLine) {
+    struct Row {
+        int width, height;
+        short size, top;
+    };
+    const Row rows[] = {{1360, 1020, 24, 972}, {1920, 1080, 25, 969}, {1024, 1020, 18, 983}, {1360, 1020, 24, 972}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.width) + "x" + std::to_string(row.height));
+        Start("default");
+        modekinds_test::Prepare_Engine(engine, row.width, row.height);
+        def::difficulty = 11;
+        def::wave = 13;
+        def::last_spawn = 0;
+        rulesets::multiplier = 12;
+        game_counter = 1;
+        engine.video.Reset();
+        Frame();
+        EXPECT_EQ(Drawn(engine.video, "Multiplier: 12", 16, 112, 24, 24), 1u);
+        EXPECT_EQ(Drawn(engine.video, "D:11 W:13", row.size, row.top, row.size, row.size), 1u);
+    }
+}
+
+// A new wave at every multiple of the interval 900 / difficulty, which never falls below 150.
+TEST_F(Modes, DefaultPicksAWaveEveryIntervalOfItsDifficulty) {
+    struct Row {
+        int difficulty;
+        int32_t g;
+        bool picked;
+    };
+    const Row rows[] = {{1, 900, true},   {1, 450, false},  {2, 450, true},   {2, 300, false},  {3, 300, true},
+                        {4, 225, true},   {4, 300, false},  {5, 180, true},   {5, 150, false},  {6, 150, true},
+                        {6, 300, true},   {7, 128, false},  {7, 150, true},   {7, 256, false},  {9, 100, false},
+                        {9, 450, true},   {200, 4, false},  {200, 150, true}, {255, 453, false}, {255, 1050, true}};
+    Start("default");
+    Without_Kinds none(enemy_ids);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.difficulty) + " at " + std::to_string(row.g));
+        def::difficulty = static_cast<uint8_t>(row.difficulty);
+        def::wave = 21; // no pattern of its own: it stays only if no wave is picked
+        def::last_spawn = 100;
+        game_counter = row.g;
+        ruleset->main();
+        EXPECT_EQ(def::wave != 21, row.picked);
+        // A picked wave starts its clock over.
+        EXPECT_EQ(def::last_spawn <= 2, row.picked) << def::last_spawn;
+    }
+}
+
+// From 3 on, every 10800 frames r = rand()/32767·10 raises the difficulty when r > 2.5, that is
+// for a draw of 8192 or more, and lowers it otherwise; up to 2 it rises without a draw.
+TEST_F(Modes, DefaultDifficultyWalksByTheDraw) {
+    struct Row {
+        int before;
+        int draw;
+        int after;
+    };
+    const Row rows[] = {{2, 0, 3},     {3, 8192, 4}, {3, 8191, 2}, {3, 0, 2},    {4, 8191, 3},
+                        {4, 8192, 5},  {6, 32767, 7}, {6, 0, 5},   {6, 8191, 5}, {9, 8193, 10}};
+    Start("default");
+    Without_Kinds none(enemy_ids);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.before) + " draw " + std::to_string(row.draw));
+        game_srand(Seed_For(row.draw));
+        ASSERT_EQ(game_rand(), row.draw) << "the seed does not lead to the draw";
+        // Back at 2, the wave picked with the next draw in the same frame may be 18 or 19, which
+        // jump to 3 at once.
+        const int wave = game_rand() % 21;
+        const int after = row.after == 2 && (wave == 18 || wave == 19) ? 3 : row.after;
+        game_srand(Seed_For(row.draw));
+        def::difficulty = static_cast<uint8_t>(row.before);
+        game_counter = 10800 * 3;
+        ruleset->main();
+        EXPECT_EQ(def::difficulty, after);
     }
 }
 
@@ -234,6 +375,41 @@ TEST_F(Modes, DefaultDeathResetsTheMultiplierAndScoresByIt) {
     Frame();
     EXPECT_EQ(total_score, 5000);
     EXPECT_EQ(ruleset->enemyCount, 4);
+
+    // After the respawn: an uncounted enemy scores and leaves the count alone; a destroyed object
+    // that is no enemy (or not yet one: its category is 0 in its first frames) scores nothing, but
+    // counts off if the mode counted it.
+    while (ruleset->dying && in_game) Frame();
+    ASSERT_TRUE(in_game);
+    rulesets::multiplier = 2;
+    struct Row {
+        const char* what;
+        uint16_t category;
+        bool counted;
+        int32_t gain, count_change;
+    };
+    const Row rows[] = {{"a counted enemy", category_enemy, true, 100, -1},
+                        {"an uncounted enemy", category_enemy, false, 100, 0},
+                        {"no enemy", category_bullet, false, 0, 0},
+                        {"no enemy, counted", category_button, true, 0, -1},
+                        {"a young counted enemy", 0, true, 0, -1}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        objects::base* o = Object_Add("diamond", 400, 400); // a stand-in worth 50
+        ASSERT_NE(o, nullptr);
+        o->categoryBits = row.category;
+        o->counted = row.counted;
+        const int32_t score_before = total_score;
+        ruleset->enemyCount = 10;
+        // A frame that spawns nothing itself: difficulty 1 early in the game, its clock at 0.
+        def::difficulty = 1;
+        def::last_spawn = 0;
+        game_counter = 1;
+        o->killed = o->dead = true;
+        Frame();
+        EXPECT_EQ(total_score - score_before, row.gain);
+        EXPECT_EQ(ruleset->enemyCount - 10, row.count_change);
+    }
 }
 
 // An enemy shot while young (its category field still 0) scores nothing and is counted off all the
@@ -304,6 +480,9 @@ TEST_F(Modes, DefaultSpawnsByDifficultyAndWave) {
         {1, 0, 301, {"pinwheel"}, 0, 1},
         {2, 1, 231, {"pinwheel"}, 0, 2},
         {2, 3, 12, {"pinwheel"}, 12, 2},
+        {2, 1, 9, {"pinwheel"}, 9, 2},
+        {2, 4, 4, none, 4, 2},
+        {2, 2, 230, none, 230, 2},
         {2, 5, 13, none, 13, 2},
         {2, 5, 15, none, 15, 2},
         {2, 6, 6, {"dodger"}, 6, 2},
@@ -327,6 +506,9 @@ TEST_F(Modes, DefaultSpawnsByDifficultyAndWave) {
         {3, 7, 15, none, 15, 3},
         {3, 8, 150, none, 150, 3},
         {3, 9, 151, ten_pinwheels, 0, 3},
+        {3, 4, 380, none, 380, 3},
+        {3, 5, 381, {"diamond"}, 0, 3},
+        {3, 4, 119, none, 119, 3},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::to_string(row.difficulty) + "/" + std::to_string(row.wave) + "/" + std::to_string(row.L));
@@ -335,9 +517,40 @@ TEST_F(Modes, DefaultSpawnsByDifficultyAndWave) {
         def::difficulty = static_cast<uint8_t>(row.difficulty);
         def::wave = static_cast<uint8_t>(row.wave);
         const size_t from = kinds->made.size();
+        def::last_spawn = static_cast<int32_t>(row.L);
         EXPECT_EQ(mode->spawnStep(row.L, 100), row.clock);
         EXPECT_EQ(Since(kinds->made, from), row.made);
         EXPECT_EQ(def::difficulty, row.difficulty_after);
+    }
+}
+
+// Waves 10 to 20 from difficulty 3: past 200 on the clock, difficulty + rand() % (difficulty + 1)
+// enemies, each of the kind a new rand() % 5 picks (1 dodger, 2 pinwheel, 3 splitter, else
+// diamond). The first kind's draw comes straight after the count's.
+TEST_F(Modes, DefaultMixedWavesCountAndPickTheirKinds) {
+    const char* const kinds_by_draw[5] = {"diamond", "dodger", "pinwheel", "splitter", "diamond"};
+    struct Row {
+        int difficulty, first_kind, extra; // extra: the count's draw modulo difficulty + 1
+    };
+    const Row rows[] = {{3, 0, 0}, {3, 1, 3}, {3, 2, 1}, {3, 3, 2}, {3, 4, 0}, {7, 2, 7}, {7, 1, 0}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.difficulty) + " " + kinds_by_draw[row.first_kind] + " +" +
+                     std::to_string(row.extra));
+        unsigned seed = 1;
+        for (;; ++seed) {
+            game_srand(seed);
+            const int count = game_rand(), kind = game_rand();
+            if (count % (row.difficulty + 1) == row.extra && kind % 5 == row.first_kind) break;
+        }
+        Start("default");
+        def::difficulty = static_cast<uint8_t>(row.difficulty);
+        def::wave = 15;
+        const size_t from = kinds->made.size();
+        game_srand(seed);
+        EXPECT_EQ(static_cast<def*>(ruleset)->spawnStep(201, 100), 0);
+        const std::vector<std::string> made = Since(kinds->made, from);
+        ASSERT_EQ(made.size(), static_cast<size_t>(row.difficulty + row.extra));
+        EXPECT_EQ(made[0], kinds_by_draw[row.first_kind]);
     }
 }
 
@@ -469,7 +682,53 @@ TEST_F(Modes, DefaultSpawnSequenceOfASeedIsFixed) {
     EXPECT_EQ(made1, made2);
     EXPECT_GT(made1, 500);
     EXPECT_GE(difficulty, 2);
-    EXPECT_EQ(h1, 93509122882510757ull) << "golden hash of the seeded spawn sequence: " << h1 << " (" << made1 << " enemies)";
+}
+
+// A seeded run against the schedule's rules, frame by frame.
+TEST_F(Modes, DefaultSeededRunKeepsTheSchedule) {
+    std::vector<Run_Frame> run;
+    int made = 0;
+    Default_Run(2024, 12000, &made, &run);
+    ASSERT_EQ(run.size(), 12001u);
+    // The first frame picks the wave with the game's first draw.
+    game_srand(2024);
+    EXPECT_EQ(run[0].wave, game_rand() % 21);
+    EXPECT_EQ(run[0].difficulty, 1);
+    Run_Frame before{0, 0, 0, 500, 0, {}};
+    for (const Run_Frame& f : run) {
+        SCOPED_TRACE("g " + std::to_string(f.g));
+        ASSERT_EQ(f.g, static_cast<uint32_t>(&f - run.data()));
+        // 1 up to frame 900, never below 2 after it.
+        if (f.g <= 900) {
+            ASSERT_EQ(f.difficulty, 1);
+            // Pinwheels alone, one at a time, when the clock has passed 300.
+            ASSERT_TRUE(f.made.empty() || (f.made == std::vector<std::string>{"pinwheel"} && before.clock > 300));
+        } else {
+            ASSERT_GE(f.difficulty, 2);
+        }
+        // The difficulty moves by one every 10800 frames; at 2 only waves 18 and 19 move it, to 3.
+        if (f.g % 10800 != 0 && f.g != 901) {
+            ASSERT_TRUE(f.difficulty == before.difficulty ||
+                        (before.difficulty == 2 && f.difficulty == 3 && (f.wave == 18 || f.wave == 19)));
+        }
+        // A wave is picked at every multiple of 900 / difficulty, raised to 150, and the clock
+        // starts over; at any other frame the wave stays.
+        if (f.g % 10800 != 0) {
+            const int d = before.difficulty;
+            const uint32_t interval = std::max(150, 900 / d);
+            if (f.g % interval == 0) {
+                ASSERT_LE(f.clock, 2);
+            } else {
+                ASSERT_EQ(f.wave, before.wave);
+            }
+        }
+        // The clock runs one a frame, two with no counted enemy alive, from where it stood or
+        // from 0 when a burst or a wave began.
+        const int32_t step = f.counted == 0 ? 2 : 1;
+        ASSERT_TRUE(f.clock == before.clock + step || f.clock == step) << before.clock << " to " << f.clock;
+        before = f;
+    }
+    EXPECT_GT(made, 500);
 }
 
 TEST_F(Modes, DefaultLoadsItsSoundsOnce) {
@@ -861,6 +1120,30 @@ TEST_F(Modes, MazeLeavesObjectsAtTheAddressesOfGonePinwheelsAlone) {
     EXPECT_TRUE(m->pinwheels.size() == 3u);
 }
 
+// The same with an object certain to stand at the shot pinwheel's address. Under the address
+// sanitizer freed memory is held back, and a touch of the gone pinwheel is reported as such.
+TEST_F(Modes, MazeLeavesAnObjectAtAGonePinwheelsAddressAlone) {
+    Start("maze");
+    auto* m = static_cast<maze*>(ruleset);
+    ASSERT_EQ(m->pinwheels.size(), 2u);
+    const objects::base* gone = m->pinwheels[0];
+    m->pinwheels[0]->killed = m->pinwheels[0]->dead = true;
+    Frame();
+    objects::base* tenant = nullptr;
+    for (int i = 0; i < 64 && !tenant; ++i) {
+        objects::base* o = Object_Add("pinwheel", 100, 100);
+        ASSERT_NE(o, nullptr);
+        if (o == gone) tenant = o;
+    }
+#ifndef __SANITIZE_ADDRESS__
+    ASSERT_NE(tenant, nullptr) << "no new object took the freed address";
+#endif
+    m->onButton(category_player, players[0], m->button);
+    if (tenant) {
+        EXPECT_FALSE(tenant->dead);
+    }
+}
+
 TEST_F(Modes, MazeShowsTheLevelTime) {
     Start("maze");
     auto* m = static_cast<maze*>(ruleset);
@@ -877,6 +1160,28 @@ TEST_F(Modes, MazeShowsTheLevelTime) {
     EXPECT_EQ(texts, 2u);
     EXPECT_EQ(m->levelFrames, 435u);
     EXPECT_EQ(m->levelTime(), 7.25);
+
+    // "Time:" in half glyphs ending 5 glyph advances before the edge, the seconds with two
+    // decimals below it ending at the right edge of the view VW − 16 (glyphs of 48 at the first
+    // frame's scale 1, advances of 1.25 glyphs). The frame drawn is the level's frames-th.
+    struct Row {
+        int width, height;
+        uint32_t frames;
+        const char* shown;
+    };
+    const Row rows[] = {{1360, 1020, 435, "7.25"}, {1360, 1020, 7407, "123.45"}, {1920, 1080, 30, "0.50"},
+                        {1024, 768, 3900, "65.00"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.width) + "x" + std::to_string(row.height) + " " + row.shown);
+        modekinds_test::Prepare_Engine(engine, row.width, row.height);
+        const double vw = row.width * 1020.0 / row.height;
+        m->levelFrames = row.frames - 1;
+        engine.video.Reset();
+        Frame();
+        EXPECT_EQ(Drawn(engine.video, "Time:", short(std::trunc(vw - 16 - 300)), 16, 24, 24), 1u);
+        const std::string r = row.shown;
+        EXPECT_EQ(Drawn(engine.video, r, short(std::trunc(vw - 16 - 60.0 * r.size())), 52, 48, 48), 1u);
+    }
 }
 
 // The level's clock counts the frames played: however long the game stands paused, the time and
@@ -898,6 +1203,26 @@ TEST_F(Modes, MazeClockStandsStillWhileThePauseLasts) {
     m->onButton(category_player, players[0], m->button);
     EXPECT_EQ(total_score, 40 + 200);
     EXPECT_EQ(m->levelFrames, 0u);
+}
+
+// The music is the third draw of the game modulo 4, after the two of the player's random point.
+TEST_F(Modes, MazePlaysTheTrackOfItsDraw) {
+    const char* const tracks[4] = {"alone.ogg", "eve.ogg", "heavenrd2.ogg", "zero.ogg"};
+    std::set<int> seen;
+    for (unsigned seed = 1; seed <= 16; ++seed) {
+        SCOPED_TRACE(seed);
+        // The previous game's end draws for its bursts: it goes before the seed.
+        if (in_game || world) Game_Over();
+        game_srand(seed);
+        game_rand();
+        game_rand();
+        const int r = game_rand() % 4;
+        seen.insert(r);
+        game_srand(seed);
+        Start("maze");
+        EXPECT_EQ(engine.audio.music, tracks[r]);
+    }
+    EXPECT_EQ(seen.size(), 4u) << "the seeds do not reach every track";
 }
 
 // ---- playground ----
@@ -983,6 +1308,12 @@ TEST_F(Playground, GesturesLayJetsAndSinks) {
         {"a right drag", "mouse.b3", false, 600, 400, 650, 400, 0, 1, 50, 0},
         {"a right drag with shift", "mouse.b3", true, 600, 400, 600, 450, 0, 1, -50, 0},
         {"a short right drag", "mouse.b3", false, 600, 400, 610, 400, 0, 0, 0, 0},
+        {"a drag of 20", "mouse.b1", false, 100, 100, 112, 116, 0, 0, 0, 0},
+        {"a drag of 21", "mouse.b1", false, 100, 100, 121, 100, 1, 0, 21, 0},
+        {"a right drag of 20", "mouse.b3", false, 600, 400, 600, 420, 0, 0, 0, 0},
+        {"a right drag of 21", "mouse.b3", false, 600, 400, 621, 400, 0, 1, 21, 0},
+        {"a right drag of 20 with shift", "mouse.b3", true, 600, 400, 588, 416, 0, 0, 0, 0},
+        {"a right drag of 21 with shift", "mouse.b3", true, 600, 400, 600, 421, 0, 1, -21, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -1046,6 +1377,164 @@ TEST_F(Playground, GesturesFollowThePointerOnEveryWindowShape) {
         EXPECT_NEAR(drawn->args[0] * s, row.x2, 1);
         EXPECT_NEAR(drawn->args[1] * s, row.y2, 1);
     }
+}
+
+// The camera stands on the arena centre, so a window pixel p is the arena point
+// trunc(p · 1020 / height) + (640 − 680, 480 − 510).
+TEST_F(Playground, MousePointsIntoTheArenaAboutItsCentre) {
+    EXPECT_EQ(camera_x, 640);
+    EXPECT_EQ(camera_y, 480);
+    const int at = engine.input.frame + 1;
+    engine.input.SetAxis("mouse.x", at, 140).SetAxis("mouse.y", at, 130);
+    engine.input.Press("mouse.b1", at, at + 3);
+    engine.input.SetAxis("mouse.x", at + 2, 340);
+    Frames(6);
+    ASSERT_EQ(mode->jets.size(), 1u);
+    EXPECT_EQ(mode->jets[0].x1, 100);
+    EXPECT_EQ(mode->jets[0].y1, 100);
+    EXPECT_EQ(mode->jets[0].x2, 300);
+    EXPECT_EQ(mode->jets[0].y2, 100);
+}
+
+// Every frame each jet lets one particle go from its start along its axis, spread by at most
+// 0.1 rad, at strength / 100 px a frame with a streak of 6 to 14 px, for 120 frames; a circular
+// jet's starts at its centre, a sink's on its rim opposite its flight, so it flies inwards.
+TEST_F(Playground, JetsAndSinksStreamParticles) {
+    mode->jets.push_back({100, 100, 200, 100, 0.0f, 100.0f});
+    mode->sinks.push_back({600, 400, 50.0f});
+    mode->sinks.push_back({300, 700, -80.0f});
+    for (unsigned seed : {1u, 2u, 3u, 40u}) {
+        SCOPED_TRACE(seed);
+        game_srand(seed);
+        splash_list.clear();
+        mode->main();
+        ASSERT_EQ(splash_list.size(), 3u);
+        auto it = splash_list.begin();
+        const splash& jet = *it++;
+        const splash& ring = *it++;
+        const splash& sink = *it;
+        for (const splash* q : {&jet, &ring, &sink}) {
+            EXPECT_EQ(q->life, 120u);
+            const double streak = std::hypot(q->tailX, q->tailY);
+            EXPECT_GE(streak, 6 - 1e-9);
+            EXPECT_LE(streak, 14 + 1e-9);
+            // The streak lies along the flight.
+            EXPECT_NEAR(q->tailX * q->vy - q->tailY * q->vx, 0, 1e-9);
+            EXPECT_GT(q->tailX * q->vx + q->tailY * q->vy, 0);
+        }
+        EXPECT_EQ(jet.x, 100);
+        EXPECT_EQ(jet.y, 100);
+        EXPECT_EQ(jet.color, 0xff00ff80u);
+        EXPECT_NEAR(std::hypot(jet.vx, jet.vy), 1, 1e-9);
+        EXPECT_LE(std::fabs(std::atan2(jet.vy, jet.vx)), 0.1 + 1e-9);
+        EXPECT_EQ(ring.x, 600);
+        EXPECT_EQ(ring.y, 400);
+        EXPECT_EQ(ring.color, 0x00ffff80u);
+        EXPECT_NEAR(std::hypot(ring.vx, ring.vy), 0.5, 1e-9);
+        EXPECT_EQ(sink.color, 0xffff0080u);
+        EXPECT_NEAR(std::hypot(sink.vx, sink.vy), 0.8, 1e-9);
+        // 80 px out (kept in single precision), a hundred frames from the centre at its speed.
+        EXPECT_NEAR(sink.x - 300, -100 * sink.vx, 1e-3);
+        EXPECT_NEAR(sink.y - 700, -100 * sink.vy, 1e-3);
+    }
+}
+
+// What the playground draws over the field, in view units (the camera's offset is (−40, −30)):
+// outlines of the jets and circles with S, the force lines with A, the previews of a gesture and
+// the cursor at the pointer.
+TEST_F(Playground, DrawsOutlinesForcesPreviewsAndTheCursor) {
+    mode->jets.push_back({100, 100, 200, 100, 0.0f, 100.0f});
+    mode->sinks.push_back({600, 400, 50.0f});
+    mode->sinks.push_back({300, 700, -80.0f});
+    objects::base* o = Object_Add("diamond", 700, 400);
+    ASSERT_NE(o, nullptr);
+    auto lines = [&](const char* op) {
+        std::vector<std::vector<double>> out;
+        for (const testkit::Call& c : engine.video.Named(op)) out.push_back(c.args);
+        return out;
+    };
+    // The force lines are the one list drawn in translucent white (the help is green).
+    auto force_lines = [&] {
+        std::vector<testkit::Call> out;
+        for (const testkit::Call& c : engine.video.Named("DrawLines"))
+            if (c.args.at(0) == 0xffffff40u) out.push_back(c);
+        return out;
+    };
+    using Args = std::vector<std::vector<double>>;
+
+    engine.video.Reset();
+    mode->main();
+    EXPECT_TRUE(lines("DrawLine").empty());
+    EXPECT_TRUE(lines("DrawCircle").empty());
+    EXPECT_TRUE(force_lines().empty());
+    for (const auto& column : mode->forceField)
+        for (const auto& e : column) ASSERT_TRUE(e.first == 0 && e.second == 0) << "the lattice is sampled unasked";
+
+    mode->showOutlines = true;
+    engine.video.Reset();
+    mode->main();
+    EXPECT_EQ(lines("DrawLine"), (Args{{140, 130, 240, 130, 0xff00ff40u, 4}}));
+    EXPECT_EQ(lines("DrawCircle"), (Args{{640, 430, 50, 0x00ffff40u, 4}, {340, 730, 80, 0xffff0040u, 4}}));
+
+    // The lines: the object's force × 100 from the object, then every lattice point's × 10, column
+    // by column. At (700, 400) the circular jet pushes by (0.5, 0); the sink, 500 px off along
+    // (0.8, −0.6), pulls by 80 / 500 = 0.16 that way: (0.372, 0.096) in all. The jet's cone misses.
+    mode->showOutlines = false;
+    mode->drawGradient = true;
+    engine.video.Reset();
+    mode->main();
+    const std::vector<testkit::Call> gradient = force_lines();
+    ASSERT_EQ(gradient.size(), 1u);
+    const testkit::Call& g = gradient[0];
+    EXPECT_EQ(g.args, (std::vector<double>{0xffffff40u, 4}));
+    ASSERT_EQ(g.xs.size(), 2u * (1 + 64 * 48));
+    EXPECT_EQ(std::vector<short>(g.xs.begin(), g.xs.begin() + 2), (std::vector<short>{740, 737 + 40}));
+    EXPECT_EQ(std::vector<short>(g.ys.begin(), g.ys.begin() + 2), (std::vector<short>{430, 409 + 30}));
+    const size_t p = 2 * (1 + 34 * 48 + 19); // the lattice point (700, 400)
+    EXPECT_EQ(std::vector<short>(g.xs.begin() + p, g.xs.begin() + p + 2), (std::vector<short>{740, 703 + 40}));
+    EXPECT_EQ(std::vector<short>(g.ys.begin() + p, g.ys.begin() + p + 2), (std::vector<short>{430, 400 + 30}));
+    mode->drawGradient = false;
+
+    // Held drags preview their jet or circle in translucent white.
+    const int at = engine.input.frame + 1;
+    engine.input.SetAxis("mouse.x", at, 140).SetAxis("mouse.y", at, 130).Press("mouse.b1", at, at + 3);
+    engine.input.SetAxis("mouse.x", at + 1, 170).SetAxis("mouse.y", at + 1, 170);
+    Frames(2);
+    engine.video.Reset();
+    Frame();
+    EXPECT_EQ(lines("DrawLine"), (Args{{140, 130, 170, 170, 0xffffff80u, 4}}));
+    Frames(3);
+    engine.input.SetAxis("mouse.x", engine.input.frame + 1, 640).SetAxis("mouse.y", engine.input.frame + 1, 430);
+    engine.input.Press("mouse.b3", engine.input.frame + 1, engine.input.frame + 4);
+    engine.input.SetAxis("mouse.x", engine.input.frame + 2, 670).SetAxis("mouse.y", engine.input.frame + 2, 470);
+    Frames(2);
+    engine.video.Reset();
+    Frame();
+    EXPECT_EQ(lines("DrawCircle").back(), (std::vector<double>{640, 430, 50, 0xffffff80u, 4}));
+    Frames(3);
+
+    // The cursor: at the pointer in view units, without the camera, half size, turned by the spin.
+    modekinds_test::Prepare_Engine(engine, 1920, 1080);
+    engine.input.SetAxis("mouse.x", engine.input.frame + 1, 100).SetAxis("mouse.y", engine.input.frame + 1, 200);
+    Frame();
+    engine.video.Reset();
+    Frame();
+    std::vector<testkit::Call> cursor;
+    for (const testkit::Call& c : engine.video.Named("Sprite::Draw"))
+        if (c.sprite == sprites["cursor"]) cursor.push_back(c);
+    ASSERT_EQ(cursor.size(), 1u);
+    EXPECT_EQ(cursor[0].args, (std::vector<double>{94, 188, double(mode->cursorSpin), 0.5}));
+}
+
+// A pinwheel of Q is armed by the mode at age 11, past the kind's own arming at 10, and its
+// first ai in the same frame takes it to 12.
+TEST_F(Playground, QBringsAPinwheelPastItsArmingAge) {
+    engine.input.Press("keyboard.q", engine.input.frame + 1);
+    Frame();
+    ASSERT_TRUE(Named("Pinwheel").empty());
+    Frame();
+    ASSERT_EQ(Named("Pinwheel").size(), 1u);
+    EXPECT_EQ(Named("Pinwheel")[0]->age, 12);
 }
 
 TEST_F(Playground, JetsPushObjectsEveryFrame) {
@@ -1147,6 +1636,35 @@ TEST_F(Playground, CursorSpinsAndComesBackWhenLost) {
     EXPECT_EQ(loads(), before + 1);
     ASSERT_NE(sprites["cursor"], nullptr);
     EXPECT_EQ(engine.video.Named("LoadSprite").back().text, Game_GFXDir("cursor.png", true));
+}
+
+// The help stands at (trunc(24·s), trunc(510 − 96·s)) in glyphs of trunc(24·s), s the window scale
+// of the frame, until Enter is pressed; it never comes back.
+TEST_F(Playground, HelpListsTheControlsUntilEnter) {
+    const std::string help =
+        "Controls:\nQ: Spawn pinwheel\nW: Spawn diamond\nSpace: Clear\nA: Draw Force Gradient\nS: Show force "
+        "outlines\nClick and drag to add jets\nRight click to add circular jets\nShift+Right Click to add "
+        "sinks\n\nPress enter to dismiss";
+    struct Row {
+        int width, height;
+        short size, top;
+    };
+    const Row rows[] = {{1360, 1020, 24, 414}, {1920, 1080, 25, 408}, {1024, 1020, 18, 437}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.width) + "x" + std::to_string(row.height));
+        modekinds_test::Prepare_Engine(engine, row.width, row.height);
+        engine.video.Reset();
+        Frame();
+        EXPECT_EQ(Drawn(engine.video, help, row.size, row.top, row.size, row.size), 1u);
+    }
+    modekinds_test::Prepare_Engine(engine);
+    engine.input.Press("keyboard.return", engine.input.frame + 1);
+    Frames(2);
+    engine.input.Press("keyboard.return", engine.input.frame + 1);
+    Frames(2);
+    engine.video.Reset();
+    Frame();
+    EXPECT_EQ(Drawn(engine.video, help, 24, 414, 24, 24), 0u);
 }
 
 TEST_F(Playground, SpawnKeysWithoutTheKindsDoNothing) {
@@ -1260,6 +1778,18 @@ TEST_F(Modes, SurvivalMultiplierRisesEvery900FramesAlive) {
     EXPECT_EQ(m->multiplier, 1u);
 }
 
+// The multiplier line, in the same place and size as the default mode's.
+TEST_F(Modes, SurvivalShowsItsMultiplier) {
+    Start("survival");
+    auto* m = static_cast<survival*>(ruleset);
+    for (uint32_t value : {1u, 12u, 255u}) {
+        m->multiplier = value;
+        engine.video.Reset();
+        Frame();
+        EXPECT_EQ(Drawn(engine.video, "Multiplier: " + std::to_string(value), 16, 112, 24, 24), 1u) << value;
+    }
+}
+
 TEST_F(Modes, SurvivalLoadsItsSoundOnce) {
     Start("survival");
     Start("survival");
@@ -1344,6 +1874,35 @@ TEST_F(Modes, ChainReactionPatternsComeFasterAndCloser) {
     }
 }
 
+// A pattern is rand() % 8: 3 brings four bombs at random points, 4 one turret, any other the
+// square of four bombs at the ring distance about the player.
+TEST_F(Modes, ChainReactionPatternFollowsTheDraw) {
+    Start("chainreaction");
+    auto* m = static_cast<chainreaction*>(ruleset);
+    ASSERT_NE(players[0], nullptr);
+    const std::set<std::pair<double, double>> square = {{490, 330}, {490, 630}, {790, 330}, {790, 630}};
+    for (int k = 0; k < 8; ++k) {
+        SCOPED_TRACE(k);
+        Kill_All();
+        Frame();
+        m->state = 4;
+        m->counter = 0;
+        m->ringDistance = 150;
+        game_srand(Seed_For(8 * 1234 + k));
+        const size_t from = kinds->made.size(), listed = obj.size();
+        m->main();
+        const std::vector<std::string> made = Since(kinds->made, from);
+        std::set<std::pair<double, double>> at;
+        for (size_t i = listed; i < obj.size(); ++i) at.insert({obj[i]->x, obj[i]->y});
+        if (k == 4) {
+            EXPECT_EQ(made, std::vector<std::string>{"turret"});
+        } else {
+            EXPECT_EQ(made, std::vector<std::string>(4, "bomb"));
+            EXPECT_EQ(at == square, k != 3);
+        }
+    }
+}
+
 TEST_F(Modes, ChainReactionWithoutAPlayerSquaresTheCentre) {
     Start("chainreaction");
     auto* m = static_cast<chainreaction*>(ruleset);
@@ -1382,6 +1941,52 @@ TEST_F(Modes, AsteroidsScheduleRisesWithTheDifficulty) {
     Kill_All();
     Frame();
     EXPECT_GT(ruleset->enemyCount, 0);
+}
+
+// At every multiple of 1800 of the counter the difficulty rises while at 9 or less; above, it
+// rises when r = rand()/32767·10 > 1, that is for a draw of 3277 or more, and falls otherwise.
+TEST_F(Modes, AsteroidsDifficultyWalksByTheDraw) {
+    struct Row {
+        int32_t before;
+        uint32_t g;
+        int draw;
+        int32_t after;
+    };
+    const Row rows[] = {{2, 0, 0, 3},           {8, 1800, 0, 9},     {9, 3600, 0, 10},       {10, 3600, 3277, 11},
+                        {10, 3600, 3276, 9},    {10, 1800, 0, 9},    {10, 5400, 32767, 11},  {17, 36000, 3277, 18},
+                        {24, 1800, 3276, 23},   {10, 1802, 0, 10},   {10, 900, 32767, 10}};
+    Start("asteroids");
+    Without_Kinds none(enemy_ids);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.before) + " at " + std::to_string(row.g) + " draw " + std::to_string(row.draw));
+        game_srand(Seed_For(row.draw));
+        rulesets::asteroids::difficulty = row.before;
+        game_counter = static_cast<int32_t>(row.g);
+        ruleset->main();
+        EXPECT_EQ(rulesets::asteroids::difficulty, row.after);
+    }
+}
+
+// A wave when the counter is a multiple of I = 3600 / difficulty, raised to 150 when smaller.
+TEST_F(Modes, AsteroidsWavesComeEveryIntervalNeverFasterThan150) {
+    struct Row {
+        int32_t difficulty;
+        uint32_t g;
+        bool wave;
+    };
+    const Row rows[] = {{3, 1200, true},  {3, 600, false},  {11, 654, true},  {11, 650, false}, {24, 150, true},
+                        {24, 300, true},  {25, 144, false}, {25, 288, false}, {25, 150, true},  {40, 90, false},
+                        {40, 450, true},  {1000, 4, false}, {1000, 6, false}};
+    Start("asteroids");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.difficulty) + " at " + std::to_string(row.g));
+        rulesets::asteroids::difficulty = row.difficulty;
+        game_counter = static_cast<int32_t>(row.g);
+        ruleset->enemyCount = 1;
+        const size_t made = kinds->made.size();
+        ruleset->main();
+        EXPECT_EQ(kinds->made.size() > made, row.wave);
+    }
 }
 
 TEST_F(Modes, AsteroidsWaveSizesStayWithinTheDifficulty) {
