@@ -233,7 +233,9 @@ TEST(GameSounds, EffectsAreShortRampedAndLeaveRoomToStack) {
     EXPECT_GT(peak, 0.03) << "nearly silent";
     EXPECT_LT(peak * c.stacked, 1.0) << c.stacked << " at once would clip";
     // The attack ramps over milliseconds, and the end has faded: no click at either edge.
+    // A sound shorter than its edges has no middle to judge them against.
     const size_t ms = static_cast<size_t>(w.rate / 1000);
+    ASSERT_GE(w.s.size(), 2 * ms) << "shorter than two milliseconds";
     EXPECT_LT(w.Peak(0, ms / 2), 0.3 * peak) << "starts with a click";
     EXPECT_LT(w.Peak(w.s.size() - ms, w.s.size()), 0.1 * peak) << "stops with a click";
     if (c.pitch != Pitch::kAny) {
