@@ -154,9 +154,12 @@ struct Wav {
   SDL_AudioFormat format = 0;
   std::vector<double> s;  // -1 to 1
   double Seconds() const { return rate ? double(s.size()) / rate : 0; }
+  // The loudest sample over [from, to), the stretch held to the sound.
   double Peak(size_t from = 0, size_t to = SIZE_MAX) const {
+    to = std::min(to, s.size());
+    from = std::min(from, to);
     double p = 0;
-    for (size_t i = from; i < std::min(to, s.size()); ++i) p = std::max(p, std::fabs(s[i]));
+    for (auto i = s.begin() + from; i != s.begin() + to; ++i) p = std::max(p, std::fabs(*i));
     return p;
   }
   double Rms(size_t from, size_t to) const {
