@@ -22,7 +22,8 @@ fi
 if [ "${PELLDRIFT_SKIP_SANITIZE:-0}" != 1 ]; then
   asan="$build-sanitize"
   cmake -S "$here" -B "$asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELLDRIFT_SANITIZE=ON -DPELLDRIFT_BENCH=OFF
-  cmake --build "$asan" -j"$jobs"
+  # Only what the unit tests need: the other groups do not run in this tree.
+  cmake --build "$asan" -j"$jobs" --target unit_tests
   # The engine's libraries (SDL, Mesa) keep allocations for the life of the process: leaks are not
   # judged here, every other finding stops the run.
   ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

@@ -45,8 +45,9 @@ void Preview_Load(size_t i) {
 }
 
 void Enter() {
-    wheel.selection = 0;
-    wheel.modes.clear();
+    // Every visit starts with the wheel at rest: a turn or a flip left running when the screen
+    // was last left does not carry over.
+    wheel = Wheel();
     for (auto& entry : rs_plugins) {
         if (entry.first == "default") wheel.selection = wheel.modes.size();
         wheel.modes.emplace_back(entry.first, entry.second ? entry.second->title : entry.first);

@@ -56,6 +56,9 @@ VEXA_API bool Menu_Credits(uint16_t index);
 /// The name-entry screen as at program start: the name is taken from "lastname" again and the
 /// keyboard from the input core in use.
 VEXA_API void Menu_Highscores_Forget();
+/// The main menu's background as at program start: the pulse not yet placed, the burst clock at
+/// its first frame.
+VEXA_API void Main_Menu_Forget();
 
 /// The six credit lines' music entries and the other credit texts, top to bottom.
 VEXA_API std::vector<std::string> Credits_Lines();

@@ -40,6 +40,8 @@ void Centred_Line(const std::string& text, double vw, short y) {
 
 } // namespace
 
+void Main_Menu_Forget() { pulse = Pulse(); }
+
 void Main_Menu() {
     if (!game.videoCore) return;
     if (game.audioCore) game.audioCore->PlayMusic("menu.ogg");

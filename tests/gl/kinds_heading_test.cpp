@@ -117,7 +117,7 @@ protected:
     }
 
     std::unique_ptr<Vorpane::Video::Base::Core> core;
-    testkit::RecordingAudio audio;
+    testkit::RecordingAudio& audio = testkit::Process_Audio();
     std::unique_ptr<testkit::EngineSwap> swap;
     std::string saved_datadir;
 };

@@ -142,7 +142,7 @@ protected:
         }
     }
 
-    testkit::RecordingAudio audio;
+    testkit::RecordingAudio& audio = testkit::Process_Audio();
     testkit::ScriptedInput input;
     std::unique_ptr<Vorpane::Video::Base::Core> engine;
     std::unique_ptr<Vorpane::Video::Scaled::Core> layer;

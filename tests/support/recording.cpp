@@ -260,6 +260,11 @@ void RecordingAudio::StopSounds(int ms) {
     for (auto& s : loaded) s.second->playing = false;
 }
 
+RecordingAudio& Process_Audio() {
+    static RecordingAudio* audio = new RecordingAudio(); // never freed: the kinds outlive every test
+    return *audio;
+}
+
 std::vector<Call> RecordingAudio::Named(const std::string& op) const { return Filter(calls, op); }
 size_t RecordingAudio::Count(const std::string& op) const { return CountOf(calls, op); }
 

@@ -141,6 +141,11 @@ public:
     std::string music; ///< the track playing, or empty
 };
 
+/// A recording audio core for the whole test process. The kinds keep the sounds they load for
+/// the life of the process, as they do in the game, where one audio core outlives everything:
+/// a test that loads kinds on its own audio core would leave them playing a freed one.
+RecordingAudio& Process_Audio();
+
 /// Input driven by a script of frames. Frame 0 is the state before the first Loop; each Loop
 /// advances to the next frame and applies what the script says for it. Held controls stay held
 /// from Hold until Release; a press holds the control for its frame too.

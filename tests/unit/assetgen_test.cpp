@@ -58,14 +58,18 @@ class TempDir {
   fs::path path_;
 };
 
-// Beside the installation folder; without PELLDRIFT_BIN, found from this test's own place in
-// the build tree (<build>/tests/).
-fs::path Generator() {
-  const char* bin = std::getenv("PELLDRIFT_BIN");
-  if (bin && *bin) return fs::path(bin) / ".." / "tools" / "assetgen";
+// The set the build generated, read by the tests that only look at the files: the game's in the
+// installation folder, the tests' own in the test data folder. Without the suite's environment
+// both are found from this test's place in the build tree (<build>/tests/).
+fs::path Built(const char* variable, const char* folder) {
+  const char* set = std::getenv(variable);
+  if (set && *set) return set;
   std::error_code ec;
-  return fs::read_symlink("/proc/self/exe", ec).parent_path() / ".." / "tools" / "assetgen";
+  return fs::read_symlink("/proc/self/exe", ec).parent_path() / ".." / folder;
 }
+
+// Beside the installation folder.
+fs::path Generator() { return Built("PELLDRIFT_BIN", "bin") / ".." / "tools" / "assetgen"; }
 
 // Runs the generator with the given arguments; its stderr lands in `err` when asked for.
 int RunGenerator(const std::string& args, const TempDir& scratch, std::string* err = nullptr) {
@@ -90,29 +94,11 @@ std::map<std::string, std::vector<uint8_t>> Tree(const fs::path& root) {
   return files;
 }
 
-// One generated set shared by the tests that only read it. It is made in SetUp, not in the
-// suite's set-up, so that a generator failure fails each test instead of skipping it.
 class GeneratedTest : public ::testing::Test {
  protected:
-  static void TearDownTestSuite() {
-    delete dir_;
-    dir_ = nullptr;
-  }
-  void SetUp() override {
-    if (!dir_) {
-      dir_ = new TempDir;
-      status_ = dir_->Path().empty() ? -1 : RunGenerator(Args(dir_->Path()), *dir_);
-    }
-    ASSERT_EQ(status_, 0) << "running " << Generator();
-  }
-  static fs::path Test(const std::string& rel) { return dir_->Path() / "test" / rel; }
-  static fs::path Game(const std::string& rel) { return dir_->Path() / "game" / rel; }
-
-  static TempDir* dir_;
-  static int status_;
+  static fs::path Test(const std::string& rel) { return Built("PELLDRIFT_TEST_DATA", "testdata") / rel; }
+  static fs::path Game(const std::string& rel) { return Built("PELLDRIFT_BIN", "bin") / rel; }
 };
-TempDir* GeneratedTest::dir_ = nullptr;
-int GeneratedTest::status_ = -1;
 
 }  // namespace
 

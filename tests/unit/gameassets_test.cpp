@@ -158,9 +158,12 @@ struct Wav {
   SDL_AudioFormat format = 0;
   std::vector<double> s;  // -1 to 1
   double Seconds() const { return rate ? double(s.size()) / rate : 0; }
+  // The loudest sample over [from, to), the stretch held to the sound.
   double Peak(size_t from = 0, size_t to = SIZE_MAX) const {
+    to = std::min(to, s.size());
+    from = std::min(from, to);
     double p = 0;
-    for (size_t i = from; i < std::min(to, s.size()); ++i) p = std::max(p, std::fabs(s[i]));
+    for (auto i = s.begin() + from; i != s.begin() + to; ++i) p = std::max(p, std::fabs(*i));
     return p;
   }
   double Rms(size_t from, size_t to) const {
@@ -237,7 +240,9 @@ TEST(GameSounds, EffectsAreShortRampedAndLeaveRoomToStack) {
     EXPECT_GT(peak, 0.03) << "nearly silent";
     EXPECT_LT(peak * c.stacked, 1.0) << c.stacked << " at once would clip";
     // The attack ramps over milliseconds, and the end has faded: no click at either edge.
+    // A sound shorter than its edges has no middle to judge them against.
     const size_t ms = static_cast<size_t>(w.rate / 1000);
+    ASSERT_GE(w.s.size(), 2 * ms) << "shorter than two milliseconds";
     EXPECT_LT(w.Peak(0, ms / 2), 0.3 * peak) << "starts with a click";
     EXPECT_LT(w.Peak(w.s.size() - ms, w.s.size()), 0.1 * peak) << "stops with a click";
     if (c.pitch != Pitch::kAny) {

@@ -95,6 +95,12 @@ TEST_F(GameSelect, EnteringStartsOnTheDefaultModeWithItsPreview) {
     Enter();
     EXPECT_TRUE(static_cast<testkit::RecordingSprite*>(const_cast<void*>(loads[0].sprite))->freed);
     EXPECT_EQ(engine.video.Named("LoadSprite").at(0).text, Preview_Path("default"));
+    // The turn and the flip left running when the screen was left are gone: the wheel is at
+    // rest and the picture whole.
+    titles = Titles();
+    ASSERT_EQ(titles.size(), 7u);
+    EXPECT_EQ(*std::min_element(titles[3].ys.begin(), titles[3].ys.end()), 635);
+    EXPECT_EQ(Frame_Bottom(), 880);
 
     // Without a mode "default" the first one is chosen.
     RulesetEntry* gone = rs_plugins["default"];
