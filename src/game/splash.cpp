@@ -135,7 +135,17 @@ void Render(const SplashGeometry& g) {
     // Room ahead: an exact fit would be made anew in every frame of a growing field.
     if (xy.capacity() < g.xy.size()) xy.reserve(g.xy.size() + g.xy.size() / 2);
     if (rgba.capacity() < g.xy.size() / 2) rgba.reserve(g.xy.size() / 2 + g.xy.size() / 4);
-    xy.assign(g.xy.begin(), g.xy.end());
+    xy.resize(g.xy.size());
+    size_t k = 0;
+#if defined(__SSE2__)
+    // Four at a time, each rounded to single precision as a conversion does.
+    for (; k + 4 <= g.xy.size(); k += 4) {
+        const __m128 low = _mm_cvtpd_ps(_mm_loadu_pd(&g.xy[k]));
+        const __m128 high = _mm_cvtpd_ps(_mm_loadu_pd(&g.xy[k + 2]));
+        _mm_storeu_ps(&xy[k], _mm_movelh_ps(low, high));
+    }
+#endif
+    for (; k < g.xy.size(); ++k) xy[k] = static_cast<GLfloat>(g.xy[k]);
     rgba.resize(g.xy.size() / 2);
     for (const SplashGeometry::Batch& b : g.batches) {
         const GLubyte c[4] = {static_cast<GLubyte>(b.color >> 24), static_cast<GLubyte>(b.color >> 16),
