@@ -264,13 +264,25 @@ struct LineWriter {
     // are kept at hand, so each point is looked at once.
     void AddStrip(const short* from_x, const short* from_y, ptrdiff_t stride, int from, int to) {
         auto between = [](short a, short b, short c) { return (a <= b && b <= c) || (a >= b && b >= c); };
+        if (to < from) return;
         size_t n = count;
-        short x1 = 0, y1 = 0, x2 = 0, y2 = 0; // the strip's last two points, once it has them
-        int held = 0;
-        for (int m = from; m <= to; ++m) {
+        // The first two points always stay; from then on the strip's last two are kept at hand.
+        xs[n] = from_x[from * stride];
+        ys[n] = from_y[from * stride];
+        ++n;
+        if (to == from) {
+            count = n;
+            return;
+        }
+        short x1 = xs[n - 1], y1 = ys[n - 1];
+        short x2 = from_x[(from + 1) * stride], y2 = from_y[(from + 1) * stride];
+        xs[n] = x2;
+        ys[n] = y2;
+        ++n;
+        for (int m = from + 2; m <= to; ++m) {
             const short x = from_x[m * stride], y = from_y[m * stride];
-            const bool straight = held == 2 && ((x1 == x2 && x2 == x && between(y1, y2, y)) ||
-                                                (y1 == y2 && y2 == y && between(x1, x2, x)));
+            const bool straight =
+                (x1 == x2 && x2 == x && between(y1, y2, y)) || (y1 == y2 && y2 == y && between(x1, x2, x));
             if (straight) {
                 xs[n - 1] = x;
                 ys[n - 1] = y;
@@ -280,7 +292,6 @@ struct LineWriter {
                 ++n;
                 x1 = x2;
                 y1 = y2;
-                held += held < 2;
             }
             x2 = x;
             y2 = y;
