@@ -220,26 +220,32 @@ void View_Nodes(const Extent& g, float scale, NodeView& v) {
     v.xs.resize(count);
     v.ys.resize(count);
     v.kinds.resize(count);
+    // Held apart: a byte stored to the kinds could otherwise be any of these changing.
+    short* const xs = v.xs.data();
+    short* const ys = v.ys.data();
+    uint8_t* const kinds = v.kinds.data();
+    const ptrdiff_t down = g.down;
+    const int nx = g.nx, ny = g.ny;
     const short rxmin = camera_rxmin, rymin = camera_rymin;
 #if defined(__SSE2__)
     const __m128i corner = _mm_setr_epi32(rxmin, rymin, rxmin, rymin);
     const __m128 scales = _mm_set1_ps(scale);
 #endif
     size_t k = 0;
-    for (int i = 0; i < g.nx; ++i) {
+    for (int i = 0; i < nx; ++i) {
         const short* n = g.At(i, 0);
         int j = 0;
 #if defined(__SSE2__)
-        for (; j + 1 < g.ny; j += 2, k += 2, n += 2 * g.down) {
-            if (!Project_Two(n, n + g.down, corner, scales, &v.xs[k], &v.ys[k])) break;
-            v.kinds[k] = static_cast<uint8_t>(n[flags] & kKindMask);
-            v.kinds[k + 1] = static_cast<uint8_t>(n[g.down + flags] & kKindMask);
+        for (; j + 1 < ny; j += 2, k += 2, n += 2 * down) {
+            if (!Project_Two(n, n + down, corner, scales, xs + k, ys + k)) break;
+            kinds[k] = static_cast<uint8_t>(n[flags] & kKindMask);
+            kinds[k + 1] = static_cast<uint8_t>(n[down + flags] & kKindMask);
         }
 #endif
-        for (; j < g.ny; ++j, ++k, n += g.down) {
-            v.xs[k] = Project(n[pos_x], rxmin, scale);
-            v.ys[k] = Project(n[pos_y], rymin, scale);
-            v.kinds[k] = static_cast<uint8_t>(n[flags] & kKindMask);
+        for (; j < ny; ++j, ++k, n += down) {
+            xs[k] = Project(n[pos_x], rxmin, scale);
+            ys[k] = Project(n[pos_y], rymin, scale);
+            kinds[k] = static_cast<uint8_t>(n[flags] & kKindMask);
         }
     }
 }
@@ -450,13 +456,16 @@ void SimpleLine(const short* first, ptrdiff_t stride, int len) {
 void Grid_Update() {
     if (!grid) Grid_Init();
     const Extent g = GridExtent();
+    // Held apart from the nodes: a store to a node could otherwise be the spacing changing.
+    const int spacing = grid_s;
     // The rows' spans are the same in every column.
     static std::vector<GridHold> rows;
     rows.resize(static_cast<size_t>(std::max(g.ny, 0)));
     for (int j = 1; j < g.ny - 1; ++j) rows[j] = Grid_Hold_Span(j, grid_y);
+    const GridHold* const spans = rows.data();
     for (int i = 1; i < g.nx - 1; ++i) {
         const GridHold across = Grid_Hold_Span(i, grid_x);
-        const int x = i * grid_s;
+        const int x = i * spacing;
         short* n = g.At(i, 1);
         for (int j = 1; j < g.ny - 1; ++j, n += g.down) {
             if (n[flags] & GRID_FIXED) {
@@ -466,10 +475,10 @@ void Grid_Update() {
                 n[amp_x] = n[amp_y] = n[amp_z] = 0;
             } else {
                 Swing(n, g.across, g.down);
-                if (across.inner && rows[j].inner) Grid_Hold_Between(n, across, rows[j]);
+                if (across.inner && spans[j].inner) Grid_Hold_Between(n, across, spans[j]);
             }
             n[pos_x] = Wrap16(x + n[off_x]);
-            n[pos_y] = Wrap16(j * grid_s + n[off_y] - n[off_z] / 3);
+            n[pos_y] = Wrap16(j * spacing + n[off_y] - n[off_z] / 3);
         }
     }
 }
