@@ -56,5 +56,9 @@ void BM_BareStep(benchmark::State& state) {
 
 BENCHMARK(BM_GameLoop)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BareStep)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMicrosecond);
+// The same frames every run, for instruction counts under callgrind (--collect-atstart=no): the
+// timed runs above step as many frames as their time allows, so their worlds differ.
+BENCHMARK(BM_GameLoop)->Arg(1000)->Iterations(60)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareStep)->Arg(1000)->Iterations(60)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <string>
 
@@ -70,7 +71,7 @@ int NodeCount(int extent) {
 }
 
 // floor(v / 2) in whole numbers: the division truncates toward zero, so odd negatives step down.
-int FloorHalf(int v) { return v / 2 - (v % 2 < 0 ? 1 : 0); }
+int FloorHalf(int v) { return v >> 1; } // arithmetic shift: rounds down
 
 } // namespace
 
@@ -157,24 +158,16 @@ void Grid_Move(short x, short y, short dx, short dy, short dz, bool flag) {
     const int u = FloorHalf(x - i * grid_s - half);
     const int v = FloorHalf(y - j * grid_s - half);
 
-    struct Corner {
-        int i, j;
-        int ddx, ddy; // this corner's share of the push on x and y
-    };
-    const Corner corners[4] = {
-        {i, j, u - hx, v - hy},
-        {i + 1, j, u + hx, v - hy},
-        {i, j + 1, u - hx, v + hy},
-        {i + 1, j + 1, u + hx, v + hy},
-    };
-    for (const Corner& c : corners) {
-        // One checked look-up of the highest value used vouches for the node's others: this runs
-        // for every moving object of every frame.
-        short* n = &Node(c.i, c.j, amp_z) - amp_z;
+    // Checked look-ups of the cell's first and last node vouch for the two others and for every
+    // value of the four: this runs for every moving object of every frame.
+    short* const nw = &Node(i, j, off_x);
+    short* const se = &Node(i + 1, j + 1, amp_z) - amp_z;
+    const ptrdiff_t down = grid->sizeZ;
+    auto push = [t](short* n, int ddx, int ddy) {
         short& oz = n[off_z];
         oz = Wrap16(oz + t);
-        n[off_x] = Wrap16(n[off_x] + c.ddx);
-        n[off_y] = Wrap16(n[off_y] + c.ddy);
+        n[off_x] = Wrap16(n[off_x] + ddx);
+        n[off_y] = Wrap16(n[off_y] + ddy);
 
         // A ringing node restarts its decay; a resting one is captured at the next update.
         short& ph = n[phase];
@@ -184,10 +177,14 @@ void Grid_Move(short x, short y, short dx, short dy, short dz, bool flag) {
         short& az = n[amp_z];
         if (std::abs(az) < 128) az = Wrap16(oz + t);
         short& ax = n[amp_x];
-        if (std::abs(ax) < 128) ax = Wrap16(ax + c.ddx);
+        if (std::abs(ax) < 128) ax = Wrap16(ax + ddx);
         short& ay = n[amp_y];
-        if (std::abs(ay) < 128) ay = Wrap16(ay + c.ddy);
-    }
+        if (std::abs(ay) < 128) ay = Wrap16(ay + ddy);
+    };
+    push(nw, u - hx, v - hy);
+    push(se - down, u + hx, v - hy);
+    push(nw + down, u - hx, v + hy);
+    push(se, u + hx, v + hy);
 }
 
 void Grid_Move(short x, short y, short dx, short dy, short dz) {

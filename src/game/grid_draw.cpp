@@ -82,14 +82,70 @@ void Rest(short* n) {
     n[flags] = static_cast<short>(n[flags] & kMovingMask);
 }
 
-// One free node: take a fifth of the neighbours' displacement, then swing halfway toward the
-// decaying cosine of the captured amplitude.
-void Swing(short* n, ptrdiff_t across, ptrdiff_t down) {
-    // (i - 1, j) and (i, j - 1) already hold this step's values: the update runs in place.
+#if defined(__SSE2__)
+// off_x, off_y, off_z and the value after them, widened to 32 bits. Nodes are kept at rest
+// here, so each value of a free node fits one lane and the three axes go side by side.
+inline __m128i Load_Four(const short* p) {
+    const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+    return _mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16);
+}
+
+// The low 16 bits of each lane as a signed value, as Wrap16 gives them.
+inline __m128i Wrap16_Four(__m128i v) { return _mm_srai_epi32(_mm_slli_epi32(v, 16), 16); }
+
+// The first three lanes, each already a 16-bit value, into p[0..2].
+inline void Store_Three(short* p, __m128i v) {
+    const __m128i packed = _mm_packs_epi32(v, v);
+    const int32_t low = _mm_cvtsi128_si32(packed);
+    std::memcpy(p, &low, sizeof low);
+    p[2] = static_cast<short>(_mm_extract_epi16(packed, 2));
+}
+#endif
+
+// off += (sum of the four neighbours' off) / 5 on each axis, in place.
+inline void Couple(short* n, ptrdiff_t across, ptrdiff_t down) {
+#if defined(__SSE2__)
+    const __m128i sum = _mm_add_epi32(_mm_add_epi32(Load_Four(n + across), Load_Four(n + down)),
+                                      _mm_add_epi32(Load_Four(n - across), Load_Four(n - down)));
+    // The sum is at most 4 * 32768 in size, exact in single precision, and a quotient that is
+    // not whole lies a fifth or more from one, far beyond the division's rounding: truncated, it
+    // is the integer division's.
+    const __m128i fifth = _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(sum), _mm_set1_ps(5.0f)));
+    Store_Three(n, Wrap16_Four(_mm_add_epi32(Load_Four(n), fifth)));
+#else
     for (unsigned a = off_x; a <= off_z; ++a) {
         const int sum = n[a + across] + n[a + down] + n[a - across] + n[a - down];
         n[a] = Wrap16(n[a] + sum / 5);
     }
+#endif
+}
+
+// off = (off + round(amp * e * c)) / 2 on each axis, the sum's low 16 bits halved toward zero.
+inline void Swing_Toward(short* n, double e, double c) {
+#if defined(__SSE2__)
+    // The product is at most 32768 in size, so its rounding fits a lane.
+    const __m128i amp = Load_Four(n + amp_x);
+    const __m128d ee = _mm_set1_pd(e), cc = _mm_set1_pd(c);
+    const __m128d low = _mm_mul_pd(_mm_mul_pd(_mm_cvtepi32_pd(amp), ee), cc);
+    const __m128d high = _mm_mul_pd(_mm_mul_pd(_mm_cvtepi32_pd(_mm_srli_si128(amp, 8)), ee), cc);
+    const __m128i rounded = _mm_unpacklo_epi64(round_half_small_x2(low), round_half_small_x2(high));
+    const __m128i target = Wrap16_Four(_mm_add_epi32(Load_Four(n), rounded));
+    Store_Three(n, _mm_srai_epi32(_mm_add_epi32(target, _mm_srli_epi32(target, 31)), 1));
+#else
+    // off + round(amp * e * c) in whole numbers: the product is at most 32768 in size, so its
+    // rounding is exact there, and the sum's low 16 bits are what the 16-bit conversion keeps.
+    for (unsigned a = 0; a < 3; ++a) {
+        const int64_t target = n[off_x + a] + round_half_small(n[amp_x + a] * e * c);
+        n[off_x + a] = static_cast<short>(Wrap16(static_cast<int>(target)) / 2);
+    }
+#endif
+}
+
+// One free node: take a fifth of the neighbours' displacement, then swing halfway toward the
+// decaying cosine of the captured amplitude.
+inline void Swing(short* n, ptrdiff_t across, ptrdiff_t down) {
+    // (i - 1, j) and (i, j - 1) already hold this step's values: the update runs in place.
+    Couple(n, across, down);
     n[flags] = static_cast<short>(n[flags] | GRID_MOVING);
 
     const bool still = n[off_x] == 0 && n[off_y] == 0 && n[off_z] == 0;
@@ -108,14 +164,7 @@ void Swing(short* n, ptrdiff_t across, ptrdiff_t down) {
     const int step = std::clamp(n[phase] + 1, 1, kPhaseMax);
     n[phase] = static_cast<short>(step);
 
-    const double e = Envelope(step);
-    const double c = Wave(step);
-    // off + round(amp * e * c) in whole numbers: the product is at most 32768 in size, so its
-    // rounding is exact there, and the sum's low 16 bits are what the 16-bit conversion keeps.
-    for (unsigned a = 0; a < 3; ++a) {
-        const int64_t target = n[off_x + a] + round_half_small(n[amp_x + a] * e * c);
-        n[off_x + a] = static_cast<short>(Wrap16(static_cast<int>(target)) / 2);
-    }
+    Swing_Toward(n, Envelope(step), Wave(step));
 
     if (n[off_x] == 0 && n[off_y] == 0 && n[off_z] == 0) {
         // It rests only if the next frame would leave it at zero as well.
@@ -171,26 +220,32 @@ void View_Nodes(const Extent& g, float scale, NodeView& v) {
     v.xs.resize(count);
     v.ys.resize(count);
     v.kinds.resize(count);
+    // Held apart: a byte stored to the kinds could otherwise be any of these changing.
+    short* const xs = v.xs.data();
+    short* const ys = v.ys.data();
+    uint8_t* const kinds = v.kinds.data();
+    const ptrdiff_t down = g.down;
+    const int nx = g.nx, ny = g.ny;
     const short rxmin = camera_rxmin, rymin = camera_rymin;
 #if defined(__SSE2__)
     const __m128i corner = _mm_setr_epi32(rxmin, rymin, rxmin, rymin);
     const __m128 scales = _mm_set1_ps(scale);
 #endif
     size_t k = 0;
-    for (int i = 0; i < g.nx; ++i) {
+    for (int i = 0; i < nx; ++i) {
         const short* n = g.At(i, 0);
         int j = 0;
 #if defined(__SSE2__)
-        for (; j + 1 < g.ny; j += 2, k += 2, n += 2 * g.down) {
-            if (!Project_Two(n, n + g.down, corner, scales, &v.xs[k], &v.ys[k])) break;
-            v.kinds[k] = static_cast<uint8_t>(n[flags] & kKindMask);
-            v.kinds[k + 1] = static_cast<uint8_t>(n[g.down + flags] & kKindMask);
+        for (; j + 1 < ny; j += 2, k += 2, n += 2 * down) {
+            if (!Project_Two(n, n + down, corner, scales, xs + k, ys + k)) break;
+            kinds[k] = static_cast<uint8_t>(n[flags] & kKindMask);
+            kinds[k + 1] = static_cast<uint8_t>(n[down + flags] & kKindMask);
         }
 #endif
-        for (; j < g.ny; ++j, ++k, n += g.down) {
-            v.xs[k] = Project(n[pos_x], rxmin, scale);
-            v.ys[k] = Project(n[pos_y], rymin, scale);
-            v.kinds[k] = static_cast<uint8_t>(n[flags] & kKindMask);
+        for (; j < ny; ++j, ++k, n += down) {
+            xs[k] = Project(n[pos_x], rxmin, scale);
+            ys[k] = Project(n[pos_y], rymin, scale);
+            kinds[k] = static_cast<uint8_t>(n[flags] & kKindMask);
         }
     }
 }
@@ -208,20 +263,46 @@ struct LineWriter {
         ++count;
     }
 
-    // Drops the middle one of a strip's last three points when it lies on the straight,
-    // axis-aligned line between the other two: GL lights the same pixels either way, and a
-    // resting grid then costs two vertices a line instead of one a node.
-    void MergeStraight(size_t start) {
-        if (count < start + 3) return;
-        const short* x = xs + count - 3;
-        const short* y = ys + count - 3;
+    // The points of nodes from ... to of a line (node k at xs[k * stride], ys[k * stride]) as one
+    // strip, dropping the middle one of any three in turn that lie on one straight, axis-aligned
+    // line, the middle between the others: GL lights the same pixels either way, and a resting
+    // grid then costs two vertices a line instead of one a node. The strip's last two points
+    // are kept at hand, so each point is looked at once.
+    void AddStrip(const short* from_x, const short* from_y, ptrdiff_t stride, int from, int to) {
         auto between = [](short a, short b, short c) { return (a <= b && b <= c) || (a >= b && b >= c); };
-        const bool vertical = x[0] == x[1] && x[1] == x[2] && between(y[0], y[1], y[2]);
-        const bool horizontal = y[0] == y[1] && y[1] == y[2] && between(x[0], x[1], x[2]);
-        if (!vertical && !horizontal) return;
-        xs[count - 2] = xs[count - 1];
-        ys[count - 2] = ys[count - 1];
-        --count;
+        if (to < from) return;
+        size_t n = count;
+        // The first two points always stay; from then on the strip's last two are kept at hand.
+        xs[n] = from_x[from * stride];
+        ys[n] = from_y[from * stride];
+        ++n;
+        if (to == from) {
+            count = n;
+            return;
+        }
+        short x1 = xs[n - 1], y1 = ys[n - 1];
+        short x2 = from_x[(from + 1) * stride], y2 = from_y[(from + 1) * stride];
+        xs[n] = x2;
+        ys[n] = y2;
+        ++n;
+        for (int m = from + 2; m <= to; ++m) {
+            const short x = from_x[m * stride], y = from_y[m * stride];
+            const bool straight =
+                (x1 == x2 && x2 == x && between(y1, y2, y)) || (y1 == y2 && y2 == y && between(x1, x2, x));
+            if (straight) {
+                xs[n - 1] = x;
+                ys[n - 1] = y;
+            } else {
+                xs[n] = x;
+                ys[n] = y;
+                ++n;
+                x1 = x2;
+                y1 = y2;
+            }
+            x2 = x;
+            y2 = y;
+        }
+        count = n;
     }
 };
 
@@ -261,10 +342,7 @@ void AnimatedLine(GridLines& out, LineWriter& w, const NodeView& v, size_t first
         while (b + 1 < len && kinds[(b + 1) * stride] == kind) ++b;
         if (kind == 0) {
             const size_t start = w.count;
-            for (int m = k - 1; m <= std::min(b + 1, len - 1); ++m) {
-                add(m);
-                w.MergeStraight(start);
-            }
+            w.AddStrip(xs, ys, stride, k - 1, std::min(b + 1, len - 1));
             AddBatch(out, GridLines::Strip, kThinWidth, start, w.count);
         } else if (kind == GRID_FIXED && b > k) {
             walls.push_back(k);
@@ -378,9 +456,18 @@ void SimpleLine(const short* first, ptrdiff_t stride, int len) {
 void Grid_Update() {
     if (!grid) Grid_Init();
     const Extent g = GridExtent();
+    // Held apart from the nodes: a store to a node could otherwise be the spacing changing.
+    const int spacing = grid_s;
+    // The rows' spans are the same in every column.
+    static std::vector<GridHold> rows;
+    rows.resize(static_cast<size_t>(std::max(g.ny, 0)));
+    for (int j = 1; j < g.ny - 1; ++j) rows[j] = Grid_Hold_Span(j, grid_y);
+    const GridHold* const spans = rows.data();
     for (int i = 1; i < g.nx - 1; ++i) {
-        for (int j = 1; j < g.ny - 1; ++j) {
-            short* n = g.At(i, j);
+        const GridHold across = Grid_Hold_Span(i, grid_x);
+        const int x = i * spacing;
+        short* n = g.At(i, 1);
+        for (int j = 1; j < g.ny - 1; ++j, n += g.down) {
             if (n[flags] & GRID_FIXED) {
                 n[off_x] = n[off_y] = n[off_z] = 0;
                 n[phase] = 0;
@@ -388,10 +475,10 @@ void Grid_Update() {
                 n[amp_x] = n[amp_y] = n[amp_z] = 0;
             } else {
                 Swing(n, g.across, g.down);
-                Grid_Hold_Inside(n, i, j);
+                if (across.inner && spans[j].inner) Grid_Hold_Between(n, across, spans[j]);
             }
-            n[pos_x] = Wrap16(i * grid_s + n[off_x]);
-            n[pos_y] = Wrap16(j * grid_s + n[off_y] - n[off_z] / 3);
+            n[pos_x] = Wrap16(x + n[off_x]);
+            n[pos_y] = Wrap16(j * spacing + n[off_y] - n[off_z] / 3);
         }
     }
 }

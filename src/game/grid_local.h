@@ -27,21 +27,37 @@ inline short Grid_Capture(short off) {
     return static_cast<short>(std::clamp(2 * off, -most, most));
 }
 
+/// The span a free node's displacement may take on one axis so that its drawn position stays
+/// between the arena's border nodes: node index k on an axis of the given node count. A node
+/// outside the inner ones has no such span.
+struct GridHold {
+    int low, high;
+    bool inner;
+};
+
+inline GridHold Grid_Hold_Span(int k, int nodes) {
+    const int high = (nodes - 2) * grid_s - k * grid_s, low = grid_s - k * grid_s;
+    return {low, high, !(high < 0 || low > 0)};
+}
+
+/// Holds an inner node's displacement within its column's span across and its row's span down.
+inline void Grid_Hold_Between(short* node, const GridHold& across, const GridHold& down) {
+    node[off_x] = static_cast<short>(std::clamp<int>(node[off_x], across.low, across.high));
+    const int y = std::clamp<int>(node[off_y], down.low, down.high);
+    node[off_y] = static_cast<short>(y);
+    // The height shows as a shift of -off_z / 3 (truncated) in y: bounds that keep that shift
+    // inside, which always include 0.
+    const int z_low = std::max(3 * (y - down.high), -32768), z_high = std::min(3 * (y - down.low), 32767);
+    node[off_z] = static_cast<short>(std::clamp<int>(node[off_z], z_low, z_high));
+}
+
 /// Holds a free node's drawn position (i * grid_s + off_x, j * grid_s + off_y - off_z / 3) between
 /// the arena's border nodes, so no push or bomb throws a line past the walls. Its rest position
 /// lies inside, so a node at rest is never touched.
 inline void Grid_Hold_Inside(short* node, int i, int j) {
-    const int lo = grid_s;
-    const int right = (grid_x - 2) * grid_s - i * grid_s, left = lo - i * grid_s;
-    const int bottom = (grid_y - 2) * grid_s - j * grid_s, top = lo - j * grid_s;
-    if (right < 0 || left > 0 || bottom < 0 || top > 0) return; // not an inner node
-    node[off_x] = static_cast<short>(std::clamp<int>(node[off_x], left, right));
-    const int y = std::clamp<int>(node[off_y], top, bottom);
-    node[off_y] = static_cast<short>(y);
-    // The height shows as a shift of -off_z / 3 (truncated) in y: bounds that keep that shift
-    // inside, which always include 0.
-    const int z_low = std::max(3 * (y - bottom), -32768), z_high = std::min(3 * (y - top), 32767);
-    node[off_z] = static_cast<short>(std::clamp<int>(node[off_z], z_low, z_high));
+    const GridHold across = Grid_Hold_Span(i, grid_x), down = Grid_Hold_Span(j, grid_y);
+    if (!across.inner || !down.inner) return; // not an inner node
+    Grid_Hold_Between(node, across, down);
 }
 
 /// The lines of one animated frame, in window pixels (origin top-left, y down), in drawing order.

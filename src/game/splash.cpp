@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
@@ -129,16 +130,29 @@ void Render(const SplashGeometry& g) {
     // same order as a draw per colour, without the rasteriser's set-up per colour. Window pixels
     // are whole numbers times the scale, kept exactly by single precision.
     static std::vector<GLfloat> xy;
-    static std::vector<GLubyte> rgba;
+    // A vertex's four colour bytes as one word, so that a batch is filled a word at a time.
+    static std::vector<uint32_t> rgba;
     // Room ahead: an exact fit would be made anew in every frame of a growing field.
     if (xy.capacity() < g.xy.size()) xy.reserve(g.xy.size() + g.xy.size() / 2);
-    if (rgba.capacity() < 2 * g.xy.size()) rgba.reserve(3 * g.xy.size());
-    xy.assign(g.xy.begin(), g.xy.end());
-    rgba.resize(2 * g.xy.size());
+    if (rgba.capacity() < g.xy.size() / 2) rgba.reserve(g.xy.size() / 2 + g.xy.size() / 4);
+    xy.resize(g.xy.size());
+    size_t k = 0;
+#if defined(__SSE2__)
+    // Four at a time, each rounded to single precision as a conversion does.
+    for (; k + 4 <= g.xy.size(); k += 4) {
+        const __m128 low = _mm_cvtpd_ps(_mm_loadu_pd(&g.xy[k]));
+        const __m128 high = _mm_cvtpd_ps(_mm_loadu_pd(&g.xy[k + 2]));
+        _mm_storeu_ps(&xy[k], _mm_movelh_ps(low, high));
+    }
+#endif
+    for (; k < g.xy.size(); ++k) xy[k] = static_cast<GLfloat>(g.xy[k]);
+    rgba.resize(g.xy.size() / 2);
     for (const SplashGeometry::Batch& b : g.batches) {
         const GLubyte c[4] = {static_cast<GLubyte>(b.color >> 24), static_cast<GLubyte>(b.color >> 16),
                               static_cast<GLubyte>(b.color >> 8), static_cast<GLubyte>(b.color)};
-        for (size_t v = b.first; v < b.first + b.count; ++v) std::copy(c, c + 4, &rgba[4 * v]);
+        uint32_t word;
+        std::memcpy(&word, c, sizeof word);
+        std::fill_n(rgba.begin() + static_cast<ptrdiff_t>(b.first), b.count, word);
     }
     const SplashGeometry::Batch& last = g.batches.back();
     glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
