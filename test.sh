@@ -21,7 +21,10 @@ fi
 
 if [ "${PELLDRIFT_SKIP_SANITIZE:-0}" != 1 ]; then
   asan="$build-sanitize"
-  cmake -S "$here" -B "$asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELLDRIFT_SANITIZE=ON -DPELLDRIFT_BENCH=OFF
+  # -O1 as the sanitizers advise, and line tables only (-g1), which is all their reports read: the
+  # tree compiles in half the time of -O2 -g.
+  cmake -S "$here" -B "$asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELLDRIFT_SANITIZE=ON -DPELLDRIFT_BENCH=OFF \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
   # Only what the unit tests need: the other groups do not run in this tree.
   cmake --build "$asan" -j"$jobs" --target unit_tests
   # The engine's libraries (SDL, Mesa) keep allocations for the life of the process: leaks are not

@@ -190,12 +190,11 @@ TEST_F(Played, AGameOfTheDefaultModeEndsInTheTable) {
     Key("Down");
     Key("Return"); // Quit Game: the score enters the empty table
     EXPECT_FALSE(Table_Shown()) << "the name entry comes first";
-    for (int i = 0; i < 12 && Green(typed_name) > 0; ++i)
-        Key("BackSpace");
+    for (int i = 0; i < 12 && Green(typed_name) > 0; ++i) Key("BackSpace");
     for (const char* letter : {"a", "c", "e"}) Key(letter);
     Key_Until("Return", [&] { return Table_Shown(); }, "table");
     EXPECT_TRUE(Table_Shown());
-    Key("Return");      // to the main menu
+    Key("Return"); // to the main menu
     Strike("Escape"); // Exit
     ASSERT_EQ(Finish(), 0) << testkit::ReadFile(home / "terminal.log");
 
