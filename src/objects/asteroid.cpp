@@ -1,9 +1,8 @@
-// The asteroid and its record's functions.
+// The asteroid: construction, frames and graphics.
 #include "objects/asteroid.h"
 
 #include <cmath>
 
-#include "objects/kinds.h"
 
 namespace objects {
 
@@ -103,7 +102,3 @@ void asteroid::resetGraphics() {
 }
 
 } // namespace objects
-
-namespace unitpak {
-UNITPAK_RECORD_FUNCTIONS(Asteroid, objects::asteroid)
-} // namespace unitpak

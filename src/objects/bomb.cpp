@@ -1,10 +1,9 @@
-// The bomb and its record's functions.
+// The bomb: construction, frames and graphics.
 #include "objects/bomb.h"
 
 #include <cmath>
 
 #include "objects/enemy_shot.h"
-#include "objects/kinds.h"
 
 namespace objects {
 namespace bomb {
@@ -81,7 +80,3 @@ void bomb::resetGraphics() { unitpak::Kind_Free_Sprite(sprite); }
 
 } // namespace bomb
 } // namespace objects
-
-namespace unitpak {
-UNITPAK_RECORD_FUNCTIONS(Bomb, objects::bomb::bomb)
-} // namespace unitpak

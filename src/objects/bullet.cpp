@@ -1,10 +1,9 @@
-// The bullet and its record's functions.
+// The bullet: construction, frames and graphics.
 #include "objects/bullet.h"
 
 #include <cmath>
 #include <iostream>
 
-#include "objects/kinds.h"
 
 namespace objects {
 
@@ -60,7 +59,3 @@ bool bullet::preload(int) { return true; }
 void bullet::resetGraphics() { unitpak::Kind_Free_Sprite(sprite); }
 
 } // namespace objects
-
-namespace unitpak {
-UNITPAK_RECORD_FUNCTIONS(Bullet, objects::bullet)
-} // namespace unitpak

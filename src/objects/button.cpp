@@ -1,8 +1,7 @@
-// The maze button and its record's functions.
+// The maze button: construction, frames and graphics.
 #include "game/button.h"
 
 #include "objects/common.h"
-#include "objects/kinds.h"
 
 namespace objects {
 
@@ -39,7 +38,3 @@ bool button::preload(int) { return true; }
 void button::resetGraphics() { unitpak::Kind_Free_Sprite(sprite); }
 
 } // namespace objects
-
-namespace unitpak {
-UNITPAK_RECORD_FUNCTIONS(Button, objects::button)
-} // namespace unitpak

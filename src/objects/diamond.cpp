@@ -1,6 +1,5 @@
-// The diamond and its record's functions.
+// The diamond: construction, frames and graphics.
 #include "objects/chasers.h"
-#include "objects/kinds.h"
 
 namespace objects {
 
@@ -59,7 +58,3 @@ bool diamond::preload(int) { return true; }
 void diamond::resetGraphics() { unitpak::Kind_Free_Sprite(sprite); }
 
 } // namespace objects
-
-namespace unitpak {
-UNITPAK_RECORD_FUNCTIONS(Diamond, objects::diamond)
-} // namespace unitpak

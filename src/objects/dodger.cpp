@@ -1,6 +1,5 @@
-// The dodger and its record's functions.
+// The dodger: construction, frames and graphics.
 #include "objects/chasers.h"
-#include "objects/kinds.h"
 
 namespace objects {
 
@@ -68,7 +67,3 @@ bool dodger::preload(int) { return true; }
 void dodger::resetGraphics() { unitpak::Kind_Free_Sprite(sprite); }
 
 } // namespace objects
-
-namespace unitpak {
-UNITPAK_RECORD_FUNCTIONS(Dodger, objects::dodger)
-} // namespace unitpak

@@ -1,8 +1,7 @@
-// The pinwheel and its record's functions.
+// The pinwheel: construction, frames and graphics.
 #include <cmath>
 
 #include "objects/chasers.h"
-#include "objects/kinds.h"
 
 namespace objects {
 
@@ -56,7 +55,3 @@ bool pinwheel::preload(int step) {
 void pinwheel::resetGraphics() { unitpak::Kind_Free_Sprite(sprite); }
 
 } // namespace objects
-
-namespace unitpak {
-UNITPAK_RECORD_FUNCTIONS(Pinwheel, objects::pinwheel)
-} // namespace unitpak

@@ -1,10 +1,9 @@
-// The player's ship and its record's functions.
+// The player's ship: construction, frames and graphics.
 #include "game/player.h"
 
 #include <cmath>
 
 #include "objects/common.h"
-#include "objects/kinds.h"
 
 namespace objects {
 
@@ -167,7 +166,3 @@ void player::resetGraphics() {
 }
 
 } // namespace objects
-
-namespace unitpak {
-UNITPAK_RECORD_FUNCTIONS(Player, objects::player)
-} // namespace unitpak

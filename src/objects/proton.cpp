@@ -1,8 +1,7 @@
-// The proton and its record's functions.
+// The proton: construction, frames and graphics.
 #include <cmath>
 
 #include "objects/chasers.h"
-#include "objects/kinds.h"
 
 namespace objects {
 
@@ -56,7 +55,3 @@ bool proton::preload(int) { return true; }
 void proton::resetGraphics() { unitpak::Kind_Free_Sprite(sprite); }
 
 } // namespace objects
-
-namespace unitpak {
-UNITPAK_RECORD_FUNCTIONS(Proton, objects::proton)
-} // namespace unitpak

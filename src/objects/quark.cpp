@@ -1,8 +1,7 @@
-// The quark and its record's functions.
+// The quark: construction, frames and graphics.
 #include <cmath>
 
 #include "objects/chasers.h"
-#include "objects/kinds.h"
 
 namespace objects {
 
@@ -49,7 +48,3 @@ bool quark::preload(int) { return true; }
 void quark::resetGraphics() { unitpak::Kind_Free_Sprite(sprite); }
 
 } // namespace objects
-
-namespace unitpak {
-UNITPAK_RECORD_FUNCTIONS(Quark, objects::quark)
-} // namespace unitpak

@@ -1,11 +1,10 @@
-// The snake and its record's functions.
+// The snake: construction, frames and graphics.
 #include "objects/snake.h"
 
 #include <cmath>
 #include <iostream>
 
 #include "objects/chasers.h"
-#include "objects/kinds.h"
 
 namespace objects {
 namespace snake {
@@ -163,7 +162,3 @@ void snake::resetGraphics() {
 
 } // namespace snake
 } // namespace objects
-
-namespace unitpak {
-UNITPAK_RECORD_FUNCTIONS(Snake, objects::snake::snake)
-} // namespace unitpak

@@ -1,8 +1,7 @@
-// The spinner and its record's functions.
+// The spinner: construction, frames and graphics.
 #include <cmath>
 
 #include "objects/chasers.h"
-#include "objects/kinds.h"
 
 namespace objects {
 namespace spinner {
@@ -62,7 +61,3 @@ void spinner::resetGraphics() { unitpak::Kind_Free_Sprite(sprite); }
 
 } // namespace spinner
 } // namespace objects
-
-namespace unitpak {
-UNITPAK_RECORD_FUNCTIONS(Spinner, objects::spinner::spinner)
-} // namespace unitpak

@@ -1,10 +1,9 @@
-// The splitter, the small splitter and their records' functions.
+// The splitter and the small splitter: construction, frames and graphics.
 #include "objects/splitter.h"
 
 #include <cmath>
 
 #include "objects/chasers.h"
-#include "objects/kinds.h"
 
 namespace objects {
 
@@ -119,8 +118,3 @@ bool splitter_small::preload(int) { return true; }
 void splitter_small::resetGraphics() { unitpak::Kind_Free_Sprite(sprite); }
 
 } // namespace objects
-
-namespace unitpak {
-UNITPAK_RECORD_FUNCTIONS(Splitter, objects::splitter)
-UNITPAK_RECORD_FUNCTIONS(Splitter_Small, objects::splitter_small)
-} // namespace unitpak

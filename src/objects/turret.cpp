@@ -1,11 +1,10 @@
-// The turret and its record's functions.
+// The turret: construction, frames and graphics.
 #include "objects/turret.h"
 
 #include <cmath>
 
 #include "objects/chasers.h"
 #include "objects/enemy_shot.h"
-#include "objects/kinds.h"
 
 namespace objects {
 namespace turret {
@@ -84,7 +83,3 @@ void turret::resetGraphics() { unitpak::Kind_Free_Sprite(sprite); }
 
 } // namespace turret
 } // namespace objects
-
-namespace unitpak {
-UNITPAK_RECORD_FUNCTIONS(Turret, objects::turret::turret)
-} // namespace unitpak

@@ -1,9 +1,8 @@
-// The vortex and its record's functions.
+// The vortex: construction, frames and graphics.
 #include "objects/vortex.h"
 
 #include <cmath>
 
-#include "objects/kinds.h"
 
 namespace objects {
 
@@ -127,7 +126,3 @@ bool vortex::preload(int step) { return unitpak::Kind_Preload_Steps(step, sprite
 void vortex::resetGraphics() { unitpak::Kind_Free_Sprite(sprite); }
 
 } // namespace objects
-
-namespace unitpak {
-UNITPAK_RECORD_FUNCTIONS(Vortex, objects::vortex)
-} // namespace unitpak
