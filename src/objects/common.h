@@ -11,6 +11,28 @@
 /// Exports a kind's class (its statics are part of the plug-in's interface).
 #define UNITPAK_API __attribute__((visibility("default")))
 
+/// Declares, at the head of a kind's class, the members every kind has and opens a public
+/// section: the constructor at (x, y) px, the destructor (the deletion line and the kind's death
+/// effects), the frame's ai and drawing, loadGraphics, the record's static preload step and
+/// graphics reset, and the display name nname.
+#define UNITPAK_KIND_FUNCTIONS(Class) \
+public:                               \
+    Class(float x, float y);          \
+    ~Class() override;                \
+    void ai() override;               \
+    void onDraw() override;           \
+    void loadGraphics() override;     \
+    static bool preload(int step);    \
+    static void resetGraphics();      \
+    static std::string nname
+
+/// The same for the kinds of one image and one spawn sound, with the statics sprite (null until
+/// loaded) and sounds (loaded at the first construction, never released).
+#define UNITPAK_KIND(Class)           \
+    UNITPAK_KIND_FUNCTIONS(Class);    \
+    static unitpak::Sprite* sprite;   \
+    static unitpak::Sound* sounds
+
 namespace unitpak {
 
 using Sprite = Vorpane::Video::Base::Sprite;
