@@ -26,19 +26,12 @@ struct Spoke {
 constexpr Spoke ring[8] = {{-1, -1, 225}, {-1, 0, 180}, {-1, 1, 135}, {0, -1, 270},
                            {0, 1, 90},    {1, -1, 315}, {1, 0, 0},    {1, 1, 45}};
 
+// Harmless to touch until it is armed.
+const unitpak::Kind_Row row = {ui_redorange, 500, 20, {}, 1.0, 1.0, category_enemy, 0x0f, "2-subwooferbomb.wav"};
+
 } // namespace
 
-bomb::bomb(float px, float py) {
-    unitpak::Kind_Constructed(*this, nname);
-    color = ui_redorange;
-    score = 500;
-    initPhysics(px, py, 20, 1.0, 1.0);
-    categoryBits = category_enemy;
-    maskBits = 0x0f;
-    unitpak::Kind_Load_Sound(sounds, "2-subwooferbomb.wav");
-    if (!sprite) loadGraphics();
-    unitpak::Kind_Play(sounds);
-}
+bomb::bomb(float px, float py) { unitpak::Kind_Build(*this, px, py, row); }
 
 bomb::~bomb() {
     if (killed) {

@@ -24,6 +24,18 @@ void Kind_Constructed(objects::base& o, const std::string& nname) {
     o.spawnId = objects::base::spawn_count;
 }
 
+void Kind_Body(objects::base& o, const std::string& nname, float x, float y, const Kind_Row& row) {
+    Kind_Constructed(o, nname);
+    o.color = row.color;
+    o.score = row.score;
+    if (row.polygon.empty())
+        o.initPhysics(x, y, row.radius, row.density, row.restitution);
+    else
+        o.initPhysics(x, y, row.polygon, row.density, row.restitution);
+    o.categoryBits = row.category;
+    o.maskBits = row.mask;
+}
+
 void Kind_Deleted(const std::string& nname) { std::cout << "Enemy Deleted:" << nname << std::endl; }
 
 void Kind_Load_Sound(Sound*& s, const char* file) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "game/vexa.h"
 
@@ -49,6 +50,39 @@ void Kind_Deleted(const std::string& nname);
 void Kind_Load_Sound(Sound*& s, const char* file);
 /// Plays s once; nothing when it is null.
 void Kind_Play(Sound* s);
+
+/// What the construction of one kind differs in from another's: a row of constants that the
+/// common steps take in turn.
+struct Kind_Row {
+    Vorpane::Video::Base::Color color;
+    int32_t score;
+    double radius;               ///< px: the body is a circle of this radius...
+    std::vector<b2Vec2> polygon; ///< ...or, when this is not empty, this polygon, px about the centre
+    double density, restitution; ///< the body's two arguments, in the units of initPhysics
+    uint16_t category, mask;     ///< the filter fields once the body is made; the body keeps the
+                                 ///< filter it was made with until the kind refilters it
+    const char* sound;           ///< the spawn sound's file
+};
+
+/// The first steps of a construction from a row: the construction line (Kind_Constructed), colour
+/// and score, the body at (x, y) px, then the filter fields.
+void Kind_Body(objects::base& o, const std::string& nname, float x, float y, const Kind_Row& row);
+
+/// The last steps, for a kind K with the statics sprite and sounds: loads the sound when it is
+/// missing, the graphics when the image is, and plays the spawn sound once.
+template <class K>
+void Kind_Ready(K& o, const Kind_Row& row) {
+    Kind_Load_Sound(K::sounds, row.sound);
+    if (!K::sprite) o.loadGraphics();
+    Kind_Play(K::sounds);
+}
+
+/// A whole construction from a row, for the kinds that add nothing between the two halves.
+template <class K>
+void Kind_Build(K& o, float x, float y, const Kind_Row& row) {
+    Kind_Body(o, K::nname, x, y, row);
+    Kind_Ready(o, row);
+}
 
 /// A number from the video settings, or 0 without a video core.
 double Kind_Video_Setting(const char* key);

@@ -7,17 +7,13 @@ std::string diamond::nname = "Diamond";
 unitpak::Sprite* diamond::sprite = nullptr;
 unitpak::Sound* diamond::sounds = nullptr;
 
-diamond::diamond(float px, float py) {
-    unitpak::Kind_Constructed(*this, nname);
-    color = ui_cyan;
-    score = 100;
-    initPhysics(px, py, {b2Vec2(-20, 0), b2Vec2(0, -20), b2Vec2(20, 0), b2Vec2(0, 20)}, 1.0, 1.0);
-    // Not scored until its tenth frame.
-    categoryBits = 0;
-    unitpak::Kind_Load_Sound(sounds, "beep2.wav");
-    if (!sprite) loadGraphics();
-    unitpak::Kind_Play(sounds);
-}
+namespace {
+// Not scored until its tenth frame: its category field is empty.
+const unitpak::Kind_Row row = {ui_cyan, 100, 0, {b2Vec2(-20, 0), b2Vec2(0, -20), b2Vec2(20, 0), b2Vec2(0, 20)},
+                               1.0, 1.0, 0, category_all, "beep2.wav"};
+} // namespace
+
+diamond::diamond(float px, float py) { unitpak::Kind_Build(*this, px, py, row); }
 
 diamond::~diamond() { unitpak::Kind_Deleted(nname); }
 

@@ -7,16 +7,12 @@ std::string dodger::nname = "Dodger";
 unitpak::Sprite* dodger::sprite = nullptr;
 unitpak::Sound* dodger::sounds = nullptr;
 
-dodger::dodger(float px, float py) {
-    unitpak::Kind_Constructed(*this, nname);
-    color = ui_bluegreen;
-    score = 100;
-    initPhysics(px, py, 20, 1.0, 1.0);
-    categoryBits = 0;
-    unitpak::Kind_Load_Sound(sounds, "sound2.wav");
-    if (!sprite) loadGraphics();
-    unitpak::Kind_Play(sounds);
-}
+namespace {
+// Not scored until its tenth frame.
+const unitpak::Kind_Row row = {ui_bluegreen, 100, 20, {}, 1.0, 1.0, 0, category_all, "sound2.wav"};
+} // namespace
+
+dodger::dodger(float px, float py) { unitpak::Kind_Build(*this, px, py, row); }
 
 dodger::~dodger() { unitpak::Kind_Deleted(nname); }
 

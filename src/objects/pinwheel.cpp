@@ -9,17 +9,13 @@ std::string pinwheel::nname = "Pinwheel";
 unitpak::Sprite* pinwheel::sprite = nullptr;
 unitpak::Sound* pinwheel::sounds = nullptr;
 
-pinwheel::pinwheel(float px, float py) {
-    unitpak::Kind_Constructed(*this, nname);
-    color = ui_pink;
-    score = 50;
-    initPhysics(px, py, {b2Vec2(-18, -18), b2Vec2(18, -18), b2Vec2(18, 18), b2Vec2(-18, 18)}, 1.0, 1.0);
-    // Harmless to touch until it starts to drift.
-    maskBits = 0x0f;
-    unitpak::Kind_Load_Sound(sounds, "beep1.wav");
-    if (!sprite) unitpak::Kind_Preload_All(preload);
-    unitpak::Kind_Play(sounds);
-}
+namespace {
+// Harmless to touch until it starts to drift: its mask field leaves out the player.
+const unitpak::Kind_Row row = {ui_pink, 50, 0, {b2Vec2(-18, -18), b2Vec2(18, -18), b2Vec2(18, 18), b2Vec2(-18, 18)},
+                               1.0, 1.0, category_enemy, 0x0f, "beep1.wav"};
+} // namespace
+
+pinwheel::pinwheel(float px, float py) { unitpak::Kind_Build(*this, px, py, row); }
 
 pinwheel::~pinwheel() { unitpak::Kind_Deleted(nname); }
 

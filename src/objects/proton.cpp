@@ -7,22 +7,15 @@ namespace objects {
 
 namespace {
 constexpr double rad_per_deg = 0.017453292519943295;
-}
+// Worth nothing, and not even sounded when destroyed before its tenth frame.
+const unitpak::Kind_Row row = {ui_blue, 0, 18, {}, 1.5, 1.0, 0, category_all, "sound4.wav"};
+} // namespace
 
 std::string proton::nname = "Proton";
 unitpak::Sprite* proton::sprite = nullptr;
 unitpak::Sound* proton::sounds = nullptr;
 
-proton::proton(float px, float py) {
-    unitpak::Kind_Constructed(*this, nname);
-    color = ui_blue;
-    score = 0;
-    initPhysics(px, py, 18, 1.5, 1.0);
-    categoryBits = 0;
-    unitpak::Kind_Load_Sound(sounds, "sound4.wav");
-    if (!sprite) loadGraphics();
-    unitpak::Kind_Play(sounds);
-}
+proton::proton(float px, float py) { unitpak::Kind_Build(*this, px, py, row); }
 
 proton::~proton() { unitpak::Kind_Deleted(nname); }
 

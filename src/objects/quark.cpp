@@ -7,22 +7,15 @@ namespace objects {
 
 namespace {
 constexpr double rad_per_deg = 0.017453292519943295;
-}
+// Not scored until it has lived ten frames.
+const unitpak::Kind_Row row = {ui_lightblue, 50, 14, {}, 1.5, 1.0, 0, category_all, "sound4.wav"};
+} // namespace
 
 std::string quark::nname = "Quark";
 unitpak::Sprite* quark::sprite = nullptr;
 unitpak::Sound* quark::sounds = nullptr;
 
-quark::quark(float px, float py) {
-    unitpak::Kind_Constructed(*this, nname);
-    color = ui_lightblue;
-    score = 50;
-    initPhysics(px, py, 14, 1.5, 1.0);
-    categoryBits = 0;
-    unitpak::Kind_Load_Sound(sounds, "sound4.wav");
-    if (!sprite) loadGraphics();
-    unitpak::Kind_Play(sounds);
-}
+quark::quark(float px, float py) { unitpak::Kind_Build(*this, px, py, row); }
 
 quark::~quark() { unitpak::Kind_Deleted(nname); }
 

@@ -26,6 +26,8 @@ constexpr int head_draws = 91;      // the head at 0, 4, ..., 360
 constexpr int tail_draws = 90;      // the disc at 4, 8, ..., 360
 constexpr int tail_first = head_draws + 1;
 constexpr double steer_limit = 80;
+// The head: harmless to touch in its first ten frames.
+const unitpak::Kind_Row row = {0x00aa55ff, 200, 8, {}, 8.0, 1.0, category_enemy, 0x0f, "2-nerve.wav"};
 
 bool World_Usable() { return world && !world->IsLocked(); }
 
@@ -67,19 +69,14 @@ b2Body* Make_Disc(float px, float py, int k, b2Body* prev) {
 } // namespace
 
 snake::snake(float px, float py) {
-    unitpak::Kind_Constructed(*this, nname);
-    color = 0x00aa55ff;
-    score = 200;
-    initPhysics(px, py, 8, 8.0, 1.0);
-    categoryBits = category_enemy;
-    maskBits = 0x0f;
+    unitpak::Kind_Body(*this, nname, px, py, row);
     std::cout << "SNAKE: " << px << "," << py << std::endl;
     // Without a body there is nothing to chain a tail to.
     if (body && World_Usable()) {
         segments.push_back(body);
         for (int k = 1; k <= tail_length; ++k) segments.push_back(Make_Disc(px, py, k, segments.back()));
     }
-    unitpak::Kind_Load_Sound(sounds, "2-nerve.wav");
+    unitpak::Kind_Load_Sound(sounds, row.sound);
     if (!sprite || !sprite2) loadGraphics();
     unitpak::Kind_Play(sounds);
 }

@@ -10,15 +10,12 @@ std::string spinner::nname = "Spiner";
 unitpak::Sprite* spinner::sprite = nullptr;
 unitpak::Sound* spinner::sounds = nullptr;
 
-spinner::spinner(float px, float py) {
-    unitpak::Kind_Constructed(*this, nname);
-    color = 0xaa0000ff;
-    score = 100;
-    initPhysics(px, py, 24, 1.0, 1.0);
-    unitpak::Kind_Load_Sound(sounds, "2-subwooferbomb.wav");
-    if (!sprite) unitpak::Kind_Preload_All(preload);
-    unitpak::Kind_Play(sounds);
-}
+namespace {
+// Deadly and scored from its first frame.
+const unitpak::Kind_Row row = {0xaa0000ff, 100, 24, {}, 1.0, 1.0, category_enemy, category_all, "2-subwooferbomb.wav"};
+} // namespace
+
+spinner::spinner(float px, float py) { unitpak::Kind_Build(*this, px, py, row); }
 
 spinner::~spinner() { unitpak::Kind_Deleted(nname); }
 

@@ -43,20 +43,14 @@ void Load_Rocking(unitpak::Sprite*& s, const char* file) {
     unitpak::Kind_Load_Predrawn(s, file, -20, 1, 40);
 }
 
+// Neither scored nor sounded until it has lived a little.
+const unitpak::Kind_Row splitter_row = {ui_redpink, 0, 18, {}, 1.0, 1.0, 0, category_all, "sound1.wav"};
+// Never scored: the splitter's kill was the reward. It has no sound.
+const unitpak::Kind_Row splitter_small_row = {ui_redpink, 50, 10, {}, 1.0, 1.0, 0, category_all, nullptr};
+
 } // namespace
 
-splitter::splitter(float px, float py) {
-    unitpak::Kind_Constructed(*this, nname);
-    color = ui_redpink;
-    score = 0;
-    initPhysics(px, py, 18, 1.0, 1.0);
-    // Neither scored nor sounded until it has lived a little.
-    categoryBits = 0;
-    maskBits = category_all;
-    unitpak::Kind_Load_Sound(sounds, "sound1.wav");
-    if (!sprite) loadGraphics();
-    unitpak::Kind_Play(sounds);
-}
+splitter::splitter(float px, float py) { unitpak::Kind_Build(*this, px, py, splitter_row); }
 
 splitter::~splitter() {
     unitpak::Kind_Deleted(nname);
@@ -91,13 +85,7 @@ bool splitter::preload(int) { return true; }
 void splitter::resetGraphics() { unitpak::Kind_Free_Sprite(sprite); }
 
 splitter_small::splitter_small(float px, float py) {
-    unitpak::Kind_Constructed(*this, nname);
-    color = ui_redpink;
-    score = 50;
-    initPhysics(px, py, 10, 1.0, 1.0);
-    // Never scored: the splitter's kill was the reward.
-    categoryBits = 0;
-    maskBits = category_all;
+    unitpak::Kind_Body(*this, nname, px, py, splitter_small_row);
     if (!sprite) loadGraphics();
 }
 

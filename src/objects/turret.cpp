@@ -18,20 +18,15 @@ constexpr double rad_per_deg = 0.017453292519943295;
 constexpr double turn_speed = 180;  // degrees per second
 constexpr double shot_speed = 200;  // px per second
 constexpr double muzzle = 1.5;      // times the radius from the centre
+// Harmless to touch in its first ten frames.
+const unitpak::Kind_Row row = {ui_redorange, 500, 20, {}, 1.0, 1.0, category_enemy, 0x0f, "2-bubblingbrew.wav"};
 } // namespace
 
 turret::turret(float px, float py) : lastShot(0), frameCount(0) {
-    unitpak::Kind_Constructed(*this, nname);
-    color = ui_redorange;
-    score = 500;
-    initPhysics(px, py, 20, 1.0, 1.0);
-    categoryBits = category_enemy;
-    maskBits = 0x0f;
+    unitpak::Kind_Body(*this, nname, px, py, row);
     // Set back by a random part of the interval, so that the turrets of one wave fire apart.
     lastShot = frameCount - static_cast<uint32_t>(game_rand() % shot_interval);
-    unitpak::Kind_Load_Sound(sounds, "2-bubblingbrew.wav");
-    if (!sprite) loadGraphics();
-    unitpak::Kind_Play(sounds);
+    unitpak::Kind_Ready(*this, row);
 }
 
 turret::~turret() { unitpak::Kind_Deleted(nname); }

@@ -17,19 +17,12 @@ constexpr int scale_draws = 41; // at scales 1.00 down to 0.60, as an awake vort
 
 void Predraw_Scale(unitpak::Sprite* s, int k) { unitpak::Kind_Predraw_Hidden(s, 0.0f, 1.0f - k / 100.0f); }
 
+// Harmless to touch in its first frames.
+const unitpak::Kind_Row row = {ui_redorange, 250, 24, {}, 1.0, 1.0, category_enemy, 0x0f, "beep2.wav"};
+
 } // namespace
 
-vortex::vortex(float px, float py) {
-    unitpak::Kind_Constructed(*this, nname);
-    color = ui_redorange;
-    score = 250;
-    initPhysics(px, py, 24, 1.0, 1.0);
-    categoryBits = category_enemy;
-    maskBits = 0x0f;
-    unitpak::Kind_Load_Sound(sounds, "beep2.wav");
-    if (!sprite) loadGraphics();
-    unitpak::Kind_Play(sounds);
-}
+vortex::vortex(float px, float py) { unitpak::Kind_Build(*this, px, py, row); }
 
 vortex::~vortex() { unitpak::Kind_Deleted(nname); }
 
