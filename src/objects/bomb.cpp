@@ -60,16 +60,7 @@ void bomb::onDraw() {
     unitpak::Kind_Draw(*this, sprite, static_cast<float>(unitpak::Kind_Quantised_Angle(angle) % 90), 1.0f);
 }
 
-void bomb::loadGraphics() {
-    resetGraphics();
-    unitpak::Kind_Preload_All(preload);
-}
-
-bool bomb::preload(int step) {
-    return unitpak::Kind_Preload_Steps(step, sprite, "bomb.png", 91, unitpak::Kind_Predraw_Rotation);
-}
-
-void bomb::resetGraphics() { unitpak::Kind_Free_Sprite(sprite); }
+UNITPAK_ROTATING_GRAPHICS(bomb, "bomb.png")
 
 } // namespace bomb
 } // namespace objects

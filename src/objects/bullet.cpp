@@ -54,8 +54,6 @@ void bullet::loadGraphics() {
     unitpak::Kind_Load_Predrawn(sprite, "bullet.png", 270, -4, 90);
 }
 
-bool bullet::preload(int) { return true; }
-
-void bullet::resetGraphics() { unitpak::Kind_Free_Sprite(sprite); }
+UNITPAK_LOADED_GRAPHICS(bullet)
 
 } // namespace objects

@@ -33,8 +33,6 @@ void button::onCollision(short category, base* other) {
 
 void button::loadGraphics() { unitpak::Kind_Load_Centred(sprite, "button.png"); }
 
-bool button::preload(int) { return true; }
-
-void button::resetGraphics() { unitpak::Kind_Free_Sprite(sprite); }
+UNITPAK_LOADED_GRAPHICS(button)
 
 } // namespace objects

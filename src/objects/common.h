@@ -34,6 +34,28 @@ public:                               \
     static unitpak::Sprite* sprite;   \
     static unitpak::Sound* sounds
 
+/// Defines, in a kind's source, the graphics functions of a kind of one image `file` that is
+/// preloaded step by step: preload loads it at step 0 and pre-draws it with draw(sprite, step - 1)
+/// at steps 1 to `draws`; loadGraphics releases it and runs every step in a row; resetGraphics
+/// releases it.
+#define UNITPAK_STEPWISE_GRAPHICS(Class, file, draws, draw)                                    \
+    void Class::loadGraphics() {                                                               \
+        resetGraphics();                                                                       \
+        unitpak::Kind_Preload_All(preload);                                                    \
+    }                                                                                          \
+    bool Class::preload(int step) { return unitpak::Kind_Preload_Steps(step, sprite, file, draws, draw); } \
+    void Class::resetGraphics() { unitpak::Kind_Free_Sprite(sprite); }
+
+/// The same for the turning kinds, pre-drawn at 0, 4, ..., 360 degrees.
+#define UNITPAK_ROTATING_GRAPHICS(Class, file) \
+    UNITPAK_STEPWISE_GRAPHICS(Class, file, unitpak::rotation_draws, unitpak::Kind_Predraw_Rotation)
+
+/// Defines the record's two graphics functions of a kind of one image that its first construction
+/// and its own loadGraphics load: preload has no steps; resetGraphics releases the image.
+#define UNITPAK_LOADED_GRAPHICS(Class)         \
+    bool Class::preload(int) { return true; } \
+    void Class::resetGraphics() { unitpak::Kind_Free_Sprite(sprite); }
+
 namespace unitpak {
 
 using Sprite = Vorpane::Video::Base::Sprite;
@@ -109,6 +131,8 @@ void Kind_Predraw_Hidden(Sprite* s, float angle, float scale);
 bool Kind_Preload_Steps(int step, Sprite*& s, const char* file, int draws, void (*draw)(Sprite* s, int k));
 /// The draw of the rotating kinds' preload: at angle 4k, scale 1, outside the window.
 void Kind_Predraw_Rotation(Sprite* s, int k);
+/// How many draws a rotating kind's preload makes: 0, 4, ..., 360 degrees.
+constexpr int rotation_draws = 91;
 /// Runs every step of a preload function in a row, from 0 until it returns true.
 void Kind_Preload_All(bool (*preload)(int step));
 

@@ -49,8 +49,6 @@ void diamond::loadGraphics() {
     }
 }
 
-bool diamond::preload(int) { return true; }
-
-void diamond::resetGraphics() { unitpak::Kind_Free_Sprite(sprite); }
+UNITPAK_LOADED_GRAPHICS(diamond)
 
 } // namespace objects

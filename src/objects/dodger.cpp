@@ -58,8 +58,6 @@ void dodger::loadGraphics() {
     unitpak::Kind_Load_Predrawn(sprite, "dodger.png", 0, 4, 90);
 }
 
-bool dodger::preload(int) { return true; }
-
-void dodger::resetGraphics() { unitpak::Kind_Free_Sprite(sprite); }
+UNITPAK_LOADED_GRAPHICS(dodger)
 
 } // namespace objects

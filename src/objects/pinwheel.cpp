@@ -39,15 +39,6 @@ void pinwheel::onDraw() {
     unitpak::Kind_Draw(*this, sprite, static_cast<float>(360 - q % 90), 1.0f);
 }
 
-void pinwheel::loadGraphics() {
-    unitpak::Kind_Free_Sprite(sprite);
-    unitpak::Kind_Preload_All(preload);
-}
-
-bool pinwheel::preload(int step) {
-    return unitpak::Kind_Preload_Steps(step, sprite, "pinwheel.png", 91, unitpak::Kind_Predraw_Rotation);
-}
-
-void pinwheel::resetGraphics() { unitpak::Kind_Free_Sprite(sprite); }
+UNITPAK_ROTATING_GRAPHICS(pinwheel, "pinwheel.png")
 
 } // namespace objects

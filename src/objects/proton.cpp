@@ -43,8 +43,6 @@ void proton::loadGraphics() {
     unitpak::Kind_Load_Predrawn(sprite, "proton.png", 0, 4, 30);
 }
 
-bool proton::preload(int) { return true; }
-
-void proton::resetGraphics() { unitpak::Kind_Free_Sprite(sprite); }
+UNITPAK_LOADED_GRAPHICS(proton)
 
 } // namespace objects

@@ -36,8 +36,6 @@ void quark::onDraw() { unitpak::Kind_Draw(*this, sprite, 0.0f, 1.0f); }
 
 void quark::loadGraphics() { unitpak::Kind_Load_Centred(sprite, "quark.png"); }
 
-bool quark::preload(int) { return true; }
-
-void quark::resetGraphics() { unitpak::Kind_Free_Sprite(sprite); }
+UNITPAK_LOADED_GRAPHICS(quark)
 
 } // namespace objects

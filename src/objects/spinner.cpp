@@ -45,16 +45,7 @@ void spinner::onDraw() {
     unitpak::Kind_Draw(*this, sprite, static_cast<float>(unitpak::Kind_Quantised_Angle(angle) % 90), 1.0f);
 }
 
-void spinner::loadGraphics() {
-    unitpak::Kind_Free_Sprite(sprite);
-    unitpak::Kind_Preload_All(preload);
-}
-
-bool spinner::preload(int step) {
-    return unitpak::Kind_Preload_Steps(step, sprite, "spinner.png", 91, unitpak::Kind_Predraw_Rotation);
-}
-
-void spinner::resetGraphics() { unitpak::Kind_Free_Sprite(sprite); }
+UNITPAK_ROTATING_GRAPHICS(spinner, "spinner.png")
 
 } // namespace spinner
 } // namespace objects

@@ -80,9 +80,7 @@ void splitter::onDraw() { unitpak::Kind_Draw(*this, sprite, Rocking(age), 1.0f);
 
 void splitter::loadGraphics() { Load_Rocking(sprite, "splitter.png"); }
 
-bool splitter::preload(int) { return true; }
-
-void splitter::resetGraphics() { unitpak::Kind_Free_Sprite(sprite); }
+UNITPAK_LOADED_GRAPHICS(splitter)
 
 splitter_small::splitter_small(float px, float py) {
     unitpak::Kind_Body(*this, nname, px, py, splitter_small_row);
@@ -101,8 +99,6 @@ void splitter_small::onDraw() { unitpak::Kind_Draw(*this, sprite, Rocking(age), 
 
 void splitter_small::loadGraphics() { Load_Rocking(sprite, "splitter2.png"); }
 
-bool splitter_small::preload(int) { return true; }
-
-void splitter_small::resetGraphics() { unitpak::Kind_Free_Sprite(sprite); }
+UNITPAK_LOADED_GRAPHICS(splitter_small)
 
 } // namespace objects

@@ -65,16 +65,7 @@ void turret::onDraw() {
     unitpak::Kind_Draw(*this, sprite, static_cast<float>(unitpak::Kind_Quantised_Angle(angle) - 90), 1.0f);
 }
 
-void turret::loadGraphics() {
-    resetGraphics();
-    unitpak::Kind_Preload_All(preload);
-}
-
-bool turret::preload(int step) {
-    return unitpak::Kind_Preload_Steps(step, sprite, "turret.png", 91, unitpak::Kind_Predraw_Rotation);
-}
-
-void turret::resetGraphics() { unitpak::Kind_Free_Sprite(sprite); }
+UNITPAK_ROTATING_GRAPHICS(turret, "turret.png")
 
 } // namespace turret
 } // namespace objects

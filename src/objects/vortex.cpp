@@ -109,13 +109,6 @@ void vortex::onDraw() {
     unitpak::Kind_Draw(*this, sprite, 0.0f, 1.0f - (k - 1) / 100.0f);
 }
 
-void vortex::loadGraphics() {
-    resetGraphics();
-    unitpak::Kind_Preload_All(preload);
-}
-
-bool vortex::preload(int step) { return unitpak::Kind_Preload_Steps(step, sprite, "vortex.png", scale_draws, Predraw_Scale); }
-
-void vortex::resetGraphics() { unitpak::Kind_Free_Sprite(sprite); }
+UNITPAK_STEPWISE_GRAPHICS(vortex, "vortex.png", scale_draws, Predraw_Scale)
 
 } // namespace objects
