@@ -14,7 +14,6 @@ unitpak::Sound* bomb::sounds = nullptr;
 
 namespace {
 
-constexpr double rad_per_deg = 0.017453292519943295;
 constexpr double ring_speed = 300; // px per second along each spoke
 constexpr double muzzle = 1.5;     // times the radius from the centre
 
@@ -36,7 +35,7 @@ bomb::bomb(float px, float py) { unitpak::Kind_Build(*this, px, py, row); }
 bomb::~bomb() {
     if (killed) {
         for (const Spoke& s : ring) {
-            const double d = s.degrees * rad_per_deg;
+            const double d = s.degrees * unitpak::rad_per_deg;
             // The diagonals keep the speed of the straight spokes.
             const double k = s.dx && s.dy ? ring_speed / 1.4142135623730951 : ring_speed;
             unitpak::Fire_Enemy_Bullet(static_cast<float>(x + muzzle * radius * std::cos(d)),

@@ -115,6 +115,15 @@ void Kind_Draw_Scaled(const objects::base& o, Sprite* s, float angle, float sx, 
     s->DrawScaled(to_short(tx - camera_rxmin), to_short(ty - camera_rymin), angle, sx, sy);
 }
 
+double Kind_Heading_To(const objects::base& o, const objects::base& t, double fallback) {
+    return Object_Heading_Float(static_cast<float>(t.x - o.x), static_cast<float>(o.y - t.y), fallback);
+}
+
+void Kind_Spiral(objects::base& o, double a, double forward, double side, double turn) {
+    o.ax = side * std::cos((a + turn) * rad_per_deg) + forward * std::cos(a * rad_per_deg);
+    o.ay = -side * std::sin((a + turn) * rad_per_deg) - forward * std::sin(a * rad_per_deg);
+}
+
 int Kind_Quantised_Angle(double angle) { return to_int(4 * std::round(angle / 4)); }
 
 int Kind_Triangle(int32_t age, int n) {

@@ -142,6 +142,16 @@ void Kind_Draw(const objects::base& o, Sprite* s, float angle, float scale);
 /// The same with separate x and y scales.
 void Kind_Draw_Scaled(const objects::base& o, Sprite* s, float angle, float sx, float sy);
 
+/// Degrees to radians.
+constexpr double rad_per_deg = 0.017453292519943295;
+
+/// The heading from o to t in degrees, counter-clockwise on the screen (y up), with the quotients
+/// in single precision; `fallback` where the two coincide.
+double Kind_Heading_To(const objects::base& o, const objects::base& t, double fallback);
+/// The spiral steer: the standing acceleration (ax, ay) of `forward` along the counter-clockwise
+/// heading a and `side` along a + turn (degrees).
+void Kind_Spiral(objects::base& o, double a, double forward, double side, double turn);
+
 /// The drawing angle of a turning image: 4 times the integer nearest to angle / 4 (halves away
 /// from zero), as an int; 0 for a non-number.
 int Kind_Quantised_Angle(double angle);

@@ -1,12 +1,9 @@
 // The proton: construction, frames and graphics.
-#include <cmath>
-
 #include "objects/chasers.h"
 
 namespace objects {
 
 namespace {
-constexpr double rad_per_deg = 0.017453292519943295;
 // Worth nothing, and not even sounded when destroyed before its tenth frame.
 const unitpak::Kind_Row row = {ui_blue, 0, 18, {}, 1.5, 1.0, 0, category_all, "sound4.wav"};
 } // namespace
@@ -27,9 +24,9 @@ void proton::ai() {
     if (age > 10) {
         angularVelocity = 180;
         base* t = Mode_Target();
-        const double a = t ? Object_Heading_Float(static_cast<float>(t->x - x), static_cast<float>(y - t->y), 0) : 180;
-        ax = 90 * std::cos((a + 90) * rad_per_deg) + 90 * std::cos(a * rad_per_deg);
-        ay = -90 * std::sin((a + 90) * rad_per_deg) - 90 * std::sin(a * rad_per_deg);
+        const double a = t ? unitpak::Kind_Heading_To(*this, *t, 0) : 180;
+        // Turned counter-clockwise on the screen.
+        unitpak::Kind_Spiral(*this, a, 90, 90, 90);
     }
     unitpak::Kind_Speed_Limit(*this, 300);
     ++age;

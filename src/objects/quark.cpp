@@ -1,12 +1,9 @@
 // The quark: construction, frames and graphics.
-#include <cmath>
-
 #include "objects/chasers.h"
 
 namespace objects {
 
 namespace {
-constexpr double rad_per_deg = 0.017453292519943295;
 // Not scored until it has lived ten frames.
 const unitpak::Kind_Row row = {ui_lightblue, 50, 14, {}, 1.5, 1.0, 0, category_all, "sound4.wav"};
 } // namespace
@@ -24,9 +21,9 @@ void quark::ai() {
         // Set in the field only: the body keeps the filter it was made with.
         categoryBits = category_enemy;
         base* t = Mode_Target();
-        const double a = t ? Object_Heading_Float(static_cast<float>(t->x - x), static_cast<float>(y - t->y), 0) : 180;
-        ax = 60 * std::cos((a - 90) * rad_per_deg) + 120 * std::cos(a * rad_per_deg);
-        ay = -60 * std::sin((a - 90) * rad_per_deg) - 120 * std::sin(a * rad_per_deg);
+        const double a = t ? unitpak::Kind_Heading_To(*this, *t, 0) : 180;
+        // Turned clockwise on the screen.
+        unitpak::Kind_Spiral(*this, a, 120, 60, -90);
     }
     unitpak::Kind_Speed_Limit(*this, 400);
     ++age;

@@ -16,7 +16,6 @@ unitpak::Sound* snake::sounds = nullptr;
 
 namespace {
 
-constexpr double rad_per_deg = 0.017453292519943295;
 constexpr double deg_per_rad = 57.29577951308232;
 // Walls, the player and bullets: the tail shields the head but never meets other enemies.
 constexpr uint16_t tail_mask = 0x9f;
@@ -98,7 +97,7 @@ void snake::postProcess() {
     if (body && (x != lastX || y != lastY || angle != lastAngle) && World_Usable() && std::isfinite(x) &&
         std::isfinite(y) && std::isfinite(angle)) {
         const b2Vec2 at(static_cast<float>(x * 0.025), static_cast<float>(y * 0.025));
-        const float a = static_cast<float>(angle * rad_per_deg);
+        const float a = static_cast<float>(angle * unitpak::rad_per_deg);
         for (size_t i = 1; i < segments.size(); ++i) segments[i]->SetTransform(at, i % 2 ? a : a + b2_pi);
     }
     base::postProcess();
@@ -113,9 +112,7 @@ void snake::ai() {
         angularVelocity = 180;
         if (base* p = First_Player()) {
             // Counter-clockwise on the screen; the side pull slants the course off the straight line.
-            const double a = Object_Heading_Float(static_cast<float>(p->x - x), static_cast<float>(y - p->y), 0);
-            ax = 150 * std::cos((a + 90) * rad_per_deg) + 300 * std::cos(a * rad_per_deg);
-            ay = -150 * std::sin((a + 90) * rad_per_deg) - 300 * std::sin(a * rad_per_deg);
+            unitpak::Kind_Spiral(*this, unitpak::Kind_Heading_To(*this, *p, 0), 300, 150, 90);
         } else {
             // Nobody to chase: coast.
             ax = ay = 0;

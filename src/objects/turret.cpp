@@ -14,7 +14,6 @@ unitpak::Sprite* turret::sprite = nullptr;
 unitpak::Sound* turret::sounds = nullptr;
 
 namespace {
-constexpr double rad_per_deg = 0.017453292519943295;
 constexpr double turn_speed = 180;  // degrees per second
 constexpr double shot_speed = 200;  // px per second
 constexpr double muzzle = 1.5;      // times the radius from the centre
@@ -38,7 +37,7 @@ void turret::ai() {
     }
     base* t = Mode_Target();
     double aim = angle;
-    if (t) aim = Object_Heading_Float(static_cast<float>(t->x - x), static_cast<float>(y - t->y), angle);
+    if (t) aim = unitpak::Kind_Heading_To(*this, *t, angle);
 
     double a = angle;
     while (a > 360) a -= 360;
@@ -52,8 +51,8 @@ void turret::ai() {
 
     if (static_cast<int32_t>(frameCount - lastShot) >= shot_interval) {
         // Along the present heading, counter-clockwise on the screen, not toward the target.
-        const double c = std::cos(angle * rad_per_deg);
-        const double s = std::sin((angle + 180) * rad_per_deg);
+        const double c = std::cos(angle * unitpak::rad_per_deg);
+        const double s = std::sin((angle + 180) * unitpak::rad_per_deg);
         unitpak::Fire_Enemy_Bullet(static_cast<float>(x + muzzle * radius * c), static_cast<float>(y + muzzle * radius * s),
                                    shot_speed * c, shot_speed * s);
         lastShot = frameCount;

@@ -12,7 +12,6 @@ unitpak::Sound* vortex::sounds = nullptr;
 
 namespace {
 
-constexpr double rad_per_deg = 0.017453292519943295;
 constexpr int scale_draws = 41; // at scales 1.00 down to 0.60, as an awake vortex pulses
 
 void Predraw_Scale(unitpak::Sprite* s, int k) { unitpak::Kind_Predraw_Hidden(s, 0.0f, 1.0f - k / 100.0f); }
@@ -40,7 +39,7 @@ void vortex::ai() {
             float dy = static_cast<float>(o->y - y);
             float dist = std::sqrt(dx * dx + dy * dy);
             if (!(dist > 0)) continue; // on the very centre there is no direction to pull in
-            const double d = Object_Heading_Float(dx, dy, 0) * rad_per_deg;
+            const double d = Object_Heading_Float(dx, dy, 0) * unitpak::rad_per_deg;
             double c = std::cos(d), s = std::sin(d);
             if (o->name == nname) {
                 fx += 10 * c / dist;
