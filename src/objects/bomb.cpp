@@ -26,7 +26,8 @@ constexpr Spoke ring[8] = {{-1, -1, 225}, {-1, 0, 180}, {-1, 1, 135}, {0, -1, 27
                            {0, 1, 90},    {1, -1, 315}, {1, 0, 0},    {1, 1, 45}};
 
 // Harmless to touch until it is armed.
-const unitpak::Kind_Row row = {ui_redorange, 500, 20, {}, 1.0, 1.0, category_enemy, 0x0f, "2-subwooferbomb.wav"};
+const unitpak::Kind_Row row = {ui_redorange, 500, 20, {}, 1.0, 1.0, category_enemy, 0x0f, "2-subwooferbomb.wav",
+                               category_enemy, 0x1df};
 
 } // namespace
 
@@ -46,12 +47,8 @@ bomb::~bomb() {
 }
 
 void bomb::ai() {
-    if (age == 10) {
-        // Armed: deadly to touch, and spinning to show it.
-        maskBits = 0x1df;
-        refilter();
-        angularVelocity = 135;
-    }
+    // Armed: deadly to touch, and spinning to show it.
+    if (unitpak::Kind_Arm(*this, age, row)) angularVelocity = 135;
     ++age;
 }
 

@@ -36,6 +36,14 @@ void Kind_Body(objects::base& o, const std::string& nname, float x, float y, con
     o.maskBits = row.mask;
 }
 
+bool Kind_Arm(objects::base& o, int64_t frame, const Kind_Row& row) {
+    if (frame != 10) return false;
+    o.categoryBits = row.armed_category;
+    o.maskBits = row.armed_mask;
+    o.refilter();
+    return true;
+}
+
 void Kind_Deleted(const std::string& nname) { std::cout << "Enemy Deleted:" << nname << std::endl; }
 
 void Kind_Load_Sound(Sound*& s, const char* file) {

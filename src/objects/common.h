@@ -84,6 +84,9 @@ struct Kind_Row {
     uint16_t category, mask;     ///< the filter fields once the body is made; the body keeps the
                                  ///< filter it was made with until the kind refilters it
     const char* sound;           ///< the spawn sound's file
+    /// For the kinds that Kind_Arm: the filter fields from the tenth frame on. The others, which
+    /// change their fields in their own way, leave these out.
+    uint16_t armed_category = 0, armed_mask = 0;
 };
 
 /// The first steps of a construction from a row: the construction line (Kind_Constructed), colour
@@ -105,6 +108,10 @@ void Kind_Build(K& o, float x, float y, const Kind_Row& row) {
     Kind_Body(o, K::nname, x, y, row);
     Kind_Ready(o, row);
 }
+
+/// The filter change of a kind's tenth frame: when `frame` is 10 the filter fields become the
+/// row's armed ones and the body takes them. True in that frame.
+bool Kind_Arm(objects::base& o, int64_t frame, const Kind_Row& row);
 
 /// A number from the video settings, or 0 without a video core.
 double Kind_Video_Setting(const char* key);

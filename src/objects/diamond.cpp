@@ -10,7 +10,7 @@ unitpak::Sound* diamond::sounds = nullptr;
 namespace {
 // Not scored until its tenth frame: its category field is empty.
 const unitpak::Kind_Row row = {ui_cyan, 100, 0, {b2Vec2(-20, 0), b2Vec2(0, -20), b2Vec2(20, 0), b2Vec2(0, 20)},
-                               1.0, 1.0, 0, category_all, "beep2.wav"};
+                               1.0, 1.0, 0, category_all, "beep2.wav", category_enemy, category_all};
 } // namespace
 
 diamond::diamond(float px, float py) { unitpak::Kind_Build(*this, px, py, row); }
@@ -18,10 +18,7 @@ diamond::diamond(float px, float py) { unitpak::Kind_Build(*this, px, py, row); 
 diamond::~diamond() { unitpak::Kind_Deleted(nname); }
 
 void diamond::ai() {
-    if (age == 10) {
-        categoryBits = category_enemy;
-        refilter();
-    }
+    unitpak::Kind_Arm(*this, age, row);
     if (base* t = age > 10 ? Mode_Target() : nullptr) {
         ax = unitpak::Kind_Steer(ax, x, t->x, 0.75);
         ay = unitpak::Kind_Steer(ay, y, t->y, 0.75);

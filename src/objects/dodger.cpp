@@ -9,7 +9,8 @@ unitpak::Sound* dodger::sounds = nullptr;
 
 namespace {
 // Not scored until its tenth frame.
-const unitpak::Kind_Row row = {ui_bluegreen, 100, 20, {}, 1.0, 1.0, 0, category_all, "sound2.wav"};
+const unitpak::Kind_Row row = {ui_bluegreen, 100, 20, {}, 1.0, 1.0, 0, category_all, "sound2.wav",
+                               category_enemy, category_all};
 } // namespace
 
 dodger::dodger(float px, float py) { unitpak::Kind_Build(*this, px, py, row); }
@@ -17,10 +18,7 @@ dodger::dodger(float px, float py) { unitpak::Kind_Build(*this, px, py, row); }
 dodger::~dodger() { unitpak::Kind_Deleted(nname); }
 
 void dodger::ai() {
-    if (age == 10) {
-        categoryBits = category_enemy;
-        refilter();
-    }
+    unitpak::Kind_Arm(*this, age, row);
     angularVelocity = 90;
     if (age > 10) {
         for (size_t i = 0; i < obj.size(); ++i) {

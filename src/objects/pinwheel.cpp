@@ -12,7 +12,7 @@ unitpak::Sound* pinwheel::sounds = nullptr;
 namespace {
 // Harmless to touch until it starts to drift: its mask field leaves out the player.
 const unitpak::Kind_Row row = {ui_pink, 50, 0, {b2Vec2(-18, -18), b2Vec2(18, -18), b2Vec2(18, 18), b2Vec2(-18, 18)},
-                               1.0, 1.0, category_enemy, 0x0f, "beep1.wav"};
+                               1.0, 1.0, category_enemy, 0x0f, "beep1.wav", category_enemy, 0x1df};
 } // namespace
 
 pinwheel::pinwheel(float px, float py) { unitpak::Kind_Build(*this, px, py, row); }
@@ -20,9 +20,7 @@ pinwheel::pinwheel(float px, float py) { unitpak::Kind_Build(*this, px, py, row)
 pinwheel::~pinwheel() { unitpak::Kind_Deleted(nname); }
 
 void pinwheel::ai() {
-    if (age == 10) {
-        maskBits = 0x1df;
-        refilter();
+    if (unitpak::Kind_Arm(*this, age, row)) {
         const int r1 = game_rand();
         const int r2 = game_rand();
         const float theta = static_cast<float>(r1 / 32767.0 * 6.283185307179586);

@@ -5,7 +5,8 @@ namespace objects {
 
 namespace {
 // Worth nothing, and not even sounded when destroyed before its tenth frame.
-const unitpak::Kind_Row row = {ui_blue, 0, 18, {}, 1.5, 1.0, 0, category_all, "sound4.wav"};
+const unitpak::Kind_Row row = {ui_blue, 0, 18, {}, 1.5, 1.0, 0, category_all, "sound4.wav",
+                               category_enemy, category_all};
 } // namespace
 
 std::string proton::nname = "Proton";
@@ -17,10 +18,7 @@ proton::proton(float px, float py) { unitpak::Kind_Build(*this, px, py, row); }
 proton::~proton() { unitpak::Kind_Deleted(nname); }
 
 void proton::ai() {
-    if (age == 10) {
-        categoryBits = category_enemy;
-        refilter();
-    }
+    unitpak::Kind_Arm(*this, age, row);
     if (age > 10) {
         angularVelocity = 180;
         base* t = Mode_Target();

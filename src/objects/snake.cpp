@@ -26,7 +26,8 @@ constexpr int tail_draws = 90;      // the disc at 4, 8, ..., 360
 constexpr int tail_first = head_draws + 1;
 constexpr double steer_limit = 80;
 // The head: harmless to touch in its first ten frames.
-const unitpak::Kind_Row row = {0x00aa55ff, 200, 8, {}, 8.0, 1.0, category_enemy, 0x0f, "2-nerve.wav"};
+const unitpak::Kind_Row row = {0x00aa55ff, 200, 8, {}, 8.0, 1.0, category_enemy, 0x0f, "2-nerve.wav",
+                               category_enemy, 0x1df};
 
 bool World_Usable() { return world && !world->IsLocked(); }
 
@@ -104,10 +105,7 @@ void snake::postProcess() {
 }
 
 void snake::ai() {
-    if (age == 10) {
-        maskBits = 0x1df;
-        refilter();
-    }
+    unitpak::Kind_Arm(*this, age, row);
     if (age > 10) {
         angularVelocity = 180;
         if (base* p = First_Player()) {

@@ -12,7 +12,8 @@ unitpak::Sound* spinner::sounds = nullptr;
 
 namespace {
 // Deadly and scored from its first frame.
-const unitpak::Kind_Row row = {0xaa0000ff, 100, 24, {}, 1.0, 1.0, category_enemy, category_all, "2-subwooferbomb.wav"};
+const unitpak::Kind_Row row = {0xaa0000ff, 100, 24, {}, 1.0, 1.0, category_enemy, category_all, "2-subwooferbomb.wav",
+                               category_enemy, category_all};
 } // namespace
 
 spinner::spinner(float px, float py) { unitpak::Kind_Build(*this, px, py, row); }
@@ -20,10 +21,7 @@ spinner::spinner(float px, float py) { unitpak::Kind_Build(*this, px, py, row); 
 spinner::~spinner() { unitpak::Kind_Deleted(nname); }
 
 void spinner::ai() {
-    if (age == 10) {
-        categoryBits = category_enemy;
-        refilter();
-    }
+    unitpak::Kind_Arm(*this, age, row);
     if (age >= 11) {
         if (base* p = First_Player()) {
             ax = unitpak::Kind_Steer(ax, x, p->x, 0.25);

@@ -18,7 +18,8 @@ constexpr double turn_speed = 180;  // degrees per second
 constexpr double shot_speed = 200;  // px per second
 constexpr double muzzle = 1.5;      // times the radius from the centre
 // Harmless to touch in its first ten frames.
-const unitpak::Kind_Row row = {ui_redorange, 500, 20, {}, 1.0, 1.0, category_enemy, 0x0f, "2-bubblingbrew.wav"};
+const unitpak::Kind_Row row = {ui_redorange, 500, 20, {}, 1.0, 1.0, category_enemy, 0x0f, "2-bubblingbrew.wav",
+                               category_enemy, 0x1df};
 } // namespace
 
 turret::turret(float px, float py) : lastShot(0), frameCount(0) {
@@ -31,10 +32,7 @@ turret::turret(float px, float py) : lastShot(0), frameCount(0) {
 turret::~turret() { unitpak::Kind_Deleted(nname); }
 
 void turret::ai() {
-    if (frameCount == 10) {
-        maskBits = 0x1df;
-        refilter();
-    }
+    unitpak::Kind_Arm(*this, frameCount, row);
     base* t = Mode_Target();
     double aim = angle;
     if (t) aim = unitpak::Kind_Heading_To(*this, *t, angle);
