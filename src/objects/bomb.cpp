@@ -8,9 +8,7 @@
 namespace objects {
 namespace bomb {
 
-std::string bomb::nname = "Bomb";
-unitpak::Sprite* bomb::sprite = nullptr;
-unitpak::Sound* bomb::sounds = nullptr;
+UNITPAK_KIND_STATICS(bomb, "Bomb");
 
 namespace {
 

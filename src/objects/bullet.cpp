@@ -7,9 +7,7 @@
 
 namespace objects {
 
-std::string bullet::nname = "Bullet";
-unitpak::Sprite* bullet::sprite = nullptr;
-unitpak::Sound* bullet::sounds = nullptr;
+UNITPAK_KIND_STATICS(bullet, "Bullet");
 
 bullet::bullet(float px, float py) {
     name = nname;

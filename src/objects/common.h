@@ -34,6 +34,13 @@ public:                               \
     static unitpak::Sprite* sprite;   \
     static unitpak::Sound* sounds
 
+/// Defines, in the source of a kind declared with UNITPAK_KIND, its statics: the display name
+/// and, null until loaded, its image and sound.
+#define UNITPAK_KIND_STATICS(Class, display)  \
+    std::string Class::nname = display;       \
+    unitpak::Sprite* Class::sprite = nullptr; \
+    unitpak::Sound* Class::sounds = nullptr
+
 /// Defines, in a kind's source, the graphics functions of a kind of one image `file` that is
 /// preloaded step by step: preload loads it at step 0 and pre-draws it with draw(sprite, step - 1)
 /// at steps 1 to `draws`; loadGraphics releases it and runs every step in a row; resetGraphics

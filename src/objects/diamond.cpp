@@ -3,9 +3,7 @@
 
 namespace objects {
 
-std::string diamond::nname = "Diamond";
-unitpak::Sprite* diamond::sprite = nullptr;
-unitpak::Sound* diamond::sounds = nullptr;
+UNITPAK_KIND_STATICS(diamond, "Diamond");
 
 namespace {
 // Not scored until its tenth frame: its category field is empty.

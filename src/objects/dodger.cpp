@@ -3,9 +3,7 @@
 
 namespace objects {
 
-std::string dodger::nname = "Dodger";
-unitpak::Sprite* dodger::sprite = nullptr;
-unitpak::Sound* dodger::sounds = nullptr;
+UNITPAK_KIND_STATICS(dodger, "Dodger");
 
 namespace {
 // Not scored until its tenth frame.

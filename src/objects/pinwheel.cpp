@@ -5,9 +5,7 @@
 
 namespace objects {
 
-std::string pinwheel::nname = "Pinwheel";
-unitpak::Sprite* pinwheel::sprite = nullptr;
-unitpak::Sound* pinwheel::sounds = nullptr;
+UNITPAK_KIND_STATICS(pinwheel, "Pinwheel");
 
 namespace {
 // Harmless to touch until it starts to drift: its mask field leaves out the player.

@@ -9,9 +9,7 @@ const unitpak::Kind_Row row = {ui_blue, 0, 18, {}, 1.5, 1.0, 0, category_all, "s
                                category_enemy, category_all};
 } // namespace
 
-std::string proton::nname = "Proton";
-unitpak::Sprite* proton::sprite = nullptr;
-unitpak::Sound* proton::sounds = nullptr;
+UNITPAK_KIND_STATICS(proton, "Proton");
 
 proton::proton(float px, float py) { unitpak::Kind_Build(*this, px, py, row); }
 

@@ -8,9 +8,7 @@ namespace {
 const unitpak::Kind_Row row = {ui_lightblue, 50, 14, {}, 1.5, 1.0, 0, category_all, "sound4.wav"};
 } // namespace
 
-std::string quark::nname = "Quark";
-unitpak::Sprite* quark::sprite = nullptr;
-unitpak::Sound* quark::sounds = nullptr;
+UNITPAK_KIND_STATICS(quark, "Quark");
 
 quark::quark(float px, float py) { unitpak::Kind_Build(*this, px, py, row); }
 

@@ -6,9 +6,7 @@
 namespace objects {
 namespace spinner {
 
-std::string spinner::nname = "Spiner";
-unitpak::Sprite* spinner::sprite = nullptr;
-unitpak::Sound* spinner::sounds = nullptr;
+UNITPAK_KIND_STATICS(spinner, "Spiner");
 
 namespace {
 // Deadly and scored from its first frame.

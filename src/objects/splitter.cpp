@@ -7,9 +7,7 @@
 
 namespace objects {
 
-std::string splitter::nname = "Splitter";
-unitpak::Sprite* splitter::sprite = nullptr;
-unitpak::Sound* splitter::sounds = nullptr;
+UNITPAK_KIND_STATICS(splitter, "Splitter");
 float splitter::wobble = -1;
 
 std::string splitter_small::nname = "Small Splitter";

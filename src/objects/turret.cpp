@@ -9,9 +9,7 @@
 namespace objects {
 namespace turret {
 
-std::string turret::nname = "Turret";
-unitpak::Sprite* turret::sprite = nullptr;
-unitpak::Sound* turret::sounds = nullptr;
+UNITPAK_KIND_STATICS(turret, "Turret");
 
 namespace {
 constexpr double turn_speed = 180;  // degrees per second

@@ -6,9 +6,7 @@
 
 namespace objects {
 
-std::string vortex::nname = "Vortex";
-unitpak::Sprite* vortex::sprite = nullptr;
-unitpak::Sound* vortex::sounds = nullptr;
+UNITPAK_KIND_STATICS(vortex, "Vortex");
 
 namespace {
 
