@@ -1,6 +1,7 @@
-// What every object kind of the plug-in shares: the construction and deletion lines, loading,
-// pre-drawing and releasing sprites, sounds, the common drawing, and the small geometric rules
-// several kinds use. Included by the kinds' sources only.
+// What every object kind of the plug-in shares: the members each kind's class declares, the row
+// of constants its construction takes, the construction and deletion lines, loading, pre-drawing
+// and releasing sprites, sounds, the common drawing, and the small geometric rules several kinds
+// use. Included by the kinds' sources only.
 #pragma once
 
 #include <cstdint>
@@ -45,12 +46,14 @@ public:                               \
 /// preloaded step by step: preload loads it at step 0 and pre-draws it with draw(sprite, step - 1)
 /// at steps 1 to `draws`; loadGraphics releases it and runs every step in a row; resetGraphics
 /// releases it.
-#define UNITPAK_STEPWISE_GRAPHICS(Class, file, draws, draw)                                    \
-    void Class::loadGraphics() {                                                               \
-        resetGraphics();                                                                       \
-        unitpak::Kind_Preload_All(preload);                                                    \
-    }                                                                                          \
-    bool Class::preload(int step) { return unitpak::Kind_Preload_Steps(step, sprite, file, draws, draw); } \
+#define UNITPAK_STEPWISE_GRAPHICS(Class, file, draws, draw)                  \
+    void Class::loadGraphics() {                                             \
+        resetGraphics();                                                     \
+        unitpak::Kind_Preload_All(preload);                                  \
+    }                                                                        \
+    bool Class::preload(int step) {                                          \
+        return unitpak::Kind_Preload_Steps(step, sprite, file, draws, draw); \
+    }                                                                        \
     void Class::resetGraphics() { unitpak::Kind_Free_Sprite(sprite); }
 
 /// The same for the turning kinds, pre-drawn at 0, 4, ..., 360 degrees.
@@ -59,7 +62,7 @@ public:                               \
 
 /// Defines the record's two graphics functions of a kind of one image that its first construction
 /// and its own loadGraphics load: preload has no steps; resetGraphics releases the image.
-#define UNITPAK_LOADED_GRAPHICS(Class)         \
+#define UNITPAK_LOADED_GRAPHICS(Class)        \
     bool Class::preload(int) { return true; } \
     void Class::resetGraphics() { unitpak::Kind_Free_Sprite(sprite); }
 
