@@ -1,9 +1,8 @@
-// The asteroid and its record's functions.
+// The asteroid: construction, frames and graphics.
 #include "objects/asteroid.h"
 
 #include <cmath>
 
-#include "objects/kinds.h"
 
 namespace objects {
 
@@ -13,7 +12,6 @@ unitpak::Sound* asteroid::sounds = nullptr;
 
 namespace {
 
-constexpr double rad_per_deg = 0.017453292519943295;
 const char* const rock_files[3] = {"asteroid1.png", "asteroid2.png", "asteroid3.png"};
 constexpr float piece_scales[3] = {1.0f, 0.6666667f, 0.33333334f};
 // Each piece flies this much faster than its parent, this many degrees off its course.
@@ -49,8 +47,8 @@ asteroid::~asteroid() {
         piece->categoryBits = categoryBits;
         piece->maskBits = maskBits;
         piece->sizeClass = static_cast<uint8_t>(sizeClass + 1);
-        piece->vx = piece_speedup * f * std::cos((g + turn) * rad_per_deg);
-        piece->vy = piece_speedup * f * std::sin((g + turn) * rad_per_deg);
+        piece->vx = piece_speedup * f * std::cos((g + turn) * unitpak::rad_per_deg);
+        piece->vy = piece_speedup * f * std::sin((g + turn) * unitpak::rad_per_deg);
         piece->postProcess();
     }
 }
@@ -103,7 +101,3 @@ void asteroid::resetGraphics() {
 }
 
 } // namespace objects
-
-namespace unitpak {
-UNITPAK_RECORD_FUNCTIONS(Asteroid, objects::asteroid)
-} // namespace unitpak

@@ -8,22 +8,14 @@
 
 namespace objects {
 
+/// An asteroid the player destroyed leaves, as it is deleted, two faster pieces of the next
+/// size, 15 degrees either side of its course; the smallest leaves nothing.
 class UNITPAK_API asteroid : public base {
-public:
-    asteroid(float x, float y);
-    /// An asteroid the player destroyed leaves two faster pieces of the next size, 15 degrees
-    /// either side of its course; the smallest leaves nothing.
-    ~asteroid() override;
-    void ai() override;
-    void onDraw() override;
-    void loadGraphics() override;
-    static bool preload(int step);
-    static void resetGraphics();
+    UNITPAK_KIND_FUNCTIONS(asteroid);
 
     uint8_t imageIndex; ///< which of the three rocks is drawn
     uint8_t sizeClass;  ///< 0 large, 1 medium, 2 small; set by the parent for its pieces
 
-    static std::string nname;
     static unitpak::Sprite* sprites[3];
     static unitpak::Sound* sounds;
 };

@@ -1,21 +1,17 @@
-// The bomb and its record's functions.
+// The bomb: construction, frames and graphics.
 #include "objects/bomb.h"
 
 #include <cmath>
 
 #include "objects/enemy_shot.h"
-#include "objects/kinds.h"
 
 namespace objects {
 namespace bomb {
 
-std::string bomb::nname = "Bomb";
-unitpak::Sprite* bomb::sprite = nullptr;
-unitpak::Sound* bomb::sounds = nullptr;
+UNITPAK_KIND_STATICS(bomb, "Bomb");
 
 namespace {
 
-constexpr double rad_per_deg = 0.017453292519943295;
 constexpr double ring_speed = 300; // px per second along each spoke
 constexpr double muzzle = 1.5;     // times the radius from the centre
 
@@ -27,24 +23,18 @@ struct Spoke {
 constexpr Spoke ring[8] = {{-1, -1, 225}, {-1, 0, 180}, {-1, 1, 135}, {0, -1, 270},
                            {0, 1, 90},    {1, -1, 315}, {1, 0, 0},    {1, 1, 45}};
 
+// Harmless to touch until it is armed.
+const unitpak::Kind_Row row = {ui_redorange, 500, 20, {}, 1.0, 1.0, category_enemy, 0x0f, "2-subwooferbomb.wav",
+                               category_enemy, 0x1df};
+
 } // namespace
 
-bomb::bomb(float px, float py) {
-    unitpak::Kind_Constructed(*this, nname);
-    color = ui_redorange;
-    score = 500;
-    initPhysics(px, py, 20, 1.0, 1.0);
-    categoryBits = category_enemy;
-    maskBits = 0x0f;
-    unitpak::Kind_Load_Sound(sounds, "2-subwooferbomb.wav");
-    if (!sprite) loadGraphics();
-    unitpak::Kind_Play(sounds);
-}
+bomb::bomb(float px, float py) { unitpak::Kind_Build(*this, px, py, row); }
 
 bomb::~bomb() {
     if (killed) {
         for (const Spoke& s : ring) {
-            const double d = s.degrees * rad_per_deg;
+            const double d = s.degrees * unitpak::rad_per_deg;
             // The diagonals keep the speed of the straight spokes.
             const double k = s.dx && s.dy ? ring_speed / 1.4142135623730951 : ring_speed;
             unitpak::Fire_Enemy_Bullet(static_cast<float>(x + muzzle * radius * std::cos(d)),
@@ -55,12 +45,8 @@ bomb::~bomb() {
 }
 
 void bomb::ai() {
-    if (age == 10) {
-        // Armed: deadly to touch, and spinning to show it.
-        maskBits = 0x1df;
-        refilter();
-        angularVelocity = 135;
-    }
+    // Armed: deadly to touch, and spinning to show it.
+    if (unitpak::Kind_Arm(*this, age, row)) angularVelocity = 135;
     ++age;
 }
 
@@ -68,20 +54,7 @@ void bomb::onDraw() {
     unitpak::Kind_Draw(*this, sprite, static_cast<float>(unitpak::Kind_Quantised_Angle(angle) % 90), 1.0f);
 }
 
-void bomb::loadGraphics() {
-    resetGraphics();
-    unitpak::Kind_Preload_All(preload);
-}
-
-bool bomb::preload(int step) {
-    return unitpak::Kind_Preload_Steps(step, sprite, "bomb.png", 91, unitpak::Kind_Predraw_Rotation);
-}
-
-void bomb::resetGraphics() { unitpak::Kind_Free_Sprite(sprite); }
+UNITPAK_ROTATING_GRAPHICS(bomb, "bomb.png")
 
 } // namespace bomb
 } // namespace objects
-
-namespace unitpak {
-UNITPAK_RECORD_FUNCTIONS(Bomb, objects::bomb::bomb)
-} // namespace unitpak

@@ -9,20 +9,9 @@
 namespace objects {
 namespace bomb {
 
+/// Only a bomb the player destroyed scatters its bullets, as it is deleted.
 class UNITPAK_API bomb : public base {
-public:
-    bomb(float x, float y);
-    /// Only a bomb the player destroyed scatters its bullets.
-    ~bomb() override;
-    void ai() override;
-    void onDraw() override;
-    void loadGraphics() override;
-    static bool preload(int step);
-    static void resetGraphics();
-
-    static std::string nname;
-    static unitpak::Sprite* sprite;
-    static unitpak::Sound* sounds;
+    UNITPAK_KIND(bomb);
 };
 
 } // namespace bomb

@@ -1,16 +1,13 @@
-// The bullet and its record's functions.
+// The bullet: construction, frames and graphics.
 #include "objects/bullet.h"
 
 #include <cmath>
 #include <iostream>
 
-#include "objects/kinds.h"
 
 namespace objects {
 
-std::string bullet::nname = "Bullet";
-unitpak::Sprite* bullet::sprite = nullptr;
-unitpak::Sound* bullet::sounds = nullptr;
+UNITPAK_KIND_STATICS(bullet, "Bullet");
 
 bullet::bullet(float px, float py) {
     name = nname;
@@ -55,12 +52,6 @@ void bullet::loadGraphics() {
     unitpak::Kind_Load_Predrawn(sprite, "bullet.png", 270, -4, 90);
 }
 
-bool bullet::preload(int) { return true; }
-
-void bullet::resetGraphics() { unitpak::Kind_Free_Sprite(sprite); }
+UNITPAK_LOADED_GRAPHICS(bullet)
 
 } // namespace objects
-
-namespace unitpak {
-UNITPAK_RECORD_FUNCTIONS(Bullet, objects::bullet)
-} // namespace unitpak

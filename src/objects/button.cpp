@@ -1,8 +1,7 @@
-// The maze button and its record's functions.
+// The maze button: construction, frames and graphics.
 #include "game/button.h"
 
 #include "objects/common.h"
-#include "objects/kinds.h"
 
 namespace objects {
 
@@ -34,12 +33,6 @@ void button::onCollision(short category, base* other) {
 
 void button::loadGraphics() { unitpak::Kind_Load_Centred(sprite, "button.png"); }
 
-bool button::preload(int) { return true; }
-
-void button::resetGraphics() { unitpak::Kind_Free_Sprite(sprite); }
+UNITPAK_LOADED_GRAPHICS(button)
 
 } // namespace objects
-
-namespace unitpak {
-UNITPAK_RECORD_FUNCTIONS(Button, objects::button)
-} // namespace unitpak

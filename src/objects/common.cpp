@@ -24,6 +24,26 @@ void Kind_Constructed(objects::base& o, const std::string& nname) {
     o.spawnId = objects::base::spawn_count;
 }
 
+void Kind_Body(objects::base& o, const std::string& nname, float x, float y, const Kind_Row& row) {
+    Kind_Constructed(o, nname);
+    o.color = row.color;
+    o.score = row.score;
+    if (row.polygon.empty())
+        o.initPhysics(x, y, row.radius, row.density, row.restitution);
+    else
+        o.initPhysics(x, y, row.polygon, row.density, row.restitution);
+    o.categoryBits = row.category;
+    o.maskBits = row.mask;
+}
+
+bool Kind_Arm(objects::base& o, int64_t frame, const Kind_Row& row) {
+    if (frame != 10) return false;
+    o.categoryBits = row.armed_category;
+    o.maskBits = row.armed_mask;
+    o.refilter();
+    return true;
+}
+
 void Kind_Deleted(const std::string& nname) { std::cout << "Enemy Deleted:" << nname << std::endl; }
 
 void Kind_Load_Sound(Sound*& s, const char* file) {
@@ -101,6 +121,15 @@ void Kind_Draw_Scaled(const objects::base& o, Sprite* s, float angle, float sx, 
     const double tx = std::trunc(o.x), ty = std::trunc(o.y);
     if (!Camera_Visible(to_short(tx), to_short(ty), to_short(o.radius))) return;
     s->DrawScaled(to_short(tx - camera_rxmin), to_short(ty - camera_rymin), angle, sx, sy);
+}
+
+double Kind_Heading_To(const objects::base& o, const objects::base& t, double fallback) {
+    return Object_Heading_Float(static_cast<float>(t.x - o.x), static_cast<float>(o.y - t.y), fallback);
+}
+
+void Kind_Spiral(objects::base& o, double a, double forward, double side, double turn) {
+    o.ax = side * std::cos((a + turn) * rad_per_deg) + forward * std::cos(a * rad_per_deg);
+    o.ay = -side * std::sin((a + turn) * rad_per_deg) - forward * std::sin(a * rad_per_deg);
 }
 
 int Kind_Quantised_Angle(double angle) { return to_int(4 * std::round(angle / 4)); }

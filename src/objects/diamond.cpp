@@ -1,32 +1,22 @@
-// The diamond and its record's functions.
+// The diamond: construction, frames and graphics.
 #include "objects/chasers.h"
-#include "objects/kinds.h"
 
 namespace objects {
 
-std::string diamond::nname = "Diamond";
-unitpak::Sprite* diamond::sprite = nullptr;
-unitpak::Sound* diamond::sounds = nullptr;
+UNITPAK_KIND_STATICS(diamond, "Diamond");
 
-diamond::diamond(float px, float py) {
-    unitpak::Kind_Constructed(*this, nname);
-    color = ui_cyan;
-    score = 100;
-    initPhysics(px, py, {b2Vec2(-20, 0), b2Vec2(0, -20), b2Vec2(20, 0), b2Vec2(0, 20)}, 1.0, 1.0);
-    // Not scored until its tenth frame.
-    categoryBits = 0;
-    unitpak::Kind_Load_Sound(sounds, "beep2.wav");
-    if (!sprite) loadGraphics();
-    unitpak::Kind_Play(sounds);
-}
+namespace {
+// Not scored until its tenth frame: its category field is empty.
+const unitpak::Kind_Row row = {ui_cyan, 100, 0, {b2Vec2(-20, 0), b2Vec2(0, -20), b2Vec2(20, 0), b2Vec2(0, 20)},
+                               1.0, 1.0, 0, category_all, "beep2.wav", category_enemy, category_all};
+} // namespace
+
+diamond::diamond(float px, float py) { unitpak::Kind_Build(*this, px, py, row); }
 
 diamond::~diamond() { unitpak::Kind_Deleted(nname); }
 
 void diamond::ai() {
-    if (age == 10) {
-        categoryBits = category_enemy;
-        refilter();
-    }
+    unitpak::Kind_Arm(*this, age, row);
     if (base* t = age > 10 ? Mode_Target() : nullptr) {
         ax = unitpak::Kind_Steer(ax, x, t->x, 0.75);
         ay = unitpak::Kind_Steer(ay, y, t->y, 0.75);
@@ -54,12 +44,6 @@ void diamond::loadGraphics() {
     }
 }
 
-bool diamond::preload(int) { return true; }
-
-void diamond::resetGraphics() { unitpak::Kind_Free_Sprite(sprite); }
+UNITPAK_LOADED_GRAPHICS(diamond)
 
 } // namespace objects
-
-namespace unitpak {
-UNITPAK_RECORD_FUNCTIONS(Diamond, objects::diamond)
-} // namespace unitpak

@@ -1,31 +1,22 @@
-// The dodger and its record's functions.
+// The dodger: construction, frames and graphics.
 #include "objects/chasers.h"
-#include "objects/kinds.h"
 
 namespace objects {
 
-std::string dodger::nname = "Dodger";
-unitpak::Sprite* dodger::sprite = nullptr;
-unitpak::Sound* dodger::sounds = nullptr;
+UNITPAK_KIND_STATICS(dodger, "Dodger");
 
-dodger::dodger(float px, float py) {
-    unitpak::Kind_Constructed(*this, nname);
-    color = ui_bluegreen;
-    score = 100;
-    initPhysics(px, py, 20, 1.0, 1.0);
-    categoryBits = 0;
-    unitpak::Kind_Load_Sound(sounds, "sound2.wav");
-    if (!sprite) loadGraphics();
-    unitpak::Kind_Play(sounds);
-}
+namespace {
+// Not scored until its tenth frame.
+const unitpak::Kind_Row row = {ui_bluegreen, 100, 20, {}, 1.0, 1.0, 0, category_all, "sound2.wav",
+                               category_enemy, category_all};
+} // namespace
+
+dodger::dodger(float px, float py) { unitpak::Kind_Build(*this, px, py, row); }
 
 dodger::~dodger() { unitpak::Kind_Deleted(nname); }
 
 void dodger::ai() {
-    if (age == 10) {
-        categoryBits = category_enemy;
-        refilter();
-    }
+    unitpak::Kind_Arm(*this, age, row);
     angularVelocity = 90;
     if (age > 10) {
         for (size_t i = 0; i < obj.size(); ++i) {
@@ -63,12 +54,6 @@ void dodger::loadGraphics() {
     unitpak::Kind_Load_Predrawn(sprite, "dodger.png", 0, 4, 90);
 }
 
-bool dodger::preload(int) { return true; }
-
-void dodger::resetGraphics() { unitpak::Kind_Free_Sprite(sprite); }
+UNITPAK_LOADED_GRAPHICS(dodger)
 
 } // namespace objects
-
-namespace unitpak {
-UNITPAK_RECORD_FUNCTIONS(Dodger, objects::dodger)
-} // namespace unitpak

@@ -1,33 +1,24 @@
-// The pinwheel and its record's functions.
+// The pinwheel: construction, frames and graphics.
 #include <cmath>
 
 #include "objects/chasers.h"
-#include "objects/kinds.h"
 
 namespace objects {
 
-std::string pinwheel::nname = "Pinwheel";
-unitpak::Sprite* pinwheel::sprite = nullptr;
-unitpak::Sound* pinwheel::sounds = nullptr;
+UNITPAK_KIND_STATICS(pinwheel, "Pinwheel");
 
-pinwheel::pinwheel(float px, float py) {
-    unitpak::Kind_Constructed(*this, nname);
-    color = ui_pink;
-    score = 50;
-    initPhysics(px, py, {b2Vec2(-18, -18), b2Vec2(18, -18), b2Vec2(18, 18), b2Vec2(-18, 18)}, 1.0, 1.0);
-    // Harmless to touch until it starts to drift.
-    maskBits = 0x0f;
-    unitpak::Kind_Load_Sound(sounds, "beep1.wav");
-    if (!sprite) unitpak::Kind_Preload_All(preload);
-    unitpak::Kind_Play(sounds);
-}
+namespace {
+// Harmless to touch until it starts to drift: its mask field leaves out the player.
+const unitpak::Kind_Row row = {ui_pink, 50, 0, {b2Vec2(-18, -18), b2Vec2(18, -18), b2Vec2(18, 18), b2Vec2(-18, 18)},
+                               1.0, 1.0, category_enemy, 0x0f, "beep1.wav", category_enemy, 0x1df};
+} // namespace
+
+pinwheel::pinwheel(float px, float py) { unitpak::Kind_Build(*this, px, py, row); }
 
 pinwheel::~pinwheel() { unitpak::Kind_Deleted(nname); }
 
 void pinwheel::ai() {
-    if (age == 10) {
-        maskBits = 0x1df;
-        refilter();
+    if (unitpak::Kind_Arm(*this, age, row)) {
         const int r1 = game_rand();
         const int r2 = game_rand();
         const float theta = static_cast<float>(r1 / 32767.0 * 6.283185307179586);
@@ -44,19 +35,6 @@ void pinwheel::onDraw() {
     unitpak::Kind_Draw(*this, sprite, static_cast<float>(360 - q % 90), 1.0f);
 }
 
-void pinwheel::loadGraphics() {
-    unitpak::Kind_Free_Sprite(sprite);
-    unitpak::Kind_Preload_All(preload);
-}
-
-bool pinwheel::preload(int step) {
-    return unitpak::Kind_Preload_Steps(step, sprite, "pinwheel.png", 91, unitpak::Kind_Predraw_Rotation);
-}
-
-void pinwheel::resetGraphics() { unitpak::Kind_Free_Sprite(sprite); }
+UNITPAK_ROTATING_GRAPHICS(pinwheel, "pinwheel.png")
 
 } // namespace objects
-
-namespace unitpak {
-UNITPAK_RECORD_FUNCTIONS(Pinwheel, objects::pinwheel)
-} // namespace unitpak

@@ -1,10 +1,9 @@
-// The player's ship and its record's functions.
+// The player's ship: construction, frames and graphics.
 #include "game/player.h"
 
 #include <cmath>
 
 #include "objects/common.h"
-#include "objects/kinds.h"
 
 namespace objects {
 
@@ -16,13 +15,11 @@ unitpak::Sound* player::sounds[2] = {nullptr, nullptr};
 
 namespace {
 
-constexpr double rad_per_deg = 0.017453292519943295;
-
 // Animates the aim cursor; shared by every ship.
 uint32_t cursorFrame = 0;
 
-double Cos_Deg(double d) { return std::cos(d * rad_per_deg); }
-double Sin_Deg(double d) { return std::sin(d * rad_per_deg); }
+double Cos_Deg(double d) { return std::cos(d * unitpak::rad_per_deg); }
+double Sin_Deg(double d) { return std::sin(d * unitpak::rad_per_deg); }
 
 // The mouse pointer in drawing-space units: window pixels divided by the scaled layer's factor
 // min(width / 1360, height / 1020), so that the layer draws the cursor back under the pointer on a
@@ -167,7 +164,3 @@ void player::resetGraphics() {
 }
 
 } // namespace objects
-
-namespace unitpak {
-UNITPAK_RECORD_FUNCTIONS(Player, objects::player)
-} // namespace unitpak

@@ -1,43 +1,28 @@
-// The proton and its record's functions.
-#include <cmath>
-
+// The proton: construction, frames and graphics.
 #include "objects/chasers.h"
-#include "objects/kinds.h"
 
 namespace objects {
 
 namespace {
-constexpr double rad_per_deg = 0.017453292519943295;
-}
+// Worth nothing, and not even sounded when destroyed before its tenth frame.
+const unitpak::Kind_Row row = {ui_blue, 0, 18, {}, 1.5, 1.0, 0, category_all, "sound4.wav",
+                               category_enemy, category_all};
+} // namespace
 
-std::string proton::nname = "Proton";
-unitpak::Sprite* proton::sprite = nullptr;
-unitpak::Sound* proton::sounds = nullptr;
+UNITPAK_KIND_STATICS(proton, "Proton");
 
-proton::proton(float px, float py) {
-    unitpak::Kind_Constructed(*this, nname);
-    color = ui_blue;
-    score = 0;
-    initPhysics(px, py, 18, 1.5, 1.0);
-    categoryBits = 0;
-    unitpak::Kind_Load_Sound(sounds, "sound4.wav");
-    if (!sprite) loadGraphics();
-    unitpak::Kind_Play(sounds);
-}
+proton::proton(float px, float py) { unitpak::Kind_Build(*this, px, py, row); }
 
 proton::~proton() { unitpak::Kind_Deleted(nname); }
 
 void proton::ai() {
-    if (age == 10) {
-        categoryBits = category_enemy;
-        refilter();
-    }
+    unitpak::Kind_Arm(*this, age, row);
     if (age > 10) {
         angularVelocity = 180;
         base* t = Mode_Target();
-        const double a = t ? Object_Heading_Float(static_cast<float>(t->x - x), static_cast<float>(y - t->y), 0) : 180;
-        ax = 90 * std::cos((a + 90) * rad_per_deg) + 90 * std::cos(a * rad_per_deg);
-        ay = -90 * std::sin((a + 90) * rad_per_deg) - 90 * std::sin(a * rad_per_deg);
+        const double a = t ? unitpak::Kind_Heading_To(*this, *t, 0) : 180;
+        // Turned counter-clockwise on the screen.
+        unitpak::Kind_Spiral(*this, a, 90, 90, 90);
     }
     unitpak::Kind_Speed_Limit(*this, 300);
     ++age;
@@ -51,12 +36,6 @@ void proton::loadGraphics() {
     unitpak::Kind_Load_Predrawn(sprite, "proton.png", 0, 4, 30);
 }
 
-bool proton::preload(int) { return true; }
-
-void proton::resetGraphics() { unitpak::Kind_Free_Sprite(sprite); }
+UNITPAK_LOADED_GRAPHICS(proton)
 
 } // namespace objects
-
-namespace unitpak {
-UNITPAK_RECORD_FUNCTIONS(Proton, objects::proton)
-} // namespace unitpak

@@ -1,29 +1,16 @@
-// The quark and its record's functions.
-#include <cmath>
-
+// The quark: construction, frames and graphics.
 #include "objects/chasers.h"
-#include "objects/kinds.h"
 
 namespace objects {
 
 namespace {
-constexpr double rad_per_deg = 0.017453292519943295;
-}
+// Not scored until it has lived ten frames.
+const unitpak::Kind_Row row = {ui_lightblue, 50, 14, {}, 1.5, 1.0, 0, category_all, "sound4.wav"};
+} // namespace
 
-std::string quark::nname = "Quark";
-unitpak::Sprite* quark::sprite = nullptr;
-unitpak::Sound* quark::sounds = nullptr;
+UNITPAK_KIND_STATICS(quark, "Quark");
 
-quark::quark(float px, float py) {
-    unitpak::Kind_Constructed(*this, nname);
-    color = ui_lightblue;
-    score = 50;
-    initPhysics(px, py, 14, 1.5, 1.0);
-    categoryBits = 0;
-    unitpak::Kind_Load_Sound(sounds, "sound4.wav");
-    if (!sprite) loadGraphics();
-    unitpak::Kind_Play(sounds);
-}
+quark::quark(float px, float py) { unitpak::Kind_Build(*this, px, py, row); }
 
 quark::~quark() { unitpak::Kind_Deleted(nname); }
 
@@ -32,9 +19,9 @@ void quark::ai() {
         // Set in the field only: the body keeps the filter it was made with.
         categoryBits = category_enemy;
         base* t = Mode_Target();
-        const double a = t ? Object_Heading_Float(static_cast<float>(t->x - x), static_cast<float>(y - t->y), 0) : 180;
-        ax = 60 * std::cos((a - 90) * rad_per_deg) + 120 * std::cos(a * rad_per_deg);
-        ay = -60 * std::sin((a - 90) * rad_per_deg) - 120 * std::sin(a * rad_per_deg);
+        const double a = t ? unitpak::Kind_Heading_To(*this, *t, 0) : 180;
+        // Turned clockwise on the screen.
+        unitpak::Kind_Spiral(*this, a, 120, 60, -90);
     }
     unitpak::Kind_Speed_Limit(*this, 400);
     ++age;
@@ -44,12 +31,6 @@ void quark::onDraw() { unitpak::Kind_Draw(*this, sprite, 0.0f, 1.0f); }
 
 void quark::loadGraphics() { unitpak::Kind_Load_Centred(sprite, "quark.png"); }
 
-bool quark::preload(int) { return true; }
-
-void quark::resetGraphics() { unitpak::Kind_Free_Sprite(sprite); }
+UNITPAK_LOADED_GRAPHICS(quark)
 
 } // namespace objects
-
-namespace unitpak {
-UNITPAK_RECORD_FUNCTIONS(Quark, objects::quark)
-} // namespace unitpak

@@ -1,42 +1,53 @@
 // The plug-in's registration: one record per object kind, filed while the library loads. They
 // live in this one file because only within a file is the order of static initialisers defined.
-#include "objects/kinds.h"
+#include "game/button.h"
+#include "game/player.h"
+#include "objects/asteroid.h"
+#include "objects/bomb.h"
+#include "objects/bullet.h"
+#include "objects/chasers.h"
+#include "objects/snake.h"
+#include "objects/splitter.h"
+#include "objects/turret.h"
+#include "objects/vortex.h"
 
 namespace unitpak {
 
 namespace {
 
-plugin_def Record(const char* id, const char* title, objects::base* (*create)(float, float),
-                  bool (*preload)(int), void (*reset)()) {
+// A kind's record: its id and title, and the class whose constructor, preload step and graphics
+// reset the core calls.
+template <class Kind>
+plugin_def Record(const char* id, const char* title) {
     plugin_def def;
     def.version = 1;
     def.kind = plugin_kind_object;
     def.name = id;
     def.title = title;
-    def.createObject = create;
-    def.preload = preload;
-    def.resetGraphics = reset;
+    def.createObject = Kind_Create<Kind>;
+    def.preload = Kind::preload;
+    def.resetGraphics = Kind::resetGraphics;
     return def;
 }
 
 // The core keeps references into these records: they live as long as the plug-in.
 plugin_def records[] = {
-    Record("pinwheel", "Pinwheel", Pinwheel_Create, Pinwheel_Preload, Pinwheel_Reset),
-    Record("button", "Button", Button_Create, Button_Preload, Button_Reset),
-    Record("spinner", "Spinner", Spinner_Create, Spinner_Preload, Spinner_Reset),
-    Record("snake", "snake", Snake_Create, Snake_Preload, Snake_Reset),
-    Record("splitter_small", "Small Splitter", Splitter_Small_Create, Splitter_Small_Preload, Splitter_Small_Reset),
-    Record("bullet", "Bullet", Bullet_Create, Bullet_Preload, Bullet_Reset),
-    Record("asteroid", "Asteroid", Asteroid_Create, Asteroid_Preload, Asteroid_Reset),
-    Record("splitter", "Splitter", Splitter_Create, Splitter_Preload, Splitter_Reset),
-    Record("turret", "Turret", Turret_Create, Turret_Preload, Turret_Reset),
-    Record("diamond", "Diamond", Diamond_Create, Diamond_Preload, Diamond_Reset),
-    Record("dodger", "Dodger", Dodger_Create, Dodger_Preload, Dodger_Reset),
-    Record("vortex", "Vortex", Vortex_Create, Vortex_Preload, Vortex_Reset),
-    Record("quark", "Quark", Quark_Create, Quark_Preload, Quark_Reset),
-    Record("bomb", "Bomb", Bomb_Create, Bomb_Preload, Bomb_Reset),
-    Record("proton", "Proton", Proton_Create, Proton_Preload, Proton_Reset),
-    Record("player", "Player", Player_Create, Player_Preload, Player_Reset),
+    Record<objects::pinwheel>("pinwheel", "Pinwheel"),
+    Record<objects::button>("button", "Button"),
+    Record<objects::spinner::spinner>("spinner", "Spinner"),
+    Record<objects::snake::snake>("snake", "snake"),
+    Record<objects::splitter_small>("splitter_small", "Small Splitter"),
+    Record<objects::bullet>("bullet", "Bullet"),
+    Record<objects::asteroid>("asteroid", "Asteroid"),
+    Record<objects::splitter>("splitter", "Splitter"),
+    Record<objects::turret::turret>("turret", "Turret"),
+    Record<objects::diamond>("diamond", "Diamond"),
+    Record<objects::dodger>("dodger", "Dodger"),
+    Record<objects::vortex>("vortex", "Vortex"),
+    Record<objects::quark>("quark", "Quark"),
+    Record<objects::bomb::bomb>("bomb", "Bomb"),
+    Record<objects::proton>("proton", "Proton"),
+    Record<objects::player>("player", "Player"),
 };
 
 struct Registration {

@@ -1,11 +1,10 @@
-// The snake and its record's functions.
+// The snake: construction, frames and graphics.
 #include "objects/snake.h"
 
 #include <cmath>
 #include <iostream>
 
 #include "objects/chasers.h"
-#include "objects/kinds.h"
 
 namespace objects {
 namespace snake {
@@ -17,16 +16,18 @@ unitpak::Sound* snake::sounds = nullptr;
 
 namespace {
 
-constexpr double rad_per_deg = 0.017453292519943295;
 constexpr double deg_per_rad = 57.29577951308232;
 // Walls, the player and bullets: the tail shields the head but never meets other enemies.
 constexpr uint16_t tail_mask = 0x9f;
 constexpr float tail_radius = 0.2f; // metres
 constexpr float link = 0.15f;       // metres from a body's centre to its joint with the next
-constexpr int head_draws = 91;      // the head at 0, 4, ..., 360
+constexpr int head_draws = unitpak::rotation_draws; // the head at 0, 4, ..., 360
 constexpr int tail_draws = 90;      // the disc at 4, 8, ..., 360
 constexpr int tail_first = head_draws + 1;
 constexpr double steer_limit = 80;
+// The head: harmless to touch in its first ten frames.
+const unitpak::Kind_Row row = {0x00aa55ff, 200, 8, {}, 8.0, 1.0, category_enemy, 0x0f, "2-nerve.wav",
+                               category_enemy, 0x1df};
 
 bool World_Usable() { return world && !world->IsLocked(); }
 
@@ -68,19 +69,14 @@ b2Body* Make_Disc(float px, float py, int k, b2Body* prev) {
 } // namespace
 
 snake::snake(float px, float py) {
-    unitpak::Kind_Constructed(*this, nname);
-    color = 0x00aa55ff;
-    score = 200;
-    initPhysics(px, py, 8, 8.0, 1.0);
-    categoryBits = category_enemy;
-    maskBits = 0x0f;
+    unitpak::Kind_Body(*this, nname, px, py, row);
     std::cout << "SNAKE: " << px << "," << py << std::endl;
     // Without a body there is nothing to chain a tail to.
     if (body && World_Usable()) {
         segments.push_back(body);
         for (int k = 1; k <= tail_length; ++k) segments.push_back(Make_Disc(px, py, k, segments.back()));
     }
-    unitpak::Kind_Load_Sound(sounds, "2-nerve.wav");
+    unitpak::Kind_Load_Sound(sounds, row.sound);
     if (!sprite || !sprite2) loadGraphics();
     unitpak::Kind_Play(sounds);
 }
@@ -102,24 +98,19 @@ void snake::postProcess() {
     if (body && (x != lastX || y != lastY || angle != lastAngle) && World_Usable() && std::isfinite(x) &&
         std::isfinite(y) && std::isfinite(angle)) {
         const b2Vec2 at(static_cast<float>(x * 0.025), static_cast<float>(y * 0.025));
-        const float a = static_cast<float>(angle * rad_per_deg);
+        const float a = static_cast<float>(angle * unitpak::rad_per_deg);
         for (size_t i = 1; i < segments.size(); ++i) segments[i]->SetTransform(at, i % 2 ? a : a + b2_pi);
     }
     base::postProcess();
 }
 
 void snake::ai() {
-    if (age == 10) {
-        maskBits = 0x1df;
-        refilter();
-    }
+    unitpak::Kind_Arm(*this, age, row);
     if (age > 10) {
         angularVelocity = 180;
         if (base* p = First_Player()) {
             // Counter-clockwise on the screen; the side pull slants the course off the straight line.
-            const double a = Object_Heading_Float(static_cast<float>(p->x - x), static_cast<float>(y - p->y), 0);
-            ax = 150 * std::cos((a + 90) * rad_per_deg) + 300 * std::cos(a * rad_per_deg);
-            ay = -150 * std::sin((a + 90) * rad_per_deg) - 300 * std::sin(a * rad_per_deg);
+            unitpak::Kind_Spiral(*this, unitpak::Kind_Heading_To(*this, *p, 0), 300, 150, 90);
         } else {
             // Nobody to chase: coast.
             ax = ay = 0;
@@ -163,7 +154,3 @@ void snake::resetGraphics() {
 
 } // namespace snake
 } // namespace objects
-
-namespace unitpak {
-UNITPAK_RECORD_FUNCTIONS(Snake, objects::snake::snake)
-} // namespace unitpak

@@ -10,23 +10,16 @@
 namespace objects {
 namespace snake {
 
+/// The game's world must exist while a snake is made or deleted: the tail lives in it. Deletion
+/// bursts and removes every tail disc, whether or not the head was killed.
 class UNITPAK_API snake : public base {
-public:
-    /// Needs the game's world: the tail is made in it.
-    snake(float x, float y);
-    /// Bursts and removes every tail disc, whether or not the head was killed.
-    ~snake() override;
-    void ai() override;
-    void onDraw() override;
+    UNITPAK_KIND_FUNCTIONS(snake);
+
     /// Someone who moves the head takes the whole tail along, stacked on it.
     void postProcess() override;
-    void loadGraphics() override;
-    static bool preload(int step);
-    static void resetGraphics();
 
     std::vector<b2Body*> segments; ///< the head's own body, then the tail in chain order
 
-    static std::string nname;
     static unitpak::Sprite* sprite;  ///< the head
     static unitpak::Sprite* sprite2; ///< a tail disc
     static unitpak::Sound* sounds;

@@ -1,33 +1,25 @@
-// The spinner and its record's functions.
+// The spinner: construction, frames and graphics.
 #include <cmath>
 
 #include "objects/chasers.h"
-#include "objects/kinds.h"
 
 namespace objects {
 namespace spinner {
 
-std::string spinner::nname = "Spiner";
-unitpak::Sprite* spinner::sprite = nullptr;
-unitpak::Sound* spinner::sounds = nullptr;
+UNITPAK_KIND_STATICS(spinner, "Spiner");
 
-spinner::spinner(float px, float py) {
-    unitpak::Kind_Constructed(*this, nname);
-    color = 0xaa0000ff;
-    score = 100;
-    initPhysics(px, py, 24, 1.0, 1.0);
-    unitpak::Kind_Load_Sound(sounds, "2-subwooferbomb.wav");
-    if (!sprite) unitpak::Kind_Preload_All(preload);
-    unitpak::Kind_Play(sounds);
-}
+namespace {
+// Deadly and scored from its first frame.
+const unitpak::Kind_Row row = {0xaa0000ff, 100, 24, {}, 1.0, 1.0, category_enemy, category_all, "2-subwooferbomb.wav",
+                               category_enemy, category_all};
+} // namespace
+
+spinner::spinner(float px, float py) { unitpak::Kind_Build(*this, px, py, row); }
 
 spinner::~spinner() { unitpak::Kind_Deleted(nname); }
 
 void spinner::ai() {
-    if (age == 10) {
-        categoryBits = category_enemy;
-        refilter();
-    }
+    unitpak::Kind_Arm(*this, age, row);
     if (age >= 11) {
         if (base* p = First_Player()) {
             ax = unitpak::Kind_Steer(ax, x, p->x, 0.25);
@@ -49,20 +41,7 @@ void spinner::onDraw() {
     unitpak::Kind_Draw(*this, sprite, static_cast<float>(unitpak::Kind_Quantised_Angle(angle) % 90), 1.0f);
 }
 
-void spinner::loadGraphics() {
-    unitpak::Kind_Free_Sprite(sprite);
-    unitpak::Kind_Preload_All(preload);
-}
-
-bool spinner::preload(int step) {
-    return unitpak::Kind_Preload_Steps(step, sprite, "spinner.png", 91, unitpak::Kind_Predraw_Rotation);
-}
-
-void spinner::resetGraphics() { unitpak::Kind_Free_Sprite(sprite); }
+UNITPAK_ROTATING_GRAPHICS(spinner, "spinner.png")
 
 } // namespace spinner
 } // namespace objects
-
-namespace unitpak {
-UNITPAK_RECORD_FUNCTIONS(Spinner, objects::spinner::spinner)
-} // namespace unitpak

@@ -1,16 +1,13 @@
-// The splitter, the small splitter and their records' functions.
+// The splitter and the small splitter: construction, frames and graphics.
 #include "objects/splitter.h"
 
 #include <cmath>
 
 #include "objects/chasers.h"
-#include "objects/kinds.h"
 
 namespace objects {
 
-std::string splitter::nname = "Splitter";
-unitpak::Sprite* splitter::sprite = nullptr;
-unitpak::Sound* splitter::sounds = nullptr;
+UNITPAK_KIND_STATICS(splitter, "Splitter");
 float splitter::wobble = -1;
 
 std::string splitter_small::nname = "Small Splitter";
@@ -44,20 +41,14 @@ void Load_Rocking(unitpak::Sprite*& s, const char* file) {
     unitpak::Kind_Load_Predrawn(s, file, -20, 1, 40);
 }
 
+// Neither scored nor sounded until it has lived a little.
+const unitpak::Kind_Row splitter_row = {ui_redpink, 0, 18, {}, 1.0, 1.0, 0, category_all, "sound1.wav"};
+// Never scored: the splitter's kill was the reward. It has no sound.
+const unitpak::Kind_Row splitter_small_row = {ui_redpink, 50, 10, {}, 1.0, 1.0, 0, category_all, nullptr};
+
 } // namespace
 
-splitter::splitter(float px, float py) {
-    unitpak::Kind_Constructed(*this, nname);
-    color = ui_redpink;
-    score = 0;
-    initPhysics(px, py, 18, 1.0, 1.0);
-    // Neither scored nor sounded until it has lived a little.
-    categoryBits = 0;
-    maskBits = category_all;
-    unitpak::Kind_Load_Sound(sounds, "sound1.wav");
-    if (!sprite) loadGraphics();
-    unitpak::Kind_Play(sounds);
-}
+splitter::splitter(float px, float py) { unitpak::Kind_Build(*this, px, py, splitter_row); }
 
 splitter::~splitter() {
     unitpak::Kind_Deleted(nname);
@@ -87,18 +78,10 @@ void splitter::onDraw() { unitpak::Kind_Draw(*this, sprite, Rocking(age), 1.0f);
 
 void splitter::loadGraphics() { Load_Rocking(sprite, "splitter.png"); }
 
-bool splitter::preload(int) { return true; }
-
-void splitter::resetGraphics() { unitpak::Kind_Free_Sprite(sprite); }
+UNITPAK_LOADED_GRAPHICS(splitter)
 
 splitter_small::splitter_small(float px, float py) {
-    unitpak::Kind_Constructed(*this, nname);
-    color = ui_redpink;
-    score = 50;
-    initPhysics(px, py, 10, 1.0, 1.0);
-    // Never scored: the splitter's kill was the reward.
-    categoryBits = 0;
-    maskBits = category_all;
+    unitpak::Kind_Body(*this, nname, px, py, splitter_small_row);
     if (!sprite) loadGraphics();
 }
 
@@ -114,13 +97,6 @@ void splitter_small::onDraw() { unitpak::Kind_Draw(*this, sprite, Rocking(age), 
 
 void splitter_small::loadGraphics() { Load_Rocking(sprite, "splitter2.png"); }
 
-bool splitter_small::preload(int) { return true; }
-
-void splitter_small::resetGraphics() { unitpak::Kind_Free_Sprite(sprite); }
+UNITPAK_LOADED_GRAPHICS(splitter_small)
 
 } // namespace objects
-
-namespace unitpak {
-UNITPAK_RECORD_FUNCTIONS(Splitter, objects::splitter)
-UNITPAK_RECORD_FUNCTIONS(Splitter_Small, objects::splitter_small)
-} // namespace unitpak

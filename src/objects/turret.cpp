@@ -1,50 +1,39 @@
-// The turret and its record's functions.
+// The turret: construction, frames and graphics.
 #include "objects/turret.h"
 
 #include <cmath>
 
 #include "objects/chasers.h"
 #include "objects/enemy_shot.h"
-#include "objects/kinds.h"
 
 namespace objects {
 namespace turret {
 
-std::string turret::nname = "Turret";
-unitpak::Sprite* turret::sprite = nullptr;
-unitpak::Sound* turret::sounds = nullptr;
+UNITPAK_KIND_STATICS(turret, "Turret");
 
 namespace {
-constexpr double rad_per_deg = 0.017453292519943295;
 constexpr double turn_speed = 180;  // degrees per second
 constexpr double shot_speed = 200;  // px per second
 constexpr double muzzle = 1.5;      // times the radius from the centre
+// Harmless to touch in its first ten frames.
+const unitpak::Kind_Row row = {ui_redorange, 500, 20, {}, 1.0, 1.0, category_enemy, 0x0f, "2-bubblingbrew.wav",
+                               category_enemy, 0x1df};
 } // namespace
 
 turret::turret(float px, float py) : lastShot(0), frameCount(0) {
-    unitpak::Kind_Constructed(*this, nname);
-    color = ui_redorange;
-    score = 500;
-    initPhysics(px, py, 20, 1.0, 1.0);
-    categoryBits = category_enemy;
-    maskBits = 0x0f;
+    unitpak::Kind_Body(*this, nname, px, py, row);
     // Set back by a random part of the interval, so that the turrets of one wave fire apart.
     lastShot = frameCount - static_cast<uint32_t>(game_rand() % shot_interval);
-    unitpak::Kind_Load_Sound(sounds, "2-bubblingbrew.wav");
-    if (!sprite) loadGraphics();
-    unitpak::Kind_Play(sounds);
+    unitpak::Kind_Ready(*this, row);
 }
 
 turret::~turret() { unitpak::Kind_Deleted(nname); }
 
 void turret::ai() {
-    if (frameCount == 10) {
-        maskBits = 0x1df;
-        refilter();
-    }
+    unitpak::Kind_Arm(*this, frameCount, row);
     base* t = Mode_Target();
     double aim = angle;
-    if (t) aim = Object_Heading_Float(static_cast<float>(t->x - x), static_cast<float>(y - t->y), angle);
+    if (t) aim = unitpak::Kind_Heading_To(*this, *t, angle);
 
     double a = angle;
     while (a > 360) a -= 360;
@@ -58,8 +47,8 @@ void turret::ai() {
 
     if (static_cast<int32_t>(frameCount - lastShot) >= shot_interval) {
         // Along the present heading, counter-clockwise on the screen, not toward the target.
-        const double c = std::cos(angle * rad_per_deg);
-        const double s = std::sin((angle + 180) * rad_per_deg);
+        const double c = std::cos(angle * unitpak::rad_per_deg);
+        const double s = std::sin((angle + 180) * unitpak::rad_per_deg);
         unitpak::Fire_Enemy_Bullet(static_cast<float>(x + muzzle * radius * c), static_cast<float>(y + muzzle * radius * s),
                                    shot_speed * c, shot_speed * s);
         lastShot = frameCount;
@@ -71,20 +60,7 @@ void turret::onDraw() {
     unitpak::Kind_Draw(*this, sprite, static_cast<float>(unitpak::Kind_Quantised_Angle(angle) - 90), 1.0f);
 }
 
-void turret::loadGraphics() {
-    resetGraphics();
-    unitpak::Kind_Preload_All(preload);
-}
-
-bool turret::preload(int step) {
-    return unitpak::Kind_Preload_Steps(step, sprite, "turret.png", 91, unitpak::Kind_Predraw_Rotation);
-}
-
-void turret::resetGraphics() { unitpak::Kind_Free_Sprite(sprite); }
+UNITPAK_ROTATING_GRAPHICS(turret, "turret.png")
 
 } // namespace turret
 } // namespace objects
-
-namespace unitpak {
-UNITPAK_RECORD_FUNCTIONS(Turret, objects::turret::turret)
-} // namespace unitpak

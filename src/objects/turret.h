@@ -11,21 +11,10 @@ namespace objects {
 namespace turret {
 
 class UNITPAK_API turret : public base {
-public:
-    turret(float x, float y);
-    ~turret() override;
-    void ai() override;
-    void onDraw() override;
-    void loadGraphics() override;
-    static bool preload(int step);
-    static void resetGraphics();
+    UNITPAK_KIND(turret);
 
     uint32_t lastShot;   ///< frameCount at the last shot; set back at random so a wave fires apart
     uint32_t frameCount; ///< the turret's own frame counter (age stays 0)
-
-    static std::string nname;
-    static unitpak::Sprite* sprite;
-    static unitpak::Sound* sounds;
 };
 
 constexpr int32_t shot_interval = 91; // frames between shots

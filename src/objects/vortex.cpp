@@ -1,36 +1,25 @@
-// The vortex and its record's functions.
+// The vortex: construction, frames and graphics.
 #include "objects/vortex.h"
 
 #include <cmath>
 
-#include "objects/kinds.h"
 
 namespace objects {
 
-std::string vortex::nname = "Vortex";
-unitpak::Sprite* vortex::sprite = nullptr;
-unitpak::Sound* vortex::sounds = nullptr;
+UNITPAK_KIND_STATICS(vortex, "Vortex");
 
 namespace {
 
-constexpr double rad_per_deg = 0.017453292519943295;
 constexpr int scale_draws = 41; // at scales 1.00 down to 0.60, as an awake vortex pulses
 
 void Predraw_Scale(unitpak::Sprite* s, int k) { unitpak::Kind_Predraw_Hidden(s, 0.0f, 1.0f - k / 100.0f); }
 
+// Harmless to touch in its first frames.
+const unitpak::Kind_Row row = {ui_redorange, 250, 24, {}, 1.0, 1.0, category_enemy, 0x0f, "beep2.wav"};
+
 } // namespace
 
-vortex::vortex(float px, float py) {
-    unitpak::Kind_Constructed(*this, nname);
-    color = ui_redorange;
-    score = 250;
-    initPhysics(px, py, 24, 1.0, 1.0);
-    categoryBits = category_enemy;
-    maskBits = 0x0f;
-    unitpak::Kind_Load_Sound(sounds, "beep2.wav");
-    if (!sprite) loadGraphics();
-    unitpak::Kind_Play(sounds);
-}
+vortex::vortex(float px, float py) { unitpak::Kind_Build(*this, px, py, row); }
 
 vortex::~vortex() { unitpak::Kind_Deleted(nname); }
 
@@ -48,7 +37,7 @@ void vortex::ai() {
             float dy = static_cast<float>(o->y - y);
             float dist = std::sqrt(dx * dx + dy * dy);
             if (!(dist > 0)) continue; // on the very centre there is no direction to pull in
-            const double d = Object_Heading_Float(dx, dy, 0) * rad_per_deg;
+            const double d = Object_Heading_Float(dx, dy, 0) * unitpak::rad_per_deg;
             double c = std::cos(d), s = std::sin(d);
             if (o->name == nname) {
                 fx += 10 * c / dist;
@@ -117,17 +106,6 @@ void vortex::onDraw() {
     unitpak::Kind_Draw(*this, sprite, 0.0f, 1.0f - (k - 1) / 100.0f);
 }
 
-void vortex::loadGraphics() {
-    resetGraphics();
-    unitpak::Kind_Preload_All(preload);
-}
-
-bool vortex::preload(int step) { return unitpak::Kind_Preload_Steps(step, sprite, "vortex.png", scale_draws, Predraw_Scale); }
-
-void vortex::resetGraphics() { unitpak::Kind_Free_Sprite(sprite); }
+UNITPAK_STEPWISE_GRAPHICS(vortex, "vortex.png", scale_draws, Predraw_Scale)
 
 } // namespace objects
-
-namespace unitpak {
-UNITPAK_RECORD_FUNCTIONS(Vortex, objects::vortex)
-} // namespace unitpak

@@ -9,25 +9,15 @@
 namespace objects {
 
 class UNITPAK_API vortex : public base {
-public:
-    vortex(float x, float y);
-    ~vortex() override;
-    void ai() override;
-    void onDraw() override;
+    UNITPAK_KIND(vortex);
+
     /// Bullets wake it and then shrink it; awake, it swallows the enemies it touches. Every touch
     /// rebuilds the body from the present size and filter fields.
     void onCollision(short category, base* other) override;
-    void loadGraphics() override;
-    static bool preload(int step);
-    static void resetGraphics();
 
     bool active = false;    ///< woken by the first bullet
     float size = 1.0f;      ///< 1.5 when woken, -0.1 a hit, +0.2 a swallowed enemy
     float bodyRadius = 24;  ///< px; while awake min(size * 16, 32)
-
-    static std::string nname;
-    static unitpak::Sprite* sprite;
-    static unitpak::Sound* sounds;
 };
 
 constexpr int vortex_burst_quarks = 10;
