@@ -27,9 +27,9 @@
 #include "game/effects_local.h"
 #include "game/error.h"
 #include "game/state.h"
+#include "support/gl_window.h"
 #include "support/recording.h"
 #include "support/reports.h"
-#include "vorpane/backends.h"
 
 extern char** environ;
 
@@ -65,11 +65,7 @@ protected:
 
     void Open(int w, int h, double glow) {
         config["glow"].AssignNumber(glow);
-        core.reset(Vorpane::Backends::NewOpenGLVideo());
-        core->settings["width"].AssignNumber(w);
-        core->settings["height"].AssignNumber(h);
-        core->settings["fullscreen"].AssignNumber(0);
-        core->settings["title"].AssignString("glow test");
+        core = testkit::New_GL_Window(w, h, "glow test");
         ASSERT_TRUE(core->Init());
         swap = std::make_unique<testkit::EngineSwap>(core.get(), nullptr, nullptr, nullptr);
     }
@@ -769,10 +765,7 @@ void GlowDriverChild::TestBody() {
     ASSERT_NE(expected, nullptr);
     const bool refused = expected[0] != '\0';
     config["glow"].AssignNumber(1);
-    std::unique_ptr<Vorpane::Video::Base::Core> core(Vorpane::Backends::NewOpenGLVideo());
-    core->settings["width"].AssignNumber(320);
-    core->settings["height"].AssignNumber(240);
-    core->settings["title"].AssignString("glow driver");
+    std::unique_ptr<Vorpane::Video::Base::Core> core = testkit::New_GL_Window(320, 240, "glow driver");
     ASSERT_TRUE(core->Init());
     testkit::EngineSwap swap(core.get(), nullptr, nullptr, nullptr);
     std::printf("GL_VERSION %s\n", reinterpret_cast<const char*>(glGetString(GL_VERSION)));
