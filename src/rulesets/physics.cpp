@@ -183,8 +183,10 @@ void physics::readGestures(int16_t mx, int16_t my) {
                 x2_ = mx;
                 y2_ = my;
                 force j{x1_, y1_, x2_, y2_, 0, 0};
-                j.angle = static_cast<float>(Direction(static_cast<float>(mx - x1_), static_cast<float>(my - y1_)) * deg);
-                j.strength = static_cast<float>(std::sqrt(double(x1_ - x2_) * (x1_ - x2_) + double(y1_ - y2_) * (y1_ - y2_)));
+                j.angle =
+                    static_cast<float>(Direction(static_cast<float>(mx - x1_), static_cast<float>(my - y1_)) * deg);
+                j.strength = static_cast<float>(
+                    std::sqrt(double(x1_ - x2_) * (x1_ - x2_) + double(y1_ - y2_) * (y1_ - y2_)));
                 if (j.strength > 20) jets.push_back(j);
             });
     // A right press starts a circular jet; with a shift key held the same press makes it a sink.
