@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "vorpane/backends.h"
+#include "support/gl_window.h"
 
 namespace {
 
@@ -24,14 +24,8 @@ constexpr int kH = 600;
 Core* Video() {
     static std::unique_ptr<Core> core;
     if (!core) {
-        core.reset(Vorpane::Backends::NewOpenGLVideo());
-        core->settings["width"].AssignNumber(kW);
-        core->settings["height"].AssignNumber(kH);
-        core->settings["title"].AssignString("draw bench");
-        if (!core->Init()) {
-            std::fprintf(stderr, "no window: the benchmarks need a display\n");
-            std::exit(1);
-        }
+        core = testkit::New_GL_Window(kW, kH, "draw bench");
+        testkit::Start_Or_Exit(*core);
         core->SetBlendMode(2);
     }
     return core.get();

@@ -20,6 +20,7 @@
 #include "game/stars.h"
 #include "game/vexa.h"
 #include "scaled.h"
+#include "support/gl_window.h"
 #include "vorpane/backends.h"
 
 namespace {
@@ -48,14 +49,8 @@ Engine& Open(int w, int h) {
         current->gl->Quit();
     }
     if (!e.gl) e.gl.reset(Vorpane::Backends::NewOpenGLVideo());
-    e.gl->settings["width"].AssignNumber(w);
-    e.gl->settings["height"].AssignNumber(h);
-    e.gl->settings["quality"].AssignNumber(3);
-    e.gl->settings["title"].AssignString("frame bench");
-    if (!e.gl->Init()) {
-        std::fprintf(stderr, "no window: the benchmarks need a display\n");
-        std::exit(1);
-    }
+    testkit::Window_Settings(*e.gl, w, h, "frame bench", 3);
+    testkit::Start_Or_Exit(*e.gl);
     e.layer.reset(new Vorpane::Video::Scaled::Core(e.gl.get()));
     // As the launcher: no frame is kept for reading back.
     e.layer->KeepEveryFrame(false);

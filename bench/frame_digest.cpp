@@ -15,19 +15,13 @@
 #include "game/stars.h"
 #include "game/vexa.h"
 #include "scaled.h"
+#include "support/gl_window.h"
 #include "vorpane/backends.h"
 
 int main() {
     const int w = 800, h = 600;
-    std::unique_ptr<Vorpane::Video::Base::Core> gl(Vorpane::Backends::NewOpenGLVideo());
-    gl->settings["width"].AssignNumber(w);
-    gl->settings["height"].AssignNumber(h);
-    gl->settings["quality"].AssignNumber(2);
-    gl->settings["title"].AssignString("frame digest");
-    if (!gl->Init()) {
-        std::fprintf(stderr, "no window: the digest needs a display\n");
-        return 1;
-    }
+    std::unique_ptr<Vorpane::Video::Base::Core> gl = testkit::New_GL_Window(w, h, "frame digest", 2);
+    testkit::Start_Or_Exit(*gl);
     Vorpane::Video::Scaled::Core layer(gl.get());
     std::unique_ptr<Vorpane::Audio::Base::Core> audio(Vorpane::Backends::NewNullAudio());
     std::unique_ptr<Vorpane::Input::Base::Core> input(Vorpane::Backends::NewNullInput());

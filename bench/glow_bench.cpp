@@ -14,6 +14,7 @@
 #include "game/effects.h"
 #include "game/effects_local.h"
 #include "game/state.h"
+#include "support/gl_window.h"
 #include "vorpane/backends.h"
 
 namespace {
@@ -32,13 +33,8 @@ Core* Window(int w, int h) {
     }
     if (!core) core.reset(Vorpane::Backends::NewOpenGLVideo());
     if (current != core.get()) {
-        core->settings["width"].AssignNumber(w);
-        core->settings["height"].AssignNumber(h);
-        core->settings["title"].AssignString("glow bench");
-        if (!core->Init()) {
-            std::fprintf(stderr, "no window: the benchmarks need a display\n");
-            std::exit(1);
-        }
+        testkit::Window_Settings(*core, w, h, "glow bench");
+        testkit::Start_Or_Exit(*core);
         game.videoCore = core.get();
         current = core.get();
     }

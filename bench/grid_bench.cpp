@@ -13,7 +13,7 @@
 
 #include "game/grid_local.h"
 #include "game/vexa.h"
-#include "vorpane/backends.h"
+#include "support/gl_window.h"
 
 namespace {
 
@@ -91,15 +91,8 @@ BENCHMARK(BM_GridBuildLines)->Unit(benchmark::kMicrosecond);
 Vorpane::Video::Base::Core* Video() {
     static std::unique_ptr<Vorpane::Video::Base::Core> core;
     if (!core) {
-        core.reset(Vorpane::Backends::NewOpenGLVideo());
-        core->settings["width"].AssignNumber(kW);
-        core->settings["height"].AssignNumber(kH);
-        core->settings["fullscreen"].AssignNumber(0);
-        core->settings["title"].AssignString("grid bench");
-        if (!core->Init()) {
-            std::fprintf(stderr, "no window: the drawing benchmarks need a display\n");
-            std::exit(1);
-        }
+        core = testkit::New_GL_Window(kW, kH, "grid bench");
+        testkit::Start_Or_Exit(*core);
         core->SetBlendMode(2);
         game.videoCore = core.get();
     }

@@ -18,6 +18,7 @@
 #include "game/vexa.h"
 #include "launcher.h"
 #include "scaled.h"
+#include "support/gl_window.h"
 #include "vorpane/backends.h"
 
 namespace {
@@ -34,15 +35,8 @@ struct Engine {
 Engine& Open() {
     static Engine* e = [] {
         auto* engine = new Engine;
-        engine->gl->settings["width"].AssignNumber(800);
-        engine->gl->settings["height"].AssignNumber(600);
-        engine->gl->settings["fullscreen"].AssignNumber(0);
-        engine->gl->settings["quality"].AssignNumber(1);
-        engine->gl->settings["title"].AssignString("prefs bench");
-        if (!engine->gl->Init()) {
-            std::fprintf(stderr, "no window: the benchmarks need a display\n");
-            std::exit(1);
-        }
+        testkit::Window_Settings(*engine->gl, 800, 600, "prefs bench", 1);
+        testkit::Start_Or_Exit(*engine->gl);
         engine->layer.reset(new Vorpane::Video::Scaled::Core(engine->gl.get()));
         engine->layer->KeepEveryFrame(false);
         engine->store->Init();

@@ -9,27 +9,26 @@
 #include "game/stars.h"
 #include "game/stars_local.h"
 #include "game/state.h"
+#include "support/engine_swap.h"
 #include "vorpane/backends.h"
 
 namespace {
 
 // The null core in place of the game's video core for the life of the object.
 struct NullVideo {
-    NullVideo(int w, int h) : core(Vorpane::Backends::NewNullVideo()), previous(game.videoCore) {
+    NullVideo(int w, int h) : core(Vorpane::Backends::NewNullVideo()), swap(core.get(), nullptr, nullptr, nullptr) {
         core->settings["width"].AssignNumber(w);
         core->settings["height"].AssignNumber(h);
-        game.videoCore = core.get();
     }
     ~NullVideo() {
         Stars_Quit();
-        game.videoCore = previous;
         std::cout.rdbuf(saved_out);
     }
     // The texture count goes to standard output on every build; keep it out of the report.
     std::ostringstream sink;
     std::streambuf* saved_out = std::cout.rdbuf(sink.rdbuf());
     std::unique_ptr<Vorpane::Video::Base::Core> core;
-    Vorpane::Video::Base::Core* previous;
+    testkit::EngineSwap swap;
 };
 
 void BM_StarsInit(benchmark::State& state) {

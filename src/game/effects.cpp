@@ -12,9 +12,9 @@
 #include "game/effects.h"
 #include "game/effects_local.h"
 #include "game/error.h"
+#include "game/gl_state.h"
 #include "game/state.h"
 #include "game/util.h"
-#include "vorpane/backends.h"
 
 // The shader and framebuffer entry points, fetched at run time. They keep their GL names inside
 // a namespace of their own: a global data symbol named like a GL function clashes with libGL's.
@@ -290,7 +290,7 @@ void Write_Log(const char* label, GLuint object, bool program) {
 void Release() {
     // After a video restart the numbers may name another context's objects (the sprites' own
     // textures): only the context that made them deletes them; with it gone they are gone.
-    const bool own = names_context == Vorpane::Backends::OpenGLContextId();
+    const bool own = names_context == GL_Context();
     if (own && glow_fbo != 0) fx::glDeleteFramebuffers(1, &glow_fbo);
     if (own && texel_sampler != 0) fx::glDeleteSamplers(1, &texel_sampler);
     texel_sampler = 0;
@@ -374,6 +374,9 @@ void Effects_Init() {
     if (!Glow_On()) return;
     // A second start without a stop rebuilds for the window as it is now, leaking nothing.
     if (effects_ready) Effects_Quit();
+    // Without a context (a recording or null video core) there is nothing to build on; the
+    // setting stays for the next window.
+    if (!GL_Context()) return;
 
     if (!isExtensionSupported("GL_EXT_framebuffer_object")) {
         Turn_Off(line_no_fbo, "GPU does not support framebuffer objects, which are required for glow effects.");
@@ -403,7 +406,7 @@ void Effects_Init() {
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &old_texture);
     glGetFloatv(GL_COLOR_CLEAR_VALUE, old_clear);
 
-    names_context = Vorpane::Backends::OpenGLContextId();
+    names_context = GL_Context();
     hblur_filter = GL_LINEAR;
     scene_texture = Make_Target(target_w, target_h);
     hblur_texture = Make_Target(target_w, target_h);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/frame_settings.h"
+#include "game/gl_state.h"
 #include "game/grid.h"
 #include "game/grid_local.h"
 #include "game/state.h"
@@ -24,7 +25,6 @@ constexpr unsigned kValues = 12;
 constexpr int kPhaseMax = 32767;
 constexpr short kMovingMask = 0x7f;
 constexpr short kKindMask = GRID_FIXED | GRID_VOID;
-constexpr GLenum kTextureRectangle = 0x84F5;
 constexpr uint16_t kThinWidth = 1;
 constexpr uint16_t kWallWidth = 3;
 
@@ -355,31 +355,12 @@ void AnimatedLine(GridLines& out, LineWriter& w, const NodeView& v, size_t first
     AddBatch(out, GridLines::Segments, kWallWidth, start, w.count);
 }
 
-// Whether the current context knows rectangle textures; asked once per context, since
-// disabling an unknown target would leave an error for the next caller of glGetError.
-bool HasRectangleTextures() {
-    static SDL_GLContext asked = nullptr;
-    static bool known = false;
-    SDL_GLContext now = SDL_GL_GetCurrentContext();
-    if (now != asked) {
-        asked = now;
-        int major = 0, minor = 0;
-        const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-        if (!version || std::sscanf(version, "%d.%d", &major, &minor) != 2) major = minor = 0;
-        known = major > 3 || (major == 3 && minor >= 1) || SDL_GL_ExtensionSupported("GL_ARB_texture_rectangle") ||
-                SDL_GL_ExtensionSupported("GL_EXT_texture_rectangle") ||
-                SDL_GL_ExtensionSupported("GL_NV_texture_rectangle");
-    }
-    return known;
-}
-
 void Submit(const GridLines& lines) {
     if (lines.batches.empty()) return;
     // The enables, the line width and the colour go back as they were: a sprite's texture left
     // bound and enabled must neither tint the lines nor be switched off for the next caller.
     glPushAttrib(GL_ENABLE_BIT | GL_LINE_BIT | GL_CURRENT_BIT);
-    glDisable(GL_TEXTURE_2D);
-    if (HasRectangleTextures()) glDisable(kTextureRectangle);
+    GL_Untextured();
     // Pixel centres, as the engine's own lines: a one-pixel line covers exactly one row and a
     // wall exactly three. A 16-bit value plus a half is exact as a float, what GL keeps of a vertex.
     static std::vector<GLfloat> centres;
@@ -529,7 +510,7 @@ void Grid_Render() {
     if (!grid) Grid_Init();
     Grid_Build_Lines(frame_lines, Grid_Scale());
     // Without a context (a recording or null video core) there is nothing to draw on.
-    if (!SDL_GL_GetCurrentContext()) return;
+    if (!GL_Context()) return;
     Submit(frame_lines);
     // The grid is the frame's background: handed to the rasteriser now, it is drawn while the
     // game steps its objects, instead of after everything at the end of the frame.

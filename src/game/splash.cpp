@@ -14,14 +14,13 @@
 
 #include "game/splash_local.h"
 #include "game/frame_settings.h"
+#include "game/gl_state.h"
 #include "game/state.h"
 #include "game/ui.h"
 #include "game/util.h"
 
 namespace {
 
-// Rectangle texturing (the glow's textures) would otherwise tint the lines.
-constexpr GLenum kTextureRectangle = 0x84F5;
 constexpr double kTwoPi = 6.283185307179586;
 
 double Unit(int r) { return static_cast<double>(r) / GAME_RAND_MAX; }
@@ -123,8 +122,7 @@ inline void Step(splash& p) {
 void Render(const SplashGeometry& g) {
     // Every particle died in this frame's step: GL is left untouched.
     if (g.batches.empty()) return;
-    glDisable(kTextureRectangle);
-    glDisable(GL_TEXTURE_2D);
+    GL_Untextured();
     glLineWidth(2.0f);
     // One draw for every particle, each vertex carrying its batch's colour: the same lines in the
     // same order as a draw per colour, without the rasteriser's set-up per colour. Window pixels
@@ -402,5 +400,5 @@ void Splash_Draw() {
         return;
     }
     Splash_Advance_Build(static_cast<float>(ui_scale()), camera_rxmin, camera_rymin, frame_geometry);
-    Render(frame_geometry);
+    if (GL_Context()) Render(frame_geometry);
 }

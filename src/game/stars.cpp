@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/gl_state.h"
 #include "game/stars_local.h"
 #include "game/state.h"
 #include "game/ui.h"
@@ -27,7 +28,7 @@ uint32_t star_frame = 0;
 StarFrame frame_points;
 
 void Render(const StarFrame& frame) {
-    glDisable(GL_TEXTURE_2D);
+    GL_Untextured();
     glPointSize(1.0f);
     glBegin(GL_POINTS);
     for (const StarFrame::Point& p : frame.points) {
@@ -292,7 +293,7 @@ void Stars_Build(uint32_t frame, double s, StarFrame& out) {
 void Stars_Draw() {
     if (!star_layers.empty() && game.videoCore) {
         Stars_Build(star_frame, ui_scale(), frame_points);
-        Render(frame_points);
+        if (GL_Context()) Render(frame_points);
     }
 
     ++star_frame;

@@ -70,6 +70,22 @@ void Circle_Preview(int r) {
                             static_cast<unsigned short>(r), 0xffffff80, 4);
 }
 
+// One gesture of the mouse: a press starts it at the pointer, holding shows it, and letting go,
+// while it is still the gesture under way, makes it.
+template <typename Show, typename Make>
+void Gesture(int kind, bool press, bool held, int16_t mx, int16_t my, Show show, Make make) {
+    if (press) {
+        adding = kind;
+        x1_ = mx;
+        y1_ = my;
+    } else if (held) {
+        show();
+    } else if (adding == kind) {
+        adding = 0;
+        make();
+    }
+}
+
 } // namespace
 
 rulesets::base* physics::create() {
@@ -122,6 +138,17 @@ std::pair<double, double> physics::sinkForce(const sink& s, double px, double py
 
 void physics::main() {
     modes::Hold_In_Arena();
+    readKeys();
+    const int16_t mx = to_short(Pointer_Units("mouse.x") + camera_rxmin);
+    const int16_t my = to_short(Pointer_Units("mouse.y") + camera_rymin);
+    readGestures(mx, my);
+    applyForces();
+    drawOverlays();
+    // After the drawing: the frame of the key still shows the help.
+    if (Pressed("keyboard.return")) showHelp = false;
+}
+
+void physics::readKeys() {
     if (Pressed("keyboard.q")) {
         if (objects::base* p = rand_spawn("pinwheel")) {
             // Armed at once: the kind's own arming at age 10 would also launch it.
@@ -139,54 +166,43 @@ void physics::main() {
     }
     if (Pressed("keyboard.a")) drawGradient = !drawGradient;
     if (Pressed("keyboard.s")) showOutlines = !showOutlines;
+}
 
-    const int16_t mx = to_short(Pointer_Units("mouse.x") + camera_rxmin);
-    const int16_t my = to_short(Pointer_Units("mouse.y") + camera_rymin);
+void physics::readGestures(int16_t mx, int16_t my) {
+    // The drag from the gesture's start to the pointer, px.
+    const auto drag = [&] { return std::sqrt(double(x1_ - mx) * (x1_ - mx) + double(y1_ - my) * (y1_ - my)); };
+    // The jet's line shows while the left button is held, whatever gesture is under way.
+    Gesture(1, Pressed("mouse.b1"), Held("mouse.b1"), mx, my,
+            [&] {
+                if (Video())
+                    Video()->DrawLine(static_cast<short>(x1_ - camera_rxmin), static_cast<short>(y1_ - camera_rymin),
+                                      static_cast<short>(mx - camera_rxmin), static_cast<short>(my - camera_rymin),
+                                      0xffffff80, 4);
+            },
+            [&] {
+                x2_ = mx;
+                y2_ = my;
+                force j{x1_, y1_, x2_, y2_, 0, 0};
+                j.angle =
+                    static_cast<float>(Direction(static_cast<float>(mx - x1_), static_cast<float>(my - y1_)) * deg);
+                j.strength = static_cast<float>(
+                    std::sqrt(double(x1_ - x2_) * (x1_ - x2_) + double(y1_ - y2_) * (y1_ - y2_)));
+                if (j.strength > 20) jets.push_back(j);
+            });
+    // A right press starts a circular jet; with a shift key held the same press makes it a sink.
+    const auto circle = [&](int kind, bool press, float sign) {
+        Gesture(kind, press, Held("mouse.b3") && adding == kind, mx, my,
+                [&] { Circle_Preview(static_cast<int>(std::trunc(drag()))); },
+                [&] {
+                    const double r = drag();
+                    if (r > 20) sinks.push_back({x1_, y1_, static_cast<float>(sign * r)});
+                });
+    };
+    circle(2, Pressed("mouse.b3"), 1);
+    circle(3, Pressed("mouse.b3") && (Held("keyboard.left shift") || Held("keyboard.right shift")), -1);
+}
 
-    if (Pressed("mouse.b1")) {
-        adding = 1;
-        x1_ = mx;
-        y1_ = my;
-    } else if (Held("mouse.b1")) {
-        if (Video())
-            Video()->DrawLine(static_cast<short>(x1_ - camera_rxmin), static_cast<short>(y1_ - camera_rymin),
-                              static_cast<short>(mx - camera_rxmin), static_cast<short>(my - camera_rymin), 0xffffff80,
-                              4);
-    } else if (adding == 1) {
-        adding = 0;
-        x2_ = mx;
-        y2_ = my;
-        force j{x1_, y1_, x2_, y2_, 0, 0};
-        j.angle = static_cast<float>(Direction(static_cast<float>(mx - x1_), static_cast<float>(my - y1_)) * deg);
-        j.strength = static_cast<float>(std::sqrt(double(x1_ - x2_) * (x1_ - x2_) + double(y1_ - y2_) * (y1_ - y2_)));
-        if (j.strength > 20) jets.push_back(j);
-    }
-
-    const double r = std::sqrt(double(x1_ - mx) * (x1_ - mx) + double(y1_ - my) * (y1_ - my));
-    if (Pressed("mouse.b3")) {
-        adding = 2;
-        x1_ = mx;
-        y1_ = my;
-    } else if (Held("mouse.b3") && adding == 2) {
-        Circle_Preview(static_cast<int>(std::trunc(r)));
-    } else if (adding == 2) {
-        adding = 0;
-        if (r > 20) sinks.push_back({x1_, y1_, static_cast<float>(r)});
-    }
-
-    // The sink gesture reads the same radius: only a press moves the gesture's start, and on a
-    // press the radius goes unused.
-    if (Pressed("mouse.b3") && (Held("keyboard.left shift") || Held("keyboard.right shift"))) {
-        adding = 3;
-        x1_ = mx;
-        y1_ = my;
-    } else if (Held("mouse.b3") && adding == 3) {
-        Circle_Preview(static_cast<int>(std::trunc(r)));
-    } else if (adding == 3) {
-        adding = 0;
-        if (r > 20) sinks.push_back({x1_, y1_, static_cast<float>(-r)});
-    }
-
+void physics::applyForces() {
     const bool lattice = drawGradient && grid_w > 19;
     if (lattice)
         for (auto& column : forceField)
@@ -205,10 +221,6 @@ void physics::main() {
 
     const bool bypass = Held("mouse.b2");
     for (const force& j : jets) {
-        if (showOutlines && Video())
-            Video()->DrawLine(static_cast<short>(j.x1 - camera_rxmin), static_cast<short>(j.y1 - camera_rymin),
-                              static_cast<short>(j.x2 - camera_rxmin), static_cast<short>(j.y2 - camera_rymin),
-                              0xff00ff40, 4);
         splash* q = Splash_Create(j.x1, j.y1, 0xff00ff80);
         const double L = game_rand() / 32767.0 * 8 + 6;
         const double d = j.angle + game_rand() / 32767.0 * 0.2 - 0.1;
@@ -231,18 +243,9 @@ void physics::main() {
     for (const sink& s : sinks) {
         const double t = game_rand() / 32767.0 * 2 * M_PI;
         const double a = std::fabs(s.strength);
-        splash* q;
-        if (s.strength >= 0) {
-            if (showOutlines && Video())
-                Video()->DrawCircle(static_cast<short>(s.x - camera_rxmin), static_cast<short>(s.y - camera_rymin),
-                                    static_cast<unsigned short>(std::trunc(s.strength)), 0x00ffff40, 4);
-            q = Splash_Create(s.x, s.y, 0x00ffff80);
-        } else {
-            if (showOutlines && Video())
-                Video()->DrawCircle(static_cast<short>(s.x - camera_rxmin), static_cast<short>(s.y - camera_rymin),
-                                    static_cast<unsigned short>(std::trunc(a)), 0xffff0040, 4);
-            q = Splash_Create(s.x + a * std::cos(t + M_PI), s.y + a * std::sin(t + M_PI), 0xffff0080);
-        }
+        splash* q = s.strength >= 0
+                        ? Splash_Create(s.x, s.y, 0x00ffff80)
+                        : Splash_Create(s.x + a * std::cos(t + M_PI), s.y + a * std::sin(t + M_PI), 0xffff0080);
         const double L = game_rand() / 32767.0 * 8 + 6;
         if (q) {
             q->tailX = L * std::cos(t);
@@ -258,6 +261,19 @@ void physics::main() {
             o->fy += f.second;
         }
         if (lattice) lattice_add([&](double px, double py) { return sinkForce(s, px, py); });
+    }
+}
+
+void physics::drawOverlays() {
+    if (showOutlines && Video()) {
+        for (const force& j : jets)
+            Video()->DrawLine(static_cast<short>(j.x1 - camera_rxmin), static_cast<short>(j.y1 - camera_rymin),
+                              static_cast<short>(j.x2 - camera_rxmin), static_cast<short>(j.y2 - camera_rymin),
+                              0xff00ff40, 4);
+        for (const sink& s : sinks)
+            Video()->DrawCircle(static_cast<short>(s.x - camera_rxmin), static_cast<short>(s.y - camera_rymin),
+                                static_cast<unsigned short>(std::trunc(std::fabs(s.strength))),
+                                s.strength >= 0 ? 0x00ffff40 : 0xffff0040, 4);
     }
 
     if (drawGradient && Video()) {
@@ -291,7 +307,6 @@ void physics::main() {
         const short size = to_short(std::trunc(24 * s));
         ui_linetext(help_text, size, to_short(std::trunc(510 - 96 * s)), size, size, 2, ui_green);
     }
-    if (Pressed("keyboard.return")) showHelp = false;
 }
 
 } // namespace rulesets_physics

@@ -44,6 +44,16 @@ public:
     std::vector<sink> sinks;
     /// Column i, row j samples the point (20·(i + 1), 20·(j + 1)).
     std::vector<std::vector<std::pair<float, float>>> forceField;
+
+private:
+    /// The keys of the frame: spawns, clearing, the overlays' switches.
+    void readKeys();
+    /// The mouse's gestures at the pointer (mx, my), arena px: they lay jets, circular jets and sinks.
+    void readGestures(int16_t mx, int16_t my);
+    /// Each jet's and sink's particles and push on the objects, and on the lattice when it is drawn.
+    void applyForces();
+    /// The outlines, the force lattice, the cursor and the help text.
+    void drawOverlays();
 };
 
 } // namespace rulesets_physics

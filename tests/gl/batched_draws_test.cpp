@@ -13,9 +13,9 @@
 #include "game/splash_local.h"
 #include "game/ui.h"
 #include "game/vexa.h"
+#include "support/gl_window.h"
 #include "support/picture.h"
 #include "support/recording.h"
-#include "vorpane/backends.h"
 
 namespace {
 
@@ -24,11 +24,7 @@ protected:
     void Open(int w, int h) {
         this->w = w;
         this->h = h;
-        core.reset(Vorpane::Backends::NewOpenGLVideo());
-        core->settings["width"].AssignNumber(w);
-        core->settings["height"].AssignNumber(h);
-        core->settings["fullscreen"].AssignNumber(0);
-        core->settings["title"].AssignString("batched draws test");
+        core = testkit::New_GL_Window(w, h, "batched draws test");
         ASSERT_TRUE(core->Init());
         swap = std::make_unique<testkit::EngineSwap>(core.get(), nullptr, nullptr, nullptr);
     }

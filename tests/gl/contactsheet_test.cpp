@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "support/gl_window.h"
 #include "support/reports.h"
-#include "vorpane/backends.h"
 
 namespace {
 
@@ -111,11 +111,7 @@ int Row(int look, int angle) { return look * 3 + angle; }
 class ContactSheet : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        core.reset(Vorpane::Backends::NewOpenGLVideo());
-        core->settings["width"].AssignNumber(W);
-        core->settings["height"].AssignNumber(H);
-        core->settings["fullscreen"].AssignNumber(0);
-        core->settings["title"].AssignString("contact sheet");
+        core = testkit::New_GL_Window(W, H, "contact sheet");
         ready = core->Init();
         if (!ready) return;
         const std::string bin = testkit::Env("PELLDRIFT_BIN", ".");

@@ -5,9 +5,6 @@
 #include <SDL_image.h>
 #include <SDL_opengl.h>
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -27,11 +25,11 @@
 #include "game/effects_local.h"
 #include "game/error.h"
 #include "game/state.h"
+#include "support/child.h"
+#include "support/gl_window.h"
+#include "support/program.h"
 #include "support/recording.h"
 #include "support/reports.h"
-#include "vorpane/backends.h"
-
-extern char** environ;
 
 namespace {
 
@@ -65,11 +63,7 @@ protected:
 
     void Open(int w, int h, double glow) {
         config["glow"].AssignNumber(glow);
-        core.reset(Vorpane::Backends::NewOpenGLVideo());
-        core->settings["width"].AssignNumber(w);
-        core->settings["height"].AssignNumber(h);
-        core->settings["fullscreen"].AssignNumber(0);
-        core->settings["title"].AssignString("glow test");
+        core = testkit::New_GL_Window(w, h, "glow test");
         ASSERT_TRUE(core->Init());
         swap = std::make_unique<testkit::EngineSwap>(core.get(), nullptr, nullptr, nullptr);
     }
@@ -696,22 +690,24 @@ TEST(GlowSymbols, NoGLNamesExported) {
 // Each driver runs in a child process of its own: Mesa reads its overrides once, when it loads.
 struct Driver {
     const char* name;
-    std::vector<std::string> overrides; // what Mesa is told to take away
-    const char* refusal;                // the report expected, or null when the glow should work
+    std::map<std::string, std::string> overrides; // what Mesa is told to take away
+    const char* refusal; // the report expected, or null when the glow should work
 };
 
 const Driver drivers[] = {
-    {"OldGL", {"MESA_GL_VERSION_OVERRIDE=1.5"},
+    {"OldGL", {{"MESA_GL_VERSION_OVERRIDE", "1.5"}},
      "GPU does not support OpenGL >= 2.0, which is required for glow effects."},
-    {"NoFramebuffers", {"MESA_EXTENSION_OVERRIDE=-GL_EXT_framebuffer_object"},
+    {"NoFramebuffers", {{"MESA_EXTENSION_OVERRIDE", "-GL_EXT_framebuffer_object"}},
      "GPU does not support framebuffer objects, which are required for glow effects."},
     // An older driver with only the EXT names of the framebuffer functions.
     {"FramebuffersByEXTNamesOnly",
-     {"MESA_GL_VERSION_OVERRIDE=2.1", "MESA_EXTENSION_OVERRIDE=-GL_ARB_framebuffer_object"},
+     {{"MESA_GL_VERSION_OVERRIDE", "2.1"}, {"MESA_EXTENSION_OVERRIDE", "-GL_ARB_framebuffer_object"}},
      nullptr},
 };
 
 const char* const child_variable = "PELLDRIFT_GLOW_EXPECT";
+// The child's variable when the glow should work: an empty one would not reach the child.
+const char* const glow_works = "works";
 
 void PrintTo(const Driver& d, std::ostream* os) { *os << d.name; }
 
@@ -719,60 +715,23 @@ class GlowDriver : public ::testing::TestWithParam<Driver> {};
 
 TEST_P(GlowDriver, WorksOrTurnsTheGlowOffAndSaysWhy) {
     const Driver r = GetParam();
-    testkit::TempDir dir;
-    const std::string log = dir / "child.log";
-
-    std::vector<std::string> env_text;
-    for (char** e = environ; *e; ++e) env_text.push_back(*e);
-    for (const std::string& o : r.overrides) env_text.push_back(o);
-    env_text.push_back(std::string(child_variable) + "=" + (r.refusal ? r.refusal : ""));
-    std::vector<char*> envp;
-    for (std::string& e : env_text) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string self = "/proc/self/exe";
-    std::string filter = "--gtest_filter=GlowDriverChild.Run";
-    std::vector<char*> argv = {self.data(), filter.data(), nullptr};
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = 0;
-    int spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    ASSERT_EQ(spawned, 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    std::string output = testkit::ReadFile(log);
-    ASSERT_TRUE(WIFEXITED(status)) << output;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << output;
+    std::map<std::string, std::string> env = r.overrides;
+    env[child_variable] = r.refusal ? r.refusal : glow_works;
+    std::string output;
+    EXPECT_EQ(testkit::Run_Self("GlowDriverChild.Run", env, &output), 0) << output;
     EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
 }
 
 INSTANTIATE_TEST_SUITE_P(Mesa, GlowDriver, ::testing::ValuesIn(drivers),
                          [](const ::testing::TestParamInfo<Driver>& info) { return std::string(info.param.name); });
 
-// The child's side of GlowDriver, in a process of its own with Mesa's overrides set. It exists
-// only there: registered when the variable that GlowDriver sets is present.
-class GlowDriverChild : public ::testing::Test {
-public:
-    void TestBody() override;
-};
-
-const bool child_registered =
-    std::getenv(child_variable) != nullptr &&
-    ::testing::RegisterTest("GlowDriverChild", "Run", nullptr, nullptr, __FILE__, __LINE__,
-                            []() -> ::testing::Test* { return new GlowDriverChild; }) != nullptr;
-
-void GlowDriverChild::TestBody() {
+// The child's side of GlowDriver, in a process of its own with Mesa's overrides set.
+void Glow_Driver_Child() {
     const char* expected = std::getenv(child_variable);
     ASSERT_NE(expected, nullptr);
-    const bool refused = expected[0] != '\0';
+    const bool refused = std::strcmp(expected, glow_works) != 0;
     config["glow"].AssignNumber(1);
-    std::unique_ptr<Vorpane::Video::Base::Core> core(Vorpane::Backends::NewOpenGLVideo());
-    core->settings["width"].AssignNumber(320);
-    core->settings["height"].AssignNumber(240);
-    core->settings["title"].AssignString("glow driver");
+    std::unique_ptr<Vorpane::Video::Base::Core> core = testkit::New_GL_Window(320, 240, "glow driver");
     ASSERT_TRUE(core->Init());
     testkit::EngineSwap swap(core.get(), nullptr, nullptr, nullptr);
     std::printf("GL_VERSION %s\n", reinterpret_cast<const char*>(glGetString(GL_VERSION)));
@@ -819,5 +778,8 @@ void GlowDriverChild::TestBody() {
     core->Quit();
     config.erase("glow");
 }
+
+const bool child_registered =
+    testkit::Register_Child(child_variable, "GlowDriverChild", Glow_Driver_Child, __FILE__, __LINE__);
 
 } // namespace

@@ -9,8 +9,8 @@
 
 #include "game/grid_local.h"
 #include "game/vexa.h"
+#include "support/gl_window.h"
 #include "support/recording.h"
-#include "vorpane/backends.h"
 
 namespace {
 
@@ -27,11 +27,7 @@ struct Frame {
 };
 
 TEST(GridRender, ThinLinesAndWallsAtScaleOne) {
-    std::unique_ptr<Vorpane::Video::Base::Core> core(Vorpane::Backends::NewOpenGLVideo());
-    core->settings["width"].AssignNumber(kW);
-    core->settings["height"].AssignNumber(kH);
-    core->settings["fullscreen"].AssignNumber(0);
-    core->settings["title"].AssignString("grid test");
+    std::unique_ptr<Vorpane::Video::Base::Core> core = testkit::New_GL_Window(kW, kH, "grid test");
     ASSERT_TRUE(core->Init());
     testkit::EngineSwap swap(core.get(), nullptr, nullptr, nullptr);
 

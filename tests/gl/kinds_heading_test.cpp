@@ -15,11 +15,11 @@
 #include "game/vexa.h"
 #include "objects/bullet.h"
 #include "objects/chasers.h"
+#include "support/gl_window.h"
 #include "support/picture.h"
 #include "support/recording.h"
 #include "support/reports.h"
 #include "support/rgba.h"
-#include "vorpane/backends.h"
 
 namespace {
 
@@ -77,12 +77,7 @@ double Match(const std::vector<unsigned char>& px, double ox, double oy, const s
 class KindsOnScreen : public testing::Test {
 protected:
     void SetUp() override {
-        core.reset(Vorpane::Backends::NewOpenGLVideo());
-        core->settings["width"].AssignNumber(W);
-        core->settings["height"].AssignNumber(H);
-        core->settings["fullscreen"].AssignNumber(0);
-        core->settings["quality"].AssignNumber(1);
-        core->settings["title"].AssignString("kinds test");
+        core = testkit::New_GL_Window(W, H, "kinds test", 1);
         ASSERT_TRUE(core->Init());
         swap = std::make_unique<testkit::EngineSwap>(core.get(), &audio, nullptr, nullptr);
         saved_datadir = game_datadir;

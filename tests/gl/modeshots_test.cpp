@@ -14,10 +14,10 @@
 #include "game/vexa.h"
 #include "plugins/modekinds/load.h"
 #include "scaled.h"
+#include "support/gl_window.h"
 #include "support/picture.h"
 #include "support/recording.h"
 #include "support/reports.h"
-#include "vorpane/backends.h"
 
 namespace {
 
@@ -34,11 +34,7 @@ protected:
     }
 
     void SetUp() override {
-        engine.reset(Vorpane::Backends::NewOpenGLVideo());
-        engine->settings["width"].AssignNumber(W);
-        engine->settings["height"].AssignNumber(H);
-        engine->settings["quality"].AssignNumber(2);
-        engine->settings["title"].AssignString("mode screenshots");
+        engine = testkit::New_GL_Window(W, H, "mode screenshots", 2);
         ASSERT_TRUE(engine->Init());
         layer.reset(new Vorpane::Video::Scaled::Core(engine.get()));
         swap.reset(new testkit::EngineSwap(layer.get(), &audio, &input, nullptr));

@@ -10,10 +10,10 @@
 
 #include "game/vexa.h"
 #include "scaled.h"
+#include "support/gl_window.h"
 #include "support/picture.h"
 #include "support/recording.h"
 #include "support/reports.h"
-#include "vorpane/backends.h"
 
 namespace {
 
@@ -26,11 +26,7 @@ void Save(const Picture& p, const std::string& name) { testkit::Save_Screenshot(
 class Scene : public testing::Test {
 protected:
     void SetUp() override {
-        engine.reset(Vorpane::Backends::NewOpenGLVideo());
-        engine->settings["width"].AssignNumber(W);
-        engine->settings["height"].AssignNumber(H);
-        engine->settings["quality"].AssignNumber(2);
-        engine->settings["title"].AssignString("scene test");
+        engine = testkit::New_GL_Window(W, H, "scene test", 2);
         ASSERT_TRUE(engine->Init());
         layer.reset(new Vorpane::Video::Scaled::Core(engine.get()));
         swap.reset(new testkit::EngineSwap(layer.get(), &audio, nullptr, nullptr));

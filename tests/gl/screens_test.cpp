@@ -16,6 +16,7 @@
 #include "launcher.h"
 #include "scaled.h"
 #include "support/defaults.h"
+#include "support/gl_window.h"
 #include "support/menus.h"
 #include "support/picture.h"
 #include "support/recording.h"
@@ -105,11 +106,7 @@ protected:
         saved_datadir = game_datadir;
         game_datadir = install.path();
 
-        video.reset(Vorpane::Backends::NewOpenGLVideo());
-        video->settings["width"].AssignNumber(width);
-        video->settings["height"].AssignNumber(height);
-        video->settings["quality"].AssignNumber(2);
-        video->settings["title"].AssignString("screens test");
+        video = testkit::New_GL_Window(width, height, "screens test", 2);
         ASSERT_TRUE(video->Init());
         layer.reset(new Vorpane::Video::Scaled::Core(video.get()));
         store.reset(Vorpane::Backends::NewMemoryConfig());

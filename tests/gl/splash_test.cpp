@@ -9,9 +9,9 @@
 
 #include "game/splash.h"
 #include "game/state.h"
+#include "support/gl_window.h"
 #include "support/picture.h"
 #include "support/recording.h"
-#include "vorpane/backends.h"
 
 namespace {
 
@@ -23,11 +23,7 @@ constexpr GLenum kTextureRectangle = 0x84F5;
 class SplashGLTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        core.reset(Vorpane::Backends::NewOpenGLVideo());
-        core->settings["width"].AssignNumber(kW);
-        core->settings["height"].AssignNumber(kH);
-        core->settings["fullscreen"].AssignNumber(0);
-        core->settings["title"].AssignString("splash test");
+        core = testkit::New_GL_Window(kW, kH, "splash test");
         ASSERT_TRUE(core->Init());
         swap = std::make_unique<testkit::EngineSwap>(core.get(), nullptr, nullptr, nullptr);
         core->Clear();

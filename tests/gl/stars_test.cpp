@@ -18,8 +18,8 @@
 #include "game/state.h"
 #include "game/util.h"
 #include "scaled.h"
+#include "support/gl_window.h"
 #include "support/recording.h"
-#include "vorpane/backends.h"
 
 namespace {
 
@@ -37,11 +37,7 @@ protected:
         saved_tex = TEX_COUNT;
         saved_cx = camera_x;
         saved_cy = camera_y;
-        engine.reset(Vorpane::Backends::NewOpenGLVideo());
-        engine->settings["width"].AssignNumber(GetParam().w);
-        engine->settings["height"].AssignNumber(GetParam().h);
-        engine->settings["fullscreen"].AssignNumber(0);
-        engine->settings["title"].AssignString("stars test");
+        engine = testkit::New_GL_Window(GetParam().w, GetParam().h, "stars test");
         ASSERT_TRUE(engine->Init());
         layer.reset(new Vorpane::Video::Scaled::Core(engine.get()));
         swap.reset(new testkit::EngineSwap(layer.get(), nullptr, nullptr, nullptr));
@@ -165,10 +161,7 @@ class StarsPictureTest : public ::testing::TestWithParam<Sight> {};
 
 TEST_P(StarsPictureTest, PointsGiveThePicturesPixelForPixel) {
     const Sight c = GetParam();
-    std::unique_ptr<Vorpane::Video::Base::Core> engine(Vorpane::Backends::NewOpenGLVideo());
-    engine->settings["width"].AssignNumber(c.w);
-    engine->settings["height"].AssignNumber(c.h);
-    engine->settings["title"].AssignString("stars test");
+    std::unique_ptr<Vorpane::Video::Base::Core> engine = testkit::New_GL_Window(c.w, c.h, "stars test");
     ASSERT_TRUE(engine->Init());
     Vorpane::Video::Scaled::Core layer(engine.get());
     testkit::EngineSwap swap(&layer, nullptr, nullptr, nullptr);

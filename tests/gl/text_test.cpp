@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "game/vexa.h"
+#include "support/gl_window.h"
 #include "support/recording.h"
-#include "vorpane/backends.h"
 
 namespace {
 
@@ -17,11 +17,7 @@ constexpr int kH = 240;
 } // namespace
 
 TEST(TextGL, GlyphStrokesLandOnTheirGeometry) {
-    std::unique_ptr<Vorpane::Video::Base::Core> core(Vorpane::Backends::NewOpenGLVideo());
-    core->settings["width"].AssignNumber(kW);
-    core->settings["height"].AssignNumber(kH);
-    core->settings["fullscreen"].AssignNumber(0);
-    core->settings["title"].AssignString("text test");
+    std::unique_ptr<Vorpane::Video::Base::Core> core = testkit::New_GL_Window(kW, kH, "text test");
     ASSERT_TRUE(core->Init());
     {
         testkit::EngineSwap swap(core.get(), nullptr, nullptr, nullptr);

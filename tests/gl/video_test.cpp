@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 
 #include "scaled.h"
+#include "support/gl_window.h"
 #include "support/reports.h"
 #include "vorpane/backends.h"
 
@@ -98,11 +99,7 @@ std::vector<unsigned char> MarkerPixels() {
 class VideoTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        core.reset(Vorpane::Backends::NewOpenGLVideo());
-        core->settings["width"].AssignNumber(kW);
-        core->settings["height"].AssignNumber(kH);
-        core->settings["fullscreen"].AssignNumber(0);
-        core->settings["title"].AssignString("video test");
+        core = testkit::New_GL_Window(kW, kH, "video test");
         ASSERT_TRUE(core->Init());
         core->Clear();
     }

@@ -15,6 +15,8 @@
 #include <cstring>
 #include <thread>
 
+#include "support/reports.h"
+
 extern char** environ;
 
 namespace testkit {
@@ -87,6 +89,19 @@ void Program::Kill() {
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     pid = -1;
+}
+
+int Run_Self(const std::string& filter, const std::map<std::string, std::string>& env, std::string* output,
+             double seconds) {
+    TempDir dir;
+    const std::string log = dir / "child.log";
+    int code = -1;
+    {
+        Program child("/proc/self/exe", {"--gtest_filter=" + filter}, env, std::string(), log);
+        if (!child.Started() || !child.Wait(seconds, &code)) code = -1;
+    }
+    if (output) *output = ReadFile(log);
+    return code;
 }
 
 std::string Shell(const std::string& command) {

@@ -28,6 +28,12 @@ private:
     pid_t pid = -1;
 };
 
+/// Runs this test program again in a child process with the current environment plus `env` (as
+/// Program takes it) and only the tests of the gtest filter; waits up to seconds. Gives the exit
+/// code (128 + the signal that ended it; -1 when it did not start or did not end in time) and, in
+/// output, what it wrote to standard output and error.
+int Run_Self(const std::string& filter, const std::map<std::string, std::string>& env, std::string* output,
+             double seconds = 100);
 /// Runs a shell command and returns its standard output.
 std::string Shell(const std::string& command);
 /// The first window whose name contains `name` (xdotool search), polling up to seconds; 0 if none.

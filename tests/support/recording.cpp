@@ -358,22 +358,6 @@ std::vector<Vorpane::Input::Base::InputDevice> ScriptedInput::GetDevices() {
     return devices;
 }
 
-EngineSwap::EngineSwap(Vorpane::Video::Base::Core* v, Vorpane::Audio::Base::Core* a, Vorpane::Input::Base::Core* i,
-                       Vorpane::Config::Base::Core* c)
-    : video(game.videoCore), audio(game.audioCore), input(game.inputCore), config(game.configCore) {
-    if (v) game.videoCore = v;
-    if (a) game.audioCore = a;
-    if (i) game.inputCore = i;
-    if (c) game.configCore = c;
-}
-
-EngineSwap::~EngineSwap() {
-    game.videoCore = video;
-    game.audioCore = audio;
-    game.inputCore = input;
-    game.configCore = config;
-}
-
 TestEngine::TestEngine()
     : store(Vorpane::Backends::NewMemoryConfig()), swap(&video, &audio, &input, store.get()) {}
 

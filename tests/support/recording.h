@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/engine_swap.h"
 #include "vorpane/vorpane.h"
 
 namespace testkit {
@@ -188,21 +189,6 @@ private:
     };
     std::vector<Event> events;
     Vorpane::Input::Base::ControlTable table;
-};
-
-/// Puts test cores into `game` for the life of the object and puts the previous ones back.
-/// Cores left null keep whatever `game` had.
-class EngineSwap {
-public:
-    EngineSwap(Vorpane::Video::Base::Core* video, Vorpane::Audio::Base::Core* audio,
-               Vorpane::Input::Base::Core* input, Vorpane::Config::Base::Core* config);
-    ~EngineSwap();
-
-private:
-    Vorpane::Video::Base::Core* video;
-    Vorpane::Audio::Base::Core* audio;
-    Vorpane::Input::Base::Core* input;
-    Vorpane::Config::Base::Core* config;
 };
 
 /// A complete recording engine installed into `game`: recording video and audio, scripted input,

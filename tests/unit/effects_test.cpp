@@ -1,8 +1,15 @@
-// The glow pass's support tests, without a display: whole-word extension names and the major
-// number of a version text.
+// The glow pass's support tests, without a display: whole-word extension names, the major
+// number of a version text, and a start on a video core that has no GL.
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "game/effects.h"
 #include "game/effects_local.h"
+#include "game/state.h"
+#include "support/recording.h"
+#include "support/reports.h"
+#include "vorpane/backends.h"
 
 namespace {
 
@@ -60,6 +67,37 @@ TEST(GlowSupport, MajorVersionIsTheNumberBeforeTheFirstDot) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text ? c.text : "(null)");
         EXPECT_EQ(Effects_MajorVersion(c.text), c.major);
+    }
+}
+
+// With no GL context there is nothing to build the pass on: the player's choice stays for the
+// next window, and nothing claims that the graphics card lacks anything.
+TEST(GlowSupport, AVideoCoreWithoutGLKeepsTheSettingAndSaysNothing) {
+    struct Case {
+        const char* what;
+        Vorpane::Video::Base::Core* (*make)();
+    };
+    const Case cases[] = {
+        {"recording", [] { return static_cast<Vorpane::Video::Base::Core*>(new testkit::RecordingVideo); }},
+        {"null", Vorpane::Backends::NewNullVideo},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<Vorpane::Video::Base::Core> video(c.make());
+        video->settings["width"].AssignNumber(640);
+        video->settings["height"].AssignNumber(480);
+        testkit::EngineSwap swap(video.get(), nullptr, nullptr, nullptr);
+        config["glow"].AssignNumber(1);
+        testkit::ReportCapture reports;
+        Effects_Init();
+        Effects_Begin();
+        Effects_End();
+        Effects_Quit();
+        EXPECT_TRUE(reports.lines.empty()) << reports.lines.front();
+        EXPECT_EQ(config["glow"].ToNumber(), 1);
+        EXPECT_FALSE(Effects_Ready());
+        EXPECT_FALSE(Effects_Active());
+        config.erase("glow");
     }
 }
 
