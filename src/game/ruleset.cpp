@@ -1,6 +1,6 @@
 // The game mode base: the rules most modes keep (death and respawn, the bomb, scoring, the
 // lethal touch, the target of homing enemies) and the two spawn functions.
-#include "rulesets/base.h"
+#include "game/ruleset.h"
 
 #include <algorithm>
 #include <cmath>
