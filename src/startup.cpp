@@ -12,9 +12,9 @@
 #include <cstring>
 #include <vector>
 
-#include "folders.h"
 #include "launcher.h"
 #include "scaled.h"
+#include "shared/folders.h"
 #include "vorpane/backends.h"
 
 namespace {
