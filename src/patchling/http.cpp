@@ -1,3 +1,5 @@
+// The updater's HTTP client: requests, a guarded parser of the answers, and resumable downloads
+// that keep a part file and its tag beside the target.
 #include "patchling/http.h"
 
 #include <fcntl.h>

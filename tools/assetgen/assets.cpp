@@ -1,3 +1,5 @@
+// The asset generator's helpers that put sprites, sounds and encoded music into the output,
+// encoding music tracks in parallel.
 #include "assets.h"
 
 #include <algorithm>

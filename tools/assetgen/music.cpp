@@ -1,3 +1,4 @@
+// Music rendering and encoding: note tables to stereo PCM with echo, and the Ogg Vorbis encoder.
 #include "music.h"
 
 #include <vorbis/vorbisenc.h>

@@ -1,3 +1,4 @@
+// The asset generator's writer: each file goes into the output folder only when its bytes change.
 #include "output.h"
 
 #include <cerrno>

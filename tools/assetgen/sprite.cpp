@@ -1,3 +1,4 @@
+// Sprite shapes (lines, outlines, rings, arcs, fills) and their rendering in each quality look.
 #include "sprite.h"
 
 #include <algorithm>

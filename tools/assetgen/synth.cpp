@@ -1,3 +1,4 @@
+// The synthesiser: band-limited oscillators, envelopes, filters, mixing and the WAV encoder.
 #include "synth.h"
 
 #include <algorithm>
