@@ -22,7 +22,7 @@ build() {
   fi
   local flags=(-std=c++17 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
                -I"$here/src" -I"$here/tests" $(pkg-config --cflags sdl2))
-  local sources=("$here"/src/patchling/{md5,list,http,gui,report,settings,update}.cpp "$here/src/game/font.cpp")
+  local sources=("$here"/src/patchling/{md5,list,http,gui,settings,update}.cpp "$here"/src/shared/*.cpp)
   local libs=($(pkg-config --libs sdl2) -lOpenGL -lpthread)
   # The updater's sources are compiled once and linked into both drivers.
   local objects=() source object

@@ -4,7 +4,7 @@
 set -euo pipefail
 mode="${1:-run}"
 packages=(cmake g++ make pkg-config libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libbox2d-dev
-          libgl-dev libglu1-mesa-dev libvorbis-dev libx11-dev)
+          libgl-dev libvorbis-dev libx11-dev)
 if [ "$mode" = test ]; then
   # nginx and curl are the peers of the updater's tests; nss_wrapper gives a test an account of its own.
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth libgl1-mesa-dri xdotool nginx curl

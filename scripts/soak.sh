@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Plays a long scripted soak of the test mode, by hand; the suite plays twenty thousand frames.
-#   scripts/soak.sh [frames (default 500000)] [build folder (default build)]
+#   scripts/soak.sh [build folder (default build)] [frames (default 500000)]
 # A sanitizer build (build-sanitize) is the one that finds the most.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
-frames="${1:-500000}"
-build="${2:-$here/build}"
+build="${1:-$here/build}"
+frames="${2:-500000}"
 driver="$build/tests/unit_soak"
 if [ ! -x "$driver" ]; then
   echo "build the tests first: cmake -S $here -B $build -DPELLDRIFT_TESTS=ON && cmake --build $build" >&2

@@ -12,12 +12,18 @@
 #include <cstring>
 #include <vector>
 
-#include "folders.h"
 #include "launcher.h"
 #include "scaled.h"
+#include "shared/folders.h"
 #include "vorpane/backends.h"
 
 namespace {
+
+const char* const main_source = "../src/main";
+const char* const main_function = "int main(int, char**)";
+// The report numbers each report names: fixed, so a report reads the same in every build.
+constexpr int line_no_framerate = 60;
+constexpr int line_no_window = 62;
 
 ConfigSection& Video_Settings() {
     return game.videoCore->settings;
@@ -104,7 +110,7 @@ bool Video_Retry() {
         video["fullscreen"].AssignNumber(0);
         if (game.videoCore->Init()) return true;
     }
-    Error_Report("../src/main", "int main(int, char**)", 62,
+    Error_Report(main_source, main_function, line_no_window,
                  "Unable to open the game's window, the game cannot start: see the lines above");
     return false;
 }
@@ -275,7 +281,7 @@ bool Launcher_Open() {
     game.configCore->Quit();
 
     if (!game.LoadUtility("framerate", "vell"))
-        Error_Report("../src/main", "int main(int, char**)", 60, "No framerate manager, cannot ensure a stable FPS");
+        Error_Report(main_source, main_function, line_no_framerate, "No framerate manager, cannot ensure a stable FPS");
     // Nothing is stored when no window opens: the run ends here, before any section is set.
     if (!game.Init() && !game.Started(game.videoCore) && !Video_Retry()) return false;
 

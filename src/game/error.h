@@ -11,7 +11,9 @@
 typedef std::function<void(const std::string&)> ErrorSink;
 
 /// Reports "Error:" + source + ":" + function + ":" + line + ":\t" + message. source and function are
-/// the literal texts given with each message (a source path without extension, a full signature).
+/// the literal texts given with each message (a source path without extension, a full signature);
+/// line is the message's fixed report number, not a line of any file here (callers name theirs
+/// `line_...`), so that a report reads the same in every build.
 VEXA_API void Error_Report(const std::string& source, const std::string& function, int line,
                            const std::string& message);
 /// Installs a sink (an empty one removes it); returns the previous sink.

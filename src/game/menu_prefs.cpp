@@ -13,6 +13,9 @@ namespace {
 
 const char prefs_source[] = "../src/game/menu";
 const char prefs_function[] = "bool Menu_Preferences(short unsigned int&)";
+// The report numbers each report names: fixed, so a report reads the same in every build.
+constexpr int line_unload_graphics = 375;
+constexpr int line_window_failed = 391;
 
 std::vector<Vorpane::Video::Base::ScreenSize> screen_sizes; // the Video screen's sizes, taken once a run
 bool sizes_taken = false;
@@ -109,7 +112,8 @@ void Release_Graphics() {
         if (kind.second && kind.second->resetGraphics)
             kind.second->resetGraphics();
         else
-            Error_Report(prefs_source, prefs_function, 375, "Unable to unload graphics of " + kind.first);
+            Error_Report(prefs_source, prefs_function, line_unload_graphics,
+                         "Unable to unload graphics of " + kind.first);
     }
     for (auto& sprite : sprites) game.videoCore->FreeSprite(sprite.second);
     sprites.clear();
@@ -140,7 +144,7 @@ void Video_Restart(const VideoValues& previous) {
     Video_Set(previous);
     game.videoCore->Quit();
     const bool back = game.videoCore->Init();
-    Error_Report(prefs_source, prefs_function, 391,
+    Error_Report(prefs_source, prefs_function, line_window_failed,
                  "Unable to open the window at " + ftoa(failed.width) + "x" + ftoa(failed.height) +
                      (back ? ", back to the previous settings" : ", and the previous settings failed too"));
 }

@@ -12,10 +12,10 @@
 #include "game/error.h"
 #include "game/frame_settings.h"
 #include "game/grid.h"
+#include "game/ruleset.h"
 #include "game/splash.h"
 #include "game/state.h"
 #include "game/util.h"
-#include "rulesets/base.h"
 
 namespace {
 

@@ -24,6 +24,13 @@ namespace {
 const char* const plugin_source = "../src/game/plugin";
 const char* const process_function = "void Plugin_Process(plugin_def*)";
 const char* const load_function = "void Plugin_Load(std::string)";
+// The report numbers each report names: fixed, so a report reads the same in every build.
+constexpr int line_duplicate_ruleset = 21;
+constexpr int line_duplicate_object = 29;
+constexpr int line_duplicate_game = 41;
+constexpr int line_unknown_type = 49;
+constexpr int line_load_failed = 61;
+constexpr int line_no_dir = 80;
 
 // What a library built for this process looks like in its ELF header.
 #if defined(__x86_64__)
@@ -137,20 +144,20 @@ void Plugin_Process(plugin_def* def) {
     if (!def) return;
     switch (def->kind) {
     case plugin_kind_ruleset:
-        Plugin_File(rs_plugins, def->name, 21,
+        Plugin_File(rs_plugins, def->name, line_duplicate_ruleset,
                     new RulesetEntry{def->name, def->title, def->description, def->createRuleset});
         break;
     case plugin_kind_object:
         // The texts are copied: a plug-in may build or change its record's strings after filing it.
-        Plugin_File(obj_plugins, def->name, 29,
+        Plugin_File(obj_plugins, def->name, line_duplicate_object,
                     new ObjectKindEntry{def->name, def->title, def->createObject, def->preload,
                                         def->resetGraphics});
         break;
     case plugin_kind_game:
-        Plugin_File(game_plugins, def->name, 41, new GamePluginEntry{def->hook, def->frameHook});
+        Plugin_File(game_plugins, def->name, line_duplicate_game, new GamePluginEntry{def->hook, def->frameHook});
         break;
     default:
-        Error_Report(plugin_source, process_function, 49,
+        Error_Report(plugin_source, process_function, line_unknown_type,
                      "Unknown plugin type " + std::to_string(static_cast<unsigned>(def->kind)));
         break;
     }
@@ -159,8 +166,8 @@ void Plugin_Process(plugin_def* def) {
 void Plugin_Load(std::string file) {
     std::string path = plugin_fname(file);
     auto failed = [&](const std::string& why) {
-        Error_Report(plugin_source, load_function, 61, file + "/" + path + ": Unable to load plugin");
-        Error_Report(plugin_source, load_function, 61, why);
+        Error_Report(plugin_source, load_function, line_load_failed, file + "/" + path + ": Unable to load plugin");
+        Error_Report(plugin_source, load_function, line_load_failed, why);
     };
     std::string damage = Plugin_Check_File(path);
     if (!damage.empty()) {
@@ -185,7 +192,7 @@ void Plugin_Read_Dir() {
     std::string dir = game_datadir + "/plugins/";
     DIR* listing = opendir(dir.c_str());
     if (!listing) {
-        Error_Report(plugin_source, "void Plugin_Read_Dir()", 80, "Unable to open plugin dir " + dir);
+        Error_Report(plugin_source, "void Plugin_Read_Dir()", line_no_dir, "Unable to open plugin dir " + dir);
         return;
     }
     std::vector<std::string> files;

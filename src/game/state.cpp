@@ -1,7 +1,7 @@
 // The one home of the game core's globals; see state.h for what each means.
 #include "game/state.h"
 
-#include "title.h"
+#include "shared/title.h"
 
 // The engine object is built while the library loads: its constructor makes no SDL call.
 Vorpane::Game game("opengl", "default", "default", "ini", "default");

@@ -11,8 +11,8 @@
 #include "game/grid.h"
 #include "game/object.h"
 #include "game/plugin.h"
+#include "game/ruleset.h"
 #include "game/splash.h"
-#include "rulesets/base.h"
 #include "vorpane/vorpane.h"
 
 /// A section of settings as the engine's store keeps it.

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "game/error.h"
-#include "game/font.h"
 #include "game/state.h"
+#include "shared/font.h"
 
 namespace {
 

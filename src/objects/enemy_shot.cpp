@@ -1,3 +1,4 @@
+// The enemies' shot: an ordinary bullet turned to the enemy side and started inside the arena.
 #include "objects/enemy_shot.h"
 
 namespace unitpak {

@@ -13,9 +13,9 @@
 #include <mutex>
 #include <thread>
 
-#include "game/font.h"
-#include "patchling/report.h"
-#include "title.h"
+#include "shared/font.h"
+#include "shared/report.h"
+#include "shared/title.h"
 
 namespace patchling {
 
@@ -59,9 +59,9 @@ void Report_Unknown(unsigned char c) {
         if (reported[c]) return;
         reported[c] = true;
     }
-    Report_Error("../src/patchling/gui",
-                 "void ui_linetext(std::string, short int, short int, short int, short int, int, Color)", 728,
-                 vecfont::Unknown_Text(c));
+    report::Error("../src/patchling/gui",
+                  "void ui_linetext(std::string, short int, short int, short int, short int, int, Color)", 728,
+                  vecfont::Unknown_Text(c));
 }
 
 void Wait_For(const std::atomic<bool>& flag, bool value) {
@@ -190,7 +190,7 @@ void Gui_SetStatus(const std::string& text) {
 void Gui_SetFile(const std::string& text) {
     // The file line names paths of the list, which come from the server: neither the log nor
     // the font gets a control byte of theirs.
-    std::string shown = Report_Printable(text);
+    std::string shown = report::Printable(text);
     std::lock_guard<std::mutex> guard(text_lock);
     gui_file = shown;
 }

@@ -1,3 +1,5 @@
+// The updater's HTTP client: requests, a guarded parser of the answers, and resumable downloads
+// that keep a part file and its tag beside the target.
 #include "patchling/http.h"
 
 #include <fcntl.h>
@@ -15,7 +17,7 @@
 #include <vector>
 
 #include "patchling/gui.h"
-#include "patchling/report.h"
+#include "shared/report.h"
 
 namespace patchling {
 namespace {
@@ -122,12 +124,12 @@ bool WriteTag(int folder, const std::string& name, const Http_Headers& headers) 
 
 // The status line and headers as they came, one log line each, control bytes escaped.
 void Log_Head(const Http_Response& response) {
-    std::printf("%d %s\n", response.status, Report_Printable(response.reason).c_str());
+    std::printf("%d %s\n", response.status, report::Printable(response.reason).c_str());
     size_t start = 0;
     while (start <= response.block.size()) {
         size_t end = response.block.find("\r\n", start);
         if (end == std::string::npos) end = response.block.size();
-        std::printf("%s\n", Report_Printable(response.block.substr(start, end - start)).c_str());
+        std::printf("%s\n", report::Printable(response.block.substr(start, end - start)).c_str());
         start = end + 2;
     }
 }

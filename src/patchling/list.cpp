@@ -1,3 +1,5 @@
+// The checksum list's parser and the confined walk to each listed path, one folder at a time
+// without following links.
 #include "patchling/list.h"
 
 #include <sys/stat.h>

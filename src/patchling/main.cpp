@@ -8,11 +8,11 @@
 #include <cstdio>
 #include <thread>
 
-#include "folders.h"
 #include "patchling/gui.h"
-#include "patchling/report.h"
 #include "patchling/settings.h"
 #include "patchling/update.h"
+#include "shared/folders.h"
+#include "shared/report.h"
 
 extern char** environ;
 
@@ -62,7 +62,7 @@ int main(int, char**) {
     server.connect_ms = server.idle_ms = settings.timeout_s * 1000;
     Gui_SetWarnPause(settings.warn_pause_ms);
 
-    Gui_Start(Display_Present());
+    Gui_Start(report::Display_Present());
     if (Update_Run(server) != 0) {
         // The message stays up until the player closes the window; headless there is nobody to
         // read it but the log.

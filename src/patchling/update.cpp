@@ -1,3 +1,5 @@
+// The update procedure: read the checksum list, fetch what differs or is missing, install it in
+// place, delete what the list marks, warn and go on where one file fails.
 #include "patchling/update.h"
 
 #include <fcntl.h>

@@ -9,9 +9,9 @@
 #include <thread>
 
 #include "patchling/md5.h"
+#include "shared/title.h"
 #include "support/program.h"
 #include "support/servers.h"
-#include "title.h"
 
 namespace {
 

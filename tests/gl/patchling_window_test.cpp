@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "patchling/gui.h"
+#include "shared/title.h"
 #include "support/program.h"
-#include "title.h"
 
 namespace {
 

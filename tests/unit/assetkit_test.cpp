@@ -106,7 +106,7 @@ TEST(AssetkitRaster, BoxBlurKeepsTheLightAndSpreadsItLikeTheGaussian) {
 
 TEST(AssetkitSynth, ATimedSweepArrivesThenHolds) {
   Tone t;
-  t.wave = Wave::kSine;
+  t.wave = Wave::Sine;
   t.freq = 800;
   t.freq_end = 200;
   t.sweep_time = 0.05f;
@@ -114,7 +114,7 @@ TEST(AssetkitSynth, ATimedSweepArrivesThenHolds) {
   t.amplitude = 0.8f;
   std::vector<float> s = RenderTone(t);
   // From 0.1 s on it is a steady 200 Hz: 2 crossings a cycle.
-  const size_t from = kSampleRate / 10, to = kSampleRate * 4 / 10;
+  const size_t from = sample_rate / 10, to = sample_rate * 4 / 10;
   EXPECT_NEAR(Crossings(s, from, to), 2 * 200 * 0.3, 4);
   // Without a sweep time the same tone is still falling at the middle.
   t.sweep_time = 0;
@@ -127,7 +127,7 @@ TEST(AssetkitSong, NoiseCanBeWhiteOrFollowThePitch) {
     Song song;
     song.seconds = 0.5f;
     Instrument noise;
-    noise.wave = Wave::kNoise;
+    noise.wave = Wave::Noise;
     noise.amplitude = 0.5f;
     noise.noise_rate = noise_rate;
     song.instruments = {noise};
@@ -151,14 +151,14 @@ TEST(AssetkitSong, LoopsWrapTailsAndEchoesRoundToTheStart) {
     song.loop = loop;
     song.echo = {0.5f, 0.6f, echo};
     Instrument tone;
-    tone.wave = Wave::kSine;
+    tone.wave = Wave::Sine;
     tone.amplitude = 0.5f;
     tone.envelope = {0.005f, 0, 1, 0.02f};
     song.instruments = {tone};
     song.notes = {{69, 3.5f, 1.0f, 0}};  // half a beat before the end, a beat long
     return RenderSong(song);
   };
-  const size_t quarter_second = kSampleRate / 4;  // half a beat, in frames
+  const size_t quarter_second = sample_rate / 4;  // half a beat, in frames
   std::vector<float> cut = render(false, 0), looped = render(true, 0);
   EXPECT_LT(Energy(cut, 0, 2 * quarter_second), 1e-6);
   double tail = Energy(looped, 0, 2 * quarter_second), head = Energy(looped, looped.size() - 2 * quarter_second, looped.size());
@@ -281,7 +281,7 @@ double RmsApart(const std::vector<double>& a, const std::vector<double>& b) {
 std::set<std::pair<int, int>> DrumSteps(const Song& song) {
   std::set<std::pair<int, int>> steps;
   for (const Note& n : song.notes)
-    if (n.instrument == kDrumKick || n.instrument == kDrumSnare)
+    if (n.instrument == DrumKick || n.instrument == DrumSnare)
       steps.insert({n.instrument, static_cast<int>(std::lround(n.start * 4)) % 16});
   return steps;
 }
@@ -292,7 +292,7 @@ std::vector<int> Progression(const Song& song) {
   std::vector<float> low(8, 1000);
   for (const Note& n : song.notes) {
     const int bar = static_cast<int>(n.start / 4);
-    if (n.instrument == kMusicBass && bar < 8) low[static_cast<size_t>(bar)] = std::min(low[static_cast<size_t>(bar)], n.pitch);
+    if (n.instrument == MusicBass && bar < 8) low[static_cast<size_t>(bar)] = std::min(low[static_cast<size_t>(bar)], n.pitch);
   }
   std::vector<int> steps;
   for (float p : low) steps.push_back((static_cast<int>(std::lround(p - low[0])) % 12 + 12) % 12);
@@ -321,7 +321,7 @@ TEST(AssetkitMusic, EveryInGameTrackHasItsOwnSoundKitAndChords) {
       SCOPED_TRACE(std::string(kInGame[a]) + " and " + kInGame[b]);
       EXPECT_GT(RmsApart(colour[kInGame[a]], colour[kInGame[b]]), 4.0) << "alike in tone colour";
       EXPECT_NE(DrumSteps(x), DrumSteps(y)) << "the same drum pattern";
-      for (int drum : {kDrumKick, kDrumSnare, kDrumHat}) {
+      for (int drum : {DrumKick, DrumSnare, DrumHat}) {
         const Instrument &p = x.instruments.at(static_cast<size_t>(drum)), &q = y.instruments.at(static_cast<size_t>(drum));
         EXPECT_FALSE(p.wave == q.wave && p.amplitude == q.amplitude && p.sweep == q.sweep &&
                      p.envelope.decay == q.envelope.decay && p.highpass == q.highpass && p.cutoff == q.cutoff)

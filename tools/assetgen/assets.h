@@ -17,7 +17,7 @@ namespace assetgen {
 bool PutSprite(Writer& out, const Sprite& sprite);
 /// Writes the sprite in a single look at the given path (for pictures outside the quality folders).
 bool PutSpriteAs(Writer& out, const std::string& relative, const Sprite& sprite, const Look& look);
-/// Writes samples as a 16-bit WAV file at kSampleRate.
+/// Writes samples as a 16-bit WAV file at sample_rate.
 bool PutWav(Writer& out, const std::string& relative, const std::vector<float>& samples, int channels);
 /// Renders and encodes a song as Ogg Vorbis; the stream serial comes from the file's name,
 /// so every file keeps its own serial from build to build.
@@ -25,10 +25,10 @@ bool PutMusic(Writer& out, const std::string& relative, const Song& song);
 
 /// A file made away from the writer (on another thread): its bytes, or why there are none.
 struct MadeFile {
-  std::string relative;
-  std::vector<uint8_t> bytes;
-  std::string error;
-  bool ok = false;
+    std::string relative;
+    std::vector<uint8_t> bytes;
+    std::string error;
+    bool ok = false;
 };
 /// Writes each made file, or counts its failure, in order.
 bool PutMade(Writer& out, const std::vector<MadeFile>& files);
@@ -54,7 +54,7 @@ void MakeScreenPictures(Writer& out);
 /// The sound effects of audio/ (sound_effects.cpp).
 void MakeSoundEffects(Writer& out);
 /// The parts of a composed song that are its drums and its bass, by instrument index.
-enum MusicPart { kDrumKick = 0, kDrumSnare = 1, kDrumHat = 3, kMusicBass = 5 };
+enum MusicPart { DrumKick = 0, DrumSnare = 1, DrumHat = 3, MusicBass = 5 };
 /// The music tracks as composed, before rendering: (path below the installation folder, song).
 std::vector<std::pair<std::string, Song>> MusicSongs();
 /// The music of audio/music/, made but not yet written (music_tracks.cpp); it takes longest, so
@@ -63,4 +63,4 @@ std::vector<MadeFile> MakeMusicFiles();
 /// The music of audio/music/, made and written.
 void MakeMusicTracks(Writer& out);
 
-}  // namespace assetgen
+} // namespace assetgen

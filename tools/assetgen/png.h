@@ -10,13 +10,13 @@ namespace assetgen {
 
 /// An 8-bit RGBA picture, rows top to bottom, 4 bytes a pixel, straight (not premultiplied) alpha.
 struct Image {
-  int width = 0;
-  int height = 0;
-  std::vector<uint8_t> rgba;  // width * height * 4 bytes
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba; // width * height * 4 bytes
 
-  Image() = default;
-  Image(int w, int h);  // fully transparent
-  void Set(int x, int y, uint8_t r, uint8_t g, uint8_t b, uint8_t a);
+    Image() = default;
+    Image(int w, int h); // fully transparent
+    void Set(int x, int y, uint8_t r, uint8_t g, uint8_t b, uint8_t a);
 };
 
 /// CRC-32 (the polynomial PNG and zip use); pass a previous result to continue a running sum.
@@ -34,4 +34,4 @@ std::vector<uint8_t> ZlibCompress(const uint8_t* data, size_t size);
 /// has no pixels or its buffer does not match its size.
 bool EncodePng(const Image& image, std::vector<uint8_t>& out);
 
-}  // namespace assetgen
+} // namespace assetgen

@@ -12,14 +12,14 @@ namespace assetgen {
 /// both axes, y down, mapped onto the largest centred square of the picture); widths are in
 /// pixels of the picture.
 struct Shape {
-  enum Kind { kLine, kCircle, kArc, kFill } kind = kLine;
-  std::vector<Vec2> points;  // kLine, kFill
-  bool closed = false;       // kLine: a polygon outline
-  Vec2 centre;               // kCircle, kArc
-  float radius = 0;          // kCircle, kArc
-  float from = 0, to = 0;    // kArc: radians, counter-clockwise on screen
-  float width = 1;           // strokes
-  Rgba colour;
+    enum Kind { Line, Circle, Arc, Fill } kind = Line;
+    std::vector<Vec2> points; // Line, Fill
+    bool closed = false;      // Line: a polygon outline
+    Vec2 centre;              // Circle, Arc
+    float radius = 0;         // Circle, Arc
+    float from = 0, to = 0;   // Arc: radians, counter-clockwise on screen
+    float width = 1;          // strokes
+    Rgba colour;
 };
 
 Shape Line(std::vector<Vec2> points, float width, Rgba colour);
@@ -39,24 +39,24 @@ std::vector<Shape> Rotations(const std::vector<Shape>& blade, int n);
 /// A picture file: its name inside the quality folders, its size in pixels and its shapes.
 /// Images with a heading point up.
 struct Sprite {
-  std::string name;
-  int width = 32, height = 32;
-  std::vector<Shape> shapes;
+    std::string name;
+    int width = 32, height = 32;
+    std::vector<Shape> shapes;
 };
 
 /// How one quality folder draws line art.
 struct Look {
-  const char* folder;  // below gfx/, with the trailing slash
-  float width_scale;   // stroke widths are multiplied by this
-  float core;          // 0 to 1: strength of a white-hot centre line along each stroke
-  float halo;          // baked halo's blur radius (sigma) as a fraction of the smaller side; 0 for none
-  float halo_gain;     // brightness of the baked halo
+    const char* folder; // below gfx/, with the trailing slash
+    float width_scale;  // stroke widths are multiplied by this
+    float core;         // 0 to 1: strength of a white-hot centre line along each stroke
+    float halo;         // baked halo's blur radius (sigma) as a fraction of the smaller side; 0 for none
+    float halo_gain;    // brightness of the baked halo
 };
 
 /// The four looks: thin lines for "low/" and "med/", a baked soft halo for "high/", crisp lines
 /// with bright centres for "glow/", where the game's glow pass adds the halo.
 const std::vector<Look>& Looks();
-const Look& LookFor(const std::string& folder);  // "high/" etc.; unknown names give "med/"
+const Look& LookFor(const std::string& folder); // "high/" etc.; unknown names give "med/"
 
 /// Draws shapes in unit-box coordinates onto a canvas: unit length `scale` pixels, the box's
 /// corner at `origin`, stroke widths times width_scale.
@@ -65,4 +65,4 @@ void DrawShapes(Canvas& canvas, const std::vector<Shape>& shapes, float scale, V
 /// Draws the sprite in one look.
 Canvas RenderSprite(const Sprite& sprite, const Look& look);
 
-}  // namespace assetgen
+} // namespace assetgen

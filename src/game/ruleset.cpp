@@ -1,6 +1,6 @@
 // The game mode base: the rules most modes keep (death and respawn, the bomb, scoring, the
 // lethal touch, the target of homing enemies) and the two spawn functions.
-#include "rulesets/base.h"
+#include "game/ruleset.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +19,8 @@ namespace {
 // Rejected candidates are drawn again; an arena with no free cell at all must still end.
 constexpr int max_spawn_draws = 10000;
 constexpr int max_spawn_tests = 100;
+// The report number the spawn's report names: fixed, so a report reads the same in every build.
+constexpr int line_no_spawn_point = 165;
 
 objects::player* Player() {
     return players[0] ? objects::As_Player(players[0]) : nullptr;
@@ -194,8 +196,8 @@ objects::base* base::rand_spawn(std::string id) {
         }
     }
     if (!found)
-        Error_Report("../src/game/../rulesets/base", "objects::base* rulesets::base::rand_spawn(std::string)", 165,
-                     "Unable to find suitable spawn point after 100 tries.");
+        Error_Report("../src/game/../rulesets/base", "objects::base* rulesets::base::rand_spawn(std::string)",
+                     line_no_spawn_point, "Unable to find suitable spawn point after 100 tries.");
 
     o->x = x;
     o->y = y;

@@ -1,5 +1,5 @@
 // The glyph table: every glyph is a list of straight segments between named points of its box.
-#include "game/font.h"
+#include "shared/font.h"
 
 #include <algorithm>
 #include <array>

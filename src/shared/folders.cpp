@@ -1,19 +1,16 @@
-// Where an installation and its player's files live; shared by the launcher and the updater,
-// which links nothing of the game, so everything here is inline.
-#pragma once
+// The installation folder from /proc, the player's folder from the environment and the account.
+#include "shared/folders.h"
 
 #include <pwd.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
-#include <string>
 #include <vector>
 
 namespace folders {
 
-/// The folder of the running executable (no trailing '/'); "." if it cannot be found.
-inline std::string Install() {
+std::string Install() {
     std::vector<char> buffer(256);
     for (;;) {
         ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
@@ -28,8 +25,7 @@ inline std::string Install() {
     }
 }
 
-/// The account's home folder from the password database, for a start without HOME; empty if none.
-inline std::string Account_Home() {
+std::string Account_Home() {
     long size = sysconf(_SC_GETPW_R_SIZE_MAX);
     std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
     passwd entry;
@@ -40,9 +36,7 @@ inline std::string Account_Home() {
     return found->pw_dir;
 }
 
-/// $XDG_DATA_HOME/Brasswick/Pell Drift, else ~/.local/share/Brasswick/Pell Drift, with the home
-/// folder from the password database when HOME is unset; empty if there is none.
-inline std::string User() {
+std::string User() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
     std::string base;
     if (xdg && *xdg == '/') {
