@@ -380,8 +380,9 @@ protected:
         const std::string size = std::to_string(width) + "x" + std::to_string(height);
         testkit::Save_Screenshot(p, "screen-" + screen + "-" + size + ".png");
         EXPECT_GT(p.Green(0, 0, width, height), 300) << screen << " at " << size << ": drawn";
-        if (edges != None)
+        if (edges != None) {
             EXPECT_EQ(Edge_Green(p, edges), 0) << screen << " at " << size << ": text over the window's edge";
+        }
     }
 };
 

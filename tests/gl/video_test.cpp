@@ -947,7 +947,9 @@ TEST_F(VideoTest, AWindowLargerThanTheDisplayOpensAtTheDisplaysSizeSaidOnce) {
         ASSERT_TRUE(layer.Init());
         std::string report = testing::internal::GetCapturedStderr();
         EXPECT_EQ(Lines(report), c.told ? 1 : 0) << report;
-        if (c.told) EXPECT_NE(report.find("larger than the display"), std::string::npos) << report;
+        if (c.told) {
+            EXPECT_NE(report.find("larger than the display"), std::string::npos) << report;
+        }
         int w = 0, h = 0;
         SDL_GetWindowSize(SDL_GL_GetCurrentWindow(), &w, &h);
         EXPECT_EQ(w, c.fit_w);

@@ -115,6 +115,22 @@ std::string Shell(const std::string& command) {
     return out;
 }
 
+namespace {
+
+// A program under test closes or re-creates its window whenever it likes: a request about a
+// window that is already gone must fail quietly, not end the test (Xlib's own handler exits).
+int Ignore_X_Error(Display*, XErrorEvent*) {
+    return 0;
+}
+
+Display* Open_Display() {
+    static const bool quiet = (XSetErrorHandler(Ignore_X_Error), true);
+    (void)quiet;
+    return XOpenDisplay(nullptr);
+}
+
+} // namespace
+
 unsigned long FindWindow(const std::string& name, double seconds) {
     auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     do {
@@ -127,7 +143,7 @@ unsigned long FindWindow(const std::string& name, double seconds) {
 }
 
 bool CloseWindow(unsigned long window) {
-    Display* d = XOpenDisplay(nullptr);
+    Display* d = Open_Display();
     if (!d) return false;
     XEvent e;
     std::memset(&e, 0, sizeof e);
@@ -144,7 +160,7 @@ bool CloseWindow(unsigned long window) {
 }
 
 std::pair<int, int> WindowSize(unsigned long window) {
-    Display* d = XOpenDisplay(nullptr);
+    Display* d = Open_Display();
     if (!d) return {0, 0};
     XWindowAttributes a;
     std::pair<int, int> size{0, 0};
@@ -156,7 +172,7 @@ std::pair<int, int> WindowSize(unsigned long window) {
 std::vector<unsigned char> WindowPixels(unsigned long window, int* width, int* height) {
     std::vector<unsigned char> rgb;
     *width = *height = 0;
-    Display* d = XOpenDisplay(nullptr);
+    Display* d = Open_Display();
     if (!d) return rgb;
     XWindowAttributes a;
     if (XGetWindowAttributes(d, window, &a)) {
