@@ -40,7 +40,10 @@ inline GridHold Grid_Hold_Span(int k, int nodes) {
     return {low, high, !(high < 0 || low > 0)};
 }
 
-/// Holds an inner node's displacement within its column's span across and its row's span down.
+/// Holds an inner node's displacement within its column's span across and its row's span down, so
+/// that its drawn position (i * grid_s + off_x, j * grid_s + off_y - off_z / 3) stays between the
+/// arena's border nodes: no push or bomb throws a line past the walls, and a node at rest, which
+/// lies inside, is never touched.
 inline void Grid_Hold_Between(short* node, const GridHold& across, const GridHold& down) {
     node[off_x] = static_cast<short>(std::clamp<int>(node[off_x], across.low, across.high));
     const int y = std::clamp<int>(node[off_y], down.low, down.high);
@@ -49,15 +52,6 @@ inline void Grid_Hold_Between(short* node, const GridHold& across, const GridHol
     // inside, which always include 0.
     const int z_low = std::max(3 * (y - down.high), -32768), z_high = std::min(3 * (y - down.low), 32767);
     node[off_z] = static_cast<short>(std::clamp<int>(node[off_z], z_low, z_high));
-}
-
-/// Holds a free node's drawn position (i * grid_s + off_x, j * grid_s + off_y - off_z / 3) between
-/// the arena's border nodes, so no push or bomb throws a line past the walls. Its rest position
-/// lies inside, so a node at rest is never touched.
-inline void Grid_Hold_Inside(short* node, int i, int j) {
-    const GridHold across = Grid_Hold_Span(i, grid_x), down = Grid_Hold_Span(j, grid_y);
-    if (!across.inner || !down.inner) return; // not an inner node
-    Grid_Hold_Between(node, across, down);
 }
 
 /// The lines of one animated frame, in window pixels (origin top-left, y down), in drawing order.

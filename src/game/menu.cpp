@@ -59,8 +59,12 @@ uint16_t Fit_List(uint16_t g, double vw, size_t rows, size_t longest) {
 
 } // namespace
 
+double Menu_Text_Width(size_t chars, int g) {
+    return static_cast<double>(chars) * (g + g / 4) - g / 4;
+}
+
 uint16_t Menu_Fit_Glyph(size_t chars, uint16_t g, double room) {
-    while (g > 8 && static_cast<double>(chars) * (g + g / 4) - g / 4 > room) --g;
+    while (g > 8 && Menu_Text_Width(chars, g) > room) --g;
     return g;
 }
 
@@ -126,9 +130,8 @@ void Do_Menu() {
             menu_index = 1;
             menu_built = false;
             Game_Over();
-            paused = false;
-            // The pause halved the music; the table after the game plays at the stored volume.
-            if (game.audioCore) game.audioCore->SetMusicVolume(to_int(config["musicvol"].ToNumber()));
+            // The table after the game plays at the stored volume, not the pause's half.
+            Menu_Resume();
             return;
         }
         if (!menu_built) {

@@ -78,7 +78,7 @@ bool Menu_Credits(uint16_t) {
         const double W = ui_view_width();
         for (const CreditLine& line : lines) {
             const short size = static_cast<short>(g * line.size);
-            const int extent = static_cast<int>(line.text.size()) * (size + size / 4) - size / 4;
+            const int extent = static_cast<int>(Menu_Text_Width(line.text.size(), size));
             ui_linetext_bold(line.text, to_short((W - extent) / 2), static_cast<short>(y + line.offset * L), size,
                              size, ui_green);
         }

@@ -46,6 +46,9 @@ VEXA_API void Menu_Resume();
 /// The largest glyph size up to g (not below 8) at which a text of chars characters is at most
 /// room drawing units wide (glyphs advance by g + g/4).
 VEXA_API uint16_t Menu_Fit_Glyph(size_t chars, uint16_t g, double room);
+/// The width in drawing units of a text of chars characters at glyph size g: g + g/4 a glyph, less
+/// the last glyph's gap.
+VEXA_API double Menu_Text_Width(size_t chars, int g);
 
 // The screens. Each builds its rows while menu_built is clear and returns true when the
 // framework is to process keys and draw the rows in this frame.

@@ -40,7 +40,7 @@ Layout Measure() {
 // smaller where it would be wider than the span leaves room for.
 void Centred(const std::string& text, const Layout& l, double left, double width, short y, double k = 1) {
     const uint16_t size = Menu_Fit_Glyph(text.size(), static_cast<uint16_t>(l.g * k), width - 2 * text_edge);
-    const double extent = static_cast<double>(text.size()) * (size + size / 4) - size / 4;
+    const double extent = Menu_Text_Width(text.size(), size);
     const short dy = static_cast<short>((static_cast<int>(l.g * k) - size) / 2);
     ui_linetext_bold(text, to_short(left + (width - extent) / 2), static_cast<short>(y + dy), size, size, ui_green);
 }
