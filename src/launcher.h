@@ -43,6 +43,10 @@ constexpr size_t binding_limit = 64;
 /// Every text binding longer than binding_limit back to its first-run key (empty when it has
 /// none), with one line on stderr for them all; true when any was.
 bool Settings_Controls_Bound(ConfigSection& bindings);
+/// Puts every menu key back to its first-run key when the stored ones would leave the menus
+/// unusable (a settings file from before such bindings were refused), with one line on stderr;
+/// true when it did.
+bool Settings_Menu_Keys_Usable(ConfigSection& bindings);
 /// Resets a window size that would break the drawing space or that no window can have (below
 /// 320 by 240, above the video core's longest side, not a number, or an arena wider than 16
 /// bits) to 800 by 600 with one line on stderr; true when it did.

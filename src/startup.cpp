@@ -220,6 +220,17 @@ bool Settings_Controls_Bound(ConfigSection& bindings) {
     return true;
 }
 
+bool Settings_Menu_Keys_Usable(ConfigSection& bindings) {
+    const char* fault = Menu_Keys_Fault(bindings);
+    if (!fault) return false;
+    for (const SettingRow& row : controls_upgrades)
+        if (row.text && std::strncmp(row.key, "menu.", 5) == 0) bindings[row.key].AssignString(row.text);
+    std::fprintf(stderr, "the menu keys in the settings would lock the menus (%s): reset to the first-run keys\n",
+                 fault);
+    std::fflush(stderr);
+    return true;
+}
+
 bool Settings_Video_Sanitise(ConfigSection& video) {
     double w = video["width"].ToNumber();
     double h = video["height"].ToNumber();
@@ -305,6 +316,7 @@ bool Launcher_Open() {
     controls[0] = game.configCore->GetSection("controls.p1");
     Settings_Controls_Upgrade(controls[0]);
     Settings_Controls_Bound(controls[0]);
+    Settings_Menu_Keys_Usable(controls[0]);
     // Every section is loaded now, so losing the display can still keep them; earlier, saving
     // would put sections not yet read in place of the stored ones.
     Vorpane::Backends::SetDisplayLostHandler(Launcher_Save);

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "game/export.h"
+#include "game/state.h"
 
 /// One frame of the main menu (outside a game).
 VEXA_API void Main_Menu();
@@ -11,3 +12,6 @@ VEXA_API void Main_Menu();
 VEXA_API void Pause_Menu();
 /// Switches the front end to a menu index; its list is built afresh in the next frame.
 VEXA_API void Menu_Goto(uint16_t index);
+/// Why these bindings would leave the menus unusable (select without a key of its own, or no
+/// move key apart from back and the pause), or null when they work.
+VEXA_API const char* Menu_Keys_Fault(ConfigSection& bindings);

@@ -314,9 +314,9 @@ const std::pair<const char*, std::string MenuKeys::*> menu_key_fields[] = {
     {"menu.p", &MenuKeys::pause},
 };
 
-MenuKeys Menu_Keys() {
+MenuKeys Menu_Keys(ConfigSection& bindings) {
     MenuKeys keys;
-    for (const auto& field : menu_key_fields) keys.*field.second = Bindings()[field.first].ToString();
+    for (const auto& field : menu_key_fields) keys.*field.second = bindings[field.first].ToString();
     return keys;
 }
 
@@ -344,9 +344,9 @@ const MenuRule menu_rules[] = {
 };
 
 // Why binding control to key would lock the menus, or null. A rule the bindings already break
-// (an old settings file) does not stop the capture, so they can still be mended one by one.
+// does not stop the capture, so a broken set can still be mended one key at a time.
 const char* Capture_Refusal(const char* key, const std::string& control) {
-    const MenuKeys before = Menu_Keys();
+    const MenuKeys before = Menu_Keys(Bindings());
     MenuKeys after = before;
     for (const auto& field : menu_key_fields)
         if (std::strcmp(field.first, key) == 0) after.*field.second = control;
@@ -404,6 +404,13 @@ bool Capture_Screen(uint16_t& index) {
 }
 
 } // namespace
+
+const char* Menu_Keys_Fault(ConfigSection& bindings) {
+    const MenuKeys keys = Menu_Keys(bindings);
+    for (const MenuRule& rule : menu_rules)
+        if (!rule.holds(keys)) return rule.why;
+    return nullptr;
+}
 
 bool Menu_Preferences(uint16_t& index) {
     if (!game.videoCore) return false;

@@ -9,6 +9,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "launcher.h"
 #include "scaled.h"
@@ -208,6 +211,47 @@ TEST(Settings, ControlsUpgradeTable) {
     }
 }
 
+TEST(Settings, MenuKeysThatWouldLockTheMenusGoBackToTheirFirstKeys) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, const char*>> stored; // over the first-run keys
+        const char* reason;                                     // null: kept as stored
+    };
+    const Case cases[] = {
+        {"select on the back key", {{"menu.s", "keyboard.escape"}}, "Select needs a key of its own"},
+        {"select on a move key", {{"menu.s", "keyboard.k"}, {"menu.3", "keyboard.k"}}, "Select needs a key of its own"},
+        {"select unbound", {{"menu.s", ""}}, "Select needs a key of its own"},
+        {"up and down on the pause key", {{"menu.0", "keyboard.escape"}, {"menu.1", "keyboard.escape"}},
+         "Menu Up or Down needs its own key"},
+        {"rebound but usable", {{"menu.s", "keyboard.k"}, {"menu.b", "keyboard.j"}, {"menu.0", "keyboard.escape"}},
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        ConfigSection bindings;
+        Settings_Controls_Upgrade(bindings);
+        const ConfigSection first = bindings;
+        bindings["move.0"].AssignString("keyboard.i");
+        for (const auto& key : c.stored) bindings[key.first].AssignString(key.second);
+        const ConfigSection stored = bindings;
+
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(Settings_Menu_Keys_Usable(bindings), c.reason != nullptr) << c.what;
+        const std::string report = ::testing::internal::GetCapturedStderr();
+        for (const auto& entry : stored) {
+            const bool menu_key = entry.first.rfind("menu.", 0) == 0;
+            const ConfigSection& expected = c.reason && menu_key ? first : stored;
+            EXPECT_EQ(bindings[entry.first].ToString(), expected.at(entry.first).ToString()) << c.what << ": " << entry.first;
+        }
+        if (c.reason) {
+            EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1) << report;
+            EXPECT_NE(report.find(c.reason), std::string::npos) << report;
+            EXPECT_EQ(Menu_Keys_Fault(bindings), nullptr) << c.what;
+        } else {
+            EXPECT_EQ(report, "") << c.what;
+        }
+    }
+}
+
 TEST(Settings, OverlongBindingsGoBackToTheirFirstKeysWithOneReport) {
     const std::string huge(200000, 'k');
     struct Row {
@@ -305,7 +349,10 @@ TEST(Startup, StoredSectionsAreUpgradedAndVolumesTruncated) {
 TEST(Startup, AnOverlongStoredBindingIsResetWhenRead) {
     CleanGlobals clean;
     TestEngine engine;
-    ConfigSection stored = Section({{"ver", 2}}, {{"fire.0", "keyboard.j"}, {"menu.b", "keyboard.q"}});
+    ConfigSection stored = Section({{"ver", 2}}, {{"fire.0", "keyboard.j"},
+                                                  {"menu.b", "keyboard.q"},
+                                                  {"menu.s", "keyboard.return"},
+                                                  {"menu.0", "keyboard.up"}});
     stored["fire.0"].AssignString(std::string(200000, 'j'));
     engine.store->SetSection("controls.p1", stored);
     Launcher_Open();
@@ -313,6 +360,24 @@ TEST(Startup, AnOverlongStoredBindingIsResetWhenRead) {
     EXPECT_EQ(controls[0]["menu.b"].ToString(), "keyboard.q");
     Launcher_Stop();
     EXPECT_EQ(engine.store->GetSection("controls.p1")["fire.0"].ToString(), "keyboard.up");
+    delete game.videoCore;
+}
+
+TEST(Startup, StoredMenuKeysThatLockTheMenusAreResetWhenRead) {
+    CleanGlobals clean;
+    TestEngine engine;
+    ConfigSection stored;
+    Settings_Controls_Upgrade(stored);
+    stored["menu.s"].AssignString("keyboard.escape");
+    stored["menu.b"].AssignString("keyboard.escape");
+    stored["move.0"].AssignString("keyboard.i");
+    engine.store->SetSection("controls.p1", stored);
+    Launcher_Open();
+    EXPECT_EQ(controls[0]["menu.s"].ToString(), "keyboard.return");
+    EXPECT_EQ(controls[0]["menu.b"].ToString(), "keyboard.escape");
+    EXPECT_EQ(controls[0]["move.0"].ToString(), "keyboard.i");
+    Launcher_Stop();
+    EXPECT_EQ(engine.store->GetSection("controls.p1")["menu.s"].ToString(), "keyboard.return");
     delete game.videoCore;
 }
 
