@@ -31,6 +31,7 @@ fs::path Installed(const std::string& relative) {
 struct Picture {
   int w = 0, h = 0;
   std::vector<uint8_t> rgba;
+  const uint8_t* At(int x, int y) const { return &rgba[(static_cast<size_t>(y) * w + x) * 4]; }
   double Alpha(int x, int y) const {
     if (x < 0 || y < 0 || x >= w || y >= h) return 0;
     return rgba[(static_cast<size_t>(y) * w + x) * 4 + 3];
@@ -426,4 +427,132 @@ TEST(GamePictures, EveryModeHasItsOwnPreview) {
       for (size_t i = 0; i < previews[a].rgba.size(); ++i) diff += std::abs(previews[a].rgba[i] - previews[b].rgba[i]);
       EXPECT_GT(diff / double(previews[a].rgba.size()), 8.0) << modes[a] << " and " << modes[b] << " look alike";
     }
+}
+
+namespace {
+
+struct Vec {
+  double x, y;
+};
+
+// Distance from p to the segment from a to b, in pixels.
+double ToSegment(Vec p, Vec a, Vec b) {
+  const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+  const double t = len2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0, 1.0) : 0;
+  return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+}
+
+bool InsidePolygon(Vec p, const std::vector<Vec>& poly) {
+  bool in = false;
+  for (size_t k = 0, l = poly.size() - 1; k < poly.size(); l = k++) {
+    const Vec a = poly[k], b = poly[l];
+    if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) in = !in;
+  }
+  return in;
+}
+
+// The line art in the top `rows` rows of a picture: the pixels at least half as bright as the
+// brightest are its lines, the dimmer ones that still show are its halo.
+struct LineArt {
+  std::vector<Vec> lit;  // the lit pixels' centres
+  double left = 1e9, right = -1e9;
+  double r = 0, g = 0, b = 0;  // the lines' mean colour
+  double halo = 0;             // halo pixels per line pixel
+};
+
+LineArt LineArtOf(const Picture& p, int rows) {
+  auto light = [&](int x, int y) {
+    const uint8_t* px = p.At(x, y);
+    return (px[0] + px[1] + px[2]) / 3.0 * px[3] / 255.0;
+  };
+  double top = 0;
+  for (int y = 0; y < rows; ++y)
+    for (int x = 0; x < p.w; ++x) top = std::max(top, light(x, y));
+  LineArt art;
+  int faint = 0;
+  for (int y = 0; y < rows; ++y)
+    for (int x = 0; x < p.w; ++x) {
+      const double l = light(x, y);
+      if (l < top / 2) {
+        faint += l >= 4;
+        continue;
+      }
+      art.lit.push_back({x + 0.5, y + 0.5});
+      art.left = std::min(art.left, x + 0.5);
+      art.right = std::max(art.right, x + 0.5);
+      art.r += p.At(x, y)[0];
+      art.g += p.At(x, y)[1];
+      art.b += p.At(x, y)[2];
+    }
+  if (const double n = double(art.lit.size())) {
+    art.r /= n;
+    art.g /= n;
+    art.b /= n;
+    art.halo = faint / n;
+  }
+  return art;
+}
+
+}  // namespace
+
+// A life is a spare ship, so the HUD's life icon is the ship: its body's outline (x ahead, y to
+// its right, in pixels) turned nose up about the cell's centre, in the ship's colours and with the
+// baked halo of its "high" look, at a size that keeps the lives apart where the HUD draws them.
+TEST(GamePictures, TheLifeIconIsTheShip) {
+  const std::vector<Vec> body = {{-3, 20}, {-14, 8}, {-14, -8}, {-3, -20}, {17, 0}};
+  Picture atlas, picture;
+  ASSERT_TRUE(Load(Installed("gfx/icons.png"), atlas)) << IMG_GetError();
+  ASSERT_TRUE(Load(Installed("gfx/high/player.png"), picture)) << IMG_GetError();
+  const int cell = atlas.w;
+  ASSERT_EQ(atlas.h, 2 * cell);
+  // The HUD shows the life cell one row short.
+  const LineArt icon = LineArtOf(atlas, cell - 1), ship = LineArtOf(picture, picture.h);
+  ASSERT_FALSE(icon.lit.empty());
+
+  // Its size against the ship's picture, from the wings: both lines are drawn as wide, so the
+  // spans differ by the hull's.
+  double wings = 0;
+  for (const Vec& v : body) wings = std::max(wings, 2 * std::fabs(v.y));
+  const double size = 1 + ((icon.right - icon.left) - (ship.right - ship.left)) / wings;
+  EXPECT_GE(size, 0.6) << "the life icon is too small to read as the ship";
+  std::vector<Vec> outline;
+  for (const Vec& v : body) outline.push_back({cell / 2.0 + v.y * size, cell / 2.0 - v.x * size});
+
+  // Nothing lit outside the hull farther than its line's half width and a pixel...
+  std::string stray, missing;
+  for (const Vec& q : icon.lit) {
+    if (InsidePolygon(q, outline)) continue;
+    double d = 1e9;
+    for (size_t k = 0; k < outline.size(); ++k)
+      d = std::min(d, ToSegment(q, outline[k], outline[(k + 1) % outline.size()]));
+    if (d > 2.1) stray += " " + std::to_string(int(q.x)) + "," + std::to_string(int(q.y));
+  }
+  EXPECT_EQ(stray, "") << "lit outside the hull";
+  // ...and the whole outline drawn, within a pixel.
+  for (size_t k = 0; k < outline.size(); ++k) {
+    const Vec a = outline[k], b = outline[(k + 1) % outline.size()];
+    const double len = std::hypot(b.x - a.x, b.y - a.y);
+    for (double t = 0; t <= len; t += 0.5) {
+      const Vec p{a.x + (b.x - a.x) * t / len, a.y + (b.y - a.y) * t / len};
+      double nearest = 1e9;
+      for (const Vec& q : icon.lit) nearest = std::min(nearest, std::hypot(q.x - p.x, q.y - p.y));
+      if (nearest > 1.0) missing += " " + std::to_string(int(p.x)) + "," + std::to_string(int(p.y));
+    }
+  }
+  EXPECT_EQ(missing, "") << "the hull is not drawn there";
+
+  // The ship's colours and halo.
+  EXPECT_NEAR(icon.r, ship.r, 12);
+  EXPECT_NEAR(icon.g, ship.g, 12);
+  EXPECT_NEAR(icon.b, ship.b, 12);
+  EXPECT_NEAR(icon.halo / ship.halo, 1, 0.35)
+      << icon.halo << " halo pixels a line pixel against the ship's " << ship.halo;
+
+  // The HUD draws each life at 48 units a window scale, one cell and a unit after the last: on
+  // windows up to 1600 by 1200 the lives stand apart, with a few units between them.
+  for (auto [w, h] : {std::pair{1360, 1020}, {1600, 1200}}) {
+    const double scale = std::min(w / 1360.0, h / 1020.0), drawn = std::round(48 * scale) / cell;
+    EXPECT_GE(cell + 1 - (icon.right - icon.left + 1) * drawn, 4)
+        << "lives run together on a " << w << " by " << h << " window";
+  }
 }

@@ -42,6 +42,8 @@ std::vector<MadeFile> EncodeMusicSet(const std::vector<std::pair<std::string, So
 void MakeTestData(Writer& out);
 /// The game's own pictures, sounds and music below the installation folder.
 void MakeGameData(Writer& out);
+/// The player's ship as player.png draws it; the HUD's life icon shows the same figure.
+Sprite PlayerShip();
 /// The object kinds' sprites as drawn (kind_sprites.cpp); the previews reuse them.
 std::vector<Sprite> KindSprites();
 /// The object kinds' sprites, in every quality folder.

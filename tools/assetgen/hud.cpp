@@ -1,10 +1,10 @@
-// The HUD icons in glowing line art: a small ship for a life and a burst ring for a bomb.
+// The HUD icons in glowing line art: the ship for a life and a burst ring for a bomb.
 #include "hud.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "sprite.h"
+#include "assets.h"
 
 namespace assetgen {
 
@@ -12,17 +12,15 @@ namespace {
 
 const float pi = 3.14159265358979f;
 
-// Pointing up like every picture with a heading; a notched tail and a cockpit line.
+// A life is a spare ship, so its icon is the ship's own figure, nose up, in its colours and halo.
+// The HUD steps the lives one cell apart but draws the cells bigger on bigger windows; the figure
+// is a fifth smaller than the ship flies, so that the lives still stand apart at 1600 by 1200.
 Sprite LifeIcon() {
-    const Rgba hull{0.55f, 0.9f, 1.0f, 1.0f};
-    const Rgba trim{1.0f, 1.0f, 1.0f, 0.9f};
-    Sprite s;
+    const float size = 0.8f;
+    Sprite s = PlayerShip();
     s.name = "life";
     s.width = s.height = hud_cell;
-    s.shapes = {
-        Outline({{0.5f, 0.12f}, {0.8f, 0.84f}, {0.5f, 0.68f}, {0.2f, 0.84f}}, 2.5f, hull),
-        Line({{0.5f, 0.3f}, {0.5f, 0.56f}}, 1.5f, trim),
-    };
+    for (Shape& shape : s.shapes) shape = Placed(shape, {0.5f, 0.5f}, size, 0);
     return s;
 }
 

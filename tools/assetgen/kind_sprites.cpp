@@ -37,19 +37,6 @@ std::vector<Vec2> Regular(const Grid& g, int corners, float r, float turn = 0) {
     return pts;
 }
 
-// The ship's hull is the outline of its body turned nose up: the body's point leads, its wings
-// reach 20 px to each side, its tail is flat. A cockpit toward the nose.
-Sprite Player() {
-    const Rgba hull{1, 1, 1, 1}, trim{0.75f, 0.92f, 1, 0.85f};
-    Sprite s = Square("player.png", 48);
-    const Grid g = GridOf(s);
-    s.shapes = {
-        Outline({g.P(0, -17), g.P(20, 3), g.P(8, 14), g.P(-8, 14), g.P(-20, 3)}, 2.2f, hull),
-        Outline({g.P(0, -12), g.P(6, -5), g.P(0, -2.5f), g.P(-6, -5)}, 1.4f, trim),
-    };
-    return s;
-}
-
 Sprite PlayerShield() {
     Sprite s = Square("player_shield.png", 64);
     const Grid g = GridOf(s);
@@ -279,9 +266,22 @@ Sprite Vortex() {
 
 } // namespace
 
+// The ship's hull is the outline of its body turned nose up: the body's point leads, its wings
+// reach 20 px to each side, its tail is flat. A cockpit toward the nose.
+Sprite PlayerShip() {
+    const Rgba hull{1, 1, 1, 1}, trim{0.75f, 0.92f, 1, 0.85f};
+    Sprite s = Square("player.png", 48);
+    const Grid g = GridOf(s);
+    s.shapes = {
+        Outline({g.P(0, -17), g.P(20, 3), g.P(8, 14), g.P(-8, 14), g.P(-20, 3)}, 2.2f, hull),
+        Outline({g.P(0, -12), g.P(6, -5), g.P(0, -2.5f), g.P(-6, -5)}, 1.4f, trim),
+    };
+    return s;
+}
+
 std::vector<Sprite> KindSprites() {
     return {
-        Player(),
+        PlayerShip(),
         PlayerShield(),
         Bullet(),
         Button(),
