@@ -100,6 +100,18 @@ double Thread_Seconds() {
     return double(t.tv_sec) + t.tv_nsec * 1e-9;
 }
 
+// The world's contacts: every pair whose boxes meet, and of them the ones whose shapes touch. A
+// crowd that starts touching-free holds few of the second.
+void Count_Contacts(benchmark::State& state) {
+    int all = 0, touching = 0;
+    for (b2Contact* c = world ? world->GetContactList() : nullptr; c; c = c->GetNext()) {
+        ++all;
+        if (c->IsTouching()) ++touching;
+    }
+    state.counters["contacts"] = all;
+    state.counters["touching"] = touching;
+}
+
 // The dearest single frame of a run, in wall and CPU time: a stutter is one frame over its
 // budget, whatever the average.
 struct Worst_Frame {
@@ -227,7 +239,8 @@ void BM_MazeSetup(benchmark::State& state) {
 }
 
 // The default mode's densest pattern: wave 0 puts 2 × difficulty diamonds on each corner per
-// step. The frame of one step, with the burst's earlier steps on the field.
+// step. The frame of one step, with the burst's earlier steps on the field. Up to difficulty 25 a
+// corner's quarter holds the whole burst touching-free; at 30 it does not.
 void BM_DefaultDensestWave(benchmark::State& state) {
     NullEngine engine;
     if (!Load()) return state.SkipWithError("no kinds");
@@ -248,6 +261,7 @@ void BM_DefaultDensestWave(benchmark::State& state) {
         MEASURED_END();
     }
     state.counters["objects"] = double(obj.size());
+    Count_Contacts(state);
     End();
 }
 
@@ -286,7 +300,7 @@ BENCHMARK(BM_Asteroids)->Arg(3000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Playground)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MazeGenerate)->Arg(10)->Arg(25)->Arg(50)->Arg(100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MazeSetup)->Arg(10)->Arg(25)->Arg(50)->Arg(100)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DefaultDensestWave)->Arg(3)->Arg(10)->Arg(30)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DefaultDensestWave)->Arg(3)->Arg(10)->Arg(25)->Arg(30)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DefaultDensestBurst)
     ->ArgNames({"d", "ship"})
     ->Args({3, 0})

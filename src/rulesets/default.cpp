@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <utility>
+#include <vector>
 
 #include "rulesets/common.h"
 
@@ -38,38 +40,48 @@ bool Burst(uint32_t L, uint32_t T, int W, uint32_t k, uint32_t& c) {
     return W >= 0 && L <= static_cast<uint32_t>(W) && L % k == 0;
 }
 
-// Where round i of a burst starts, as an offset into the arena from its corner. Rounds made on
-// one spot press into each other and into both walls, and the physics step then grows with the
-// square of the pile: a dense wave froze the game. So each round leaves from its corner on a point
-// of its own, on a 44 px lattice (a diamond's width and a little) that grows from the corner
-// point by point, nearest first, within the corner's quarter of the arena. A burst too big for
-// the quarter fills it again, each new layer shifted within the lattice's cell.
-void Corner_Lattice(int i, int& dx, int& dy) {
-    constexpr int step = 44;
-    // The layers' shifts in quarters of a cell, each as far as can be from the layers before.
-    static const int shifts[16][2] = {{0, 0}, {2, 2}, {2, 0}, {0, 2}, {1, 1}, {3, 3}, {3, 1}, {1, 3},
-                                      {1, 0}, {3, 2}, {3, 0}, {1, 2}, {0, 1}, {2, 3}, {2, 1}, {0, 3}};
-    const int columns = std::max(1, (grid_w / 2 - 20) / step), rows = std::max(1, (grid_h / 2 - 20) / step);
-    const int layer = i / (columns * rows);
-    int k = i % (columns * rows), a = 0, b = 0;
-    // Shell m holds the points whose farther coordinate is m: its column, then its row.
-    for (int m = 0;; ++m) {
-        const int down = m < columns ? std::min(m, rows - 1) + 1 : 0;
-        const int across = m < rows ? std::min(m, columns) : 0;
-        if (k < down) {
-            a = m, b = k;
-            break;
-        }
-        k -= down;
-        if (k < across) {
-            a = k, b = m;
-            break;
-        }
-        k -= across;
-    }
-    const int nudge = layer / 16; // whole pixels, past sixteen layers
-    dx = step * a + step / 4 * shifts[layer % 16][0] + nudge;
-    dy = step * b + step / 4 * shifts[layer % 16][1] + nudge;
+// How far a diamond reaches from its centre along each axis, whole: 20 px and the 0.4 px skin the
+// physics gives every polygon. A diamond this far from a wall is clear of it, and two diamonds this
+// far apart on both axes stand face to face, clear of each other (a diamond is a square on its
+// point).
+constexpr int diamond_reach = 21;
+
+// The points of a corner's lattice, in steps of diamond_reach counted inwards from the corner, for
+// a room of `columns` × `rows` steps. First the chequered points (a + b even), on which diamonds
+// pack face to face touching-free, nearest the corner first, so a burst piles up as a compact
+// quarter-disc. A burst bigger than the room then takes the points between them (a + b odd), each
+// overlapping its four neighbours: farthest from the corner first, away from the walls, so the
+// pushing apart does not drive bodies into them.
+const std::vector<std::pair<int, int>>& Corner_Points(int columns, int rows) {
+    static int cached_columns = -1, cached_rows = -1;
+    static std::vector<std::pair<int, int>> points;
+    if (columns == cached_columns && rows == cached_rows) return points;
+    cached_columns = columns, cached_rows = rows;
+    points.clear();
+    for (int a = 0; a < columns; ++a)
+        for (int b = 0; b < rows; ++b) points.push_back({a, b});
+    auto nearer = [](const std::pair<int, int>& p, const std::pair<int, int>& q) {
+        const int dp = p.first * p.first + p.second * p.second, dq = q.first * q.first + q.second * q.second;
+        return dp != dq ? dp < dq : p.second < q.second;
+    };
+    std::sort(points.begin(), points.end(), nearer);
+    auto chequered = [](const std::pair<int, int>& p) { return (p.first + p.second) % 2 == 0; };
+    const auto between = std::stable_partition(points.begin(), points.end(), chequered);
+    std::reverse(between, points.end());
+    return points;
+}
+
+// Where round i of a burst starts, as an offset inwards from its corner's first point, for a room
+// of room_x × room_y px. Rounds made on one spot press into each other and into both walls, and
+// the physics step then grows with the square of the pile: a dense wave froze the game. So each
+// round has a lattice point of its own; past every point of the room, each further pass over them
+// is shifted by a pixel more.
+void Corner_Lattice(int i, int room_x, int room_y, int& dx, int& dy) {
+    const auto& points = Corner_Points(room_x / diamond_reach + 1, room_y / diamond_reach + 1);
+    const int n = static_cast<int>(points.size());
+    const std::pair<int, int>& p = points[i % n];
+    dx = diamond_reach * p.first + i / n;
+    dy = diamond_reach * p.second + i / n;
 }
 
 // Whether v > 10^e, in whole numbers: log10 of an exact power of ten comes out a hair above it on
@@ -182,12 +194,21 @@ int32_t def::spawnStep(uint32_t L, uint32_t g) {
     auto at_corners = [&](const char* id) {
         for (const auto& p : corners) spawn(id, p[0], p[1]);
     };
-    // Inwards from each corner: right for the left ones, down for the top ones.
-    const int inwards[4][2] = {{1, 1}, {1, -1}, {-1, -1}, {-1, 1}};
-    auto on_corner_lattices = [&](const char* id, int round) {
+    // Each corner's lattice starts on the corner point held clear of the walls, and fills its
+    // quarter of the arena up to a diamond's reach short of the middle lines; inwards is right for
+    // the left corners, down for the top ones.
+    auto on_corner_lattice = [&](const char* id, int k, int round) {
+        const int left = std::max(corners[0][0], grid_s + diamond_reach);
+        const int right = std::min(corners[2][0], grid_w - diamond_reach);
+        const int top = std::max(corners[0][1], grid_s + diamond_reach);
+        const int bottom = std::min(corners[2][1], grid_h - diamond_reach);
+        const int middle_x = (grid_s + grid_w) / 2, middle_y = (grid_s + grid_h) / 2;
+        const int room_x = std::max(0, std::min(middle_x - diamond_reach - left, right - middle_x - diamond_reach));
+        const int room_y = std::max(0, std::min(middle_y - diamond_reach - top, bottom - middle_y - diamond_reach));
         int dx, dy;
-        Corner_Lattice(round, dx, dy);
-        for (int k = 0; k < 4; ++k) spawn(id, corners[k][0] + inwards[k][0] * dx, corners[k][1] + inwards[k][1] * dy);
+        Corner_Lattice(round, room_x, room_y, dx, dy);
+        const bool at_right = k >= 2, at_bottom = k == 1 || k == 2;
+        spawn(id, at_right ? right - dx : left + dx, at_bottom ? bottom - dy : top + dy);
     };
 
     if (difficulty <= 1) {
@@ -234,9 +255,12 @@ int32_t def::spawnStep(uint32_t L, uint32_t g) {
     switch (wave) {
     case 0:
         if (Burst(L, 230, 29, 5, c)) {
-            // The rounds are numbered through the whole burst, six steps of them.
+            // The rounds are numbered through the whole burst, six steps of them. Each corner's
+            // rounds are made together: made by turns across the four corners, they leave the
+            // physics' tree of bodies mixing far corners, and its every search grows with the field.
             const int first = (L > 230 ? 0 : static_cast<int>(L / 5)) * 2 * difficulty;
-            for (int round = 0; round < 2 * difficulty; ++round) on_corner_lattices("diamond", first + round);
+            for (int k = 0; k < 4; ++k)
+                for (int round = 0; round < 2 * difficulty; ++round) on_corner_lattice("diamond", k, first + round);
         }
         break;
     case 1:

@@ -555,17 +555,18 @@ TEST_F(Modes, DefaultMixedWavesCountAndPickTheirKinds) {
 }
 
 // Each round of a burst leaves from its corner on a point of its own: a pile on one spot grows
-// the physics step with its square. The first round of a burst stands on the corner itself,
-// clamped clear of the walls by the diamond's radius of 20, and every round in its corner's quarter.
+// the physics step with its square. A step makes each corner's rounds together; the first round of
+// a burst stands on its corner point held clear of the walls by a diamond's reach of 21, and every
+// round starts in its corner's quarter with its body inside the walls, on no other's point.
 TEST_F(Modes, DefaultDiamondRoundsLeaveTheirCornersOnPointsOfTheirOwn) {
-    const std::pair<double, double> corners[4] = {{36, 36}, {36, 940}, {1260, 940}, {1260, 36}};
-    for (int d : {3, 4, 9, 12, 30}) {
+    const std::pair<double, double> corners[4] = {{37, 37}, {37, 939}, {1259, 939}, {1259, 37}};
+    for (int d : {3, 4, 9, 12, 25, 30, 60}) {
         SCOPED_TRACE(d);
         Start("default");
         auto* mode = static_cast<def*>(ruleset);
         def::difficulty = static_cast<uint8_t>(d);
         def::wave = 0;
-        std::set<std::pair<double, double>> taken[4];
+        std::set<std::pair<double, double>> taken;
         for (uint32_t L : {231u, 5u, 10u, 15u, 20u, 25u}) {
             SCOPED_TRACE(L);
             const size_t from = obj.size();
@@ -573,18 +574,23 @@ TEST_F(Modes, DefaultDiamondRoundsLeaveTheirCornersOnPointsOfTheirOwn) {
             mode->spawnStep(L, 100);
             ASSERT_EQ(obj.size() - from, static_cast<size_t>(8 * d));
             EXPECT_EQ(mode->enemyCount - count, 8 * d);
-            if (L == 231) {
-                for (size_t k = 0; k < 4; ++k) {
-                    EXPECT_EQ(obj[from + k]->x, corners[k].first);
-                    EXPECT_EQ(obj[from + k]->y, corners[k].second);
-                }
-            }
             for (size_t i = from; i < obj.size(); ++i) {
-                const size_t k = (i - from) % 4;
+                const size_t k = (i - from) / (2 * d);
                 const double x = obj[i]->x, y = obj[i]->y;
+                if (L == 231 && (i - from) % (2 * d) == 0) {
+                    // Read back from the body, which holds metres in single precision.
+                    EXPECT_NEAR(x, corners[k].first, 1e-3);
+                    EXPECT_NEAR(y, corners[k].second, 1e-3);
+                }
                 EXPECT_EQ(x < 640, corners[k].first < 640) << x;
                 EXPECT_EQ(y < 480, corners[k].second < 480) << y;
-                EXPECT_TRUE(taken[k].insert({x, y}).second) << "two rounds on (" << x << ", " << y << ")";
+                ASSERT_NE(obj[i]->body, nullptr);
+                const b2AABB box = obj[i]->body->GetFixtureList()->GetAABB(0);
+                EXPECT_GE(box.lowerBound.x * 40, grid_s) << x;
+                EXPECT_GE(box.lowerBound.y * 40, grid_s) << y;
+                EXPECT_LE(box.upperBound.x * 40, grid_w) << x;
+                EXPECT_LE(box.upperBound.y * 40, grid_h) << y;
+                EXPECT_TRUE(taken.insert({x, y}).second) << "two rounds on (" << x << ", " << y << ")";
             }
         }
         const size_t made = obj.size();
