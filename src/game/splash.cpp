@@ -127,6 +127,14 @@ static_assert(offsetof(splash, y) == offsetof(splash, x) + sizeof(double) &&
                   offsetof(splash, vy) == offsetof(splash, vx) + sizeof(double),
               "a particle's x and y lie side by side, and so do its streak's and speed's");
 
+// The alpha of a particle of the given age and life: trunc(round(age * (255 / life))) in whole
+// numbers. The product is at most 2^32 * 255, far below the limit, and never below zero, so its
+// rounding needs no sign. A particle of no life is spent from the start; the fade would divide by it.
+inline uint32_t Fade(uint32_t age, uint32_t life) {
+    const int64_t r = life == 0 ? 255 : static_cast<int64_t>(age * (255.0 / life) + ROUND_HALF_BIAS);
+    return r > 254 ? 0u : static_cast<uint32_t>(255 - r);
+}
+
 // The step of a particle, here where the walk can have it inline.
 inline void Step(splash& p) {
     ++p.age;
@@ -138,12 +146,7 @@ inline void Step(splash& p) {
     p.x += p.vx;
     p.y += p.vy;
 #endif
-    // trunc(round(age * (255 / life))) in whole numbers: the product is at most 2^32 * 255, far
-    // below the limit, and never below zero, so its rounding needs no sign. A particle of no life
-    // is spent from the start; the fade would divide by it.
-    const int64_t r = p.life == 0 ? 255 : static_cast<int64_t>(p.age * (255.0 / p.life) + ROUND_HALF_BIAS);
-    const uint32_t alpha = r > 254 ? 0u : static_cast<uint32_t>(255 - r);
-    p.color = (p.color & 0xFFFFFF00u) | alpha;
+    p.color = (p.color & 0xFFFFFF00u) | Fade(p.age, p.life);
 }
 
 void Render(const SplashGeometry& g) {
@@ -296,23 +299,26 @@ void Advance(SplashGeometry* out, float scale, int16_t rxmin, int16_t rymin) {
     walk = Step_All(walk, splash_list.end(), SIZE_MAX, order, hinted);
     size_t kept = static_cast<size_t>(walk.out - order);
 
-    // Then the old ones are put back in order a run at a time.
-    for (size_t k = 0, run_rgb = 0; k < old;) {
-        const size_t run = k;
-        const uint32_t rgb = order[k].color >> 8;
-        if (k > 0 && rgb < run_rgb) {
+    // Then the old ones are put back in order a run at a time. A colour belongs to the run of
+    // base when it lies less than 256 above it: the same red, green and blue.
+    const Placed* const stop = order + old;
+    Placed* p = order;
+    while (p != stop) {
+        Placed* const run = p;
+        const uint32_t base = p->color & 0xFFFFFF00u;
+        if (p != order && base < (p[-1].color & 0xFFFFFF00u)) {
             // The runs stopped rising: the rest of the list is taken as new.
-            old = k;
+            old = static_cast<size_t>(p - order);
             break;
         }
-        run_rgb = rgb;
-        bool fell = false; // some alpha in it fell below the one before
-        uint32_t before = order[k++].color;
-        for (; k < old && order[k].color >> 8 == rgb; ++k) {
-            fell |= order[k].color < before;
-            before = order[k].color;
+        // In order as far as the alphas rise; from one that falls, only the run's end is sought.
+        uint32_t before = (p++)->color;
+        while (p != stop && p->color - base < 256 && p->color >= before) before = (p++)->color;
+        if (p != stop && p->color - base < 256) {
+            do ++p;
+            while (p != stop && p->color - base < 256);
+            Settle_Run(run, static_cast<size_t>(p - run));
         }
-        if (fell) Settle_Run(order + run, k - run);
     }
     const size_t arrived = kept - old;
     Placed* const fresh = arrivals.Room(arrived);
