@@ -81,28 +81,12 @@ constexpr size_t kFetchAhead = 64;
 // Placed is copied whole, padding and all: one move instead of two.
 inline void Put(Placed* to, const Placed& from) { std::memcpy(to, &from, sizeof(Placed)); }
 
-// Relinks the list to match sorted[0, n) with the fewest splices, a node already where it belongs
-// staying, and copies the order to back[0, n) in the same walk. first is the node the run began
-// with; before, the list held the run's nodes side by side, in their old order.
-void Relink_Run(const Placed* sorted, size_t n, Node first, Placed* back) {
-    Node place = first;
-    for (size_t i = 0; i < n; ++i) {
-        Put(back + i, sorted[i]);
-        if (sorted[i].node == place)
-            ++place;
-        else
-            splash_list.splice(place, splash_list, sorted[i].node);
-    }
-}
-
 // Below this many particles a run is sorted by insertion: counting walks all 256 alphas.
 constexpr size_t kCountFrom = 48;
 
-// Sorts run[0, n) by alpha, keeping equals in their order, and relinks the list to match. Called
-// only for a run whose alphas fell somewhere: fading crosses particles of one colour whenever
-// their lives differ.
+// Sorts run[0, n) by alpha, keeping equals in their order. Called only for a run whose alphas
+// fell somewhere: fading crosses particles of one colour whenever their lives differ.
 void Settle_Run(Placed* run, size_t n) {
-    const Node first = run[0].node;
     if (n < kCountFrom) {
         for (size_t i = 1; i < n; ++i) {
             const Placed q = run[i];
@@ -110,15 +94,26 @@ void Settle_Run(Placed* run, size_t n) {
             for (; at > 0 && q.color < run[at - 1].color; --at) Put(run + at, run[at - 1]);
             Put(run + at, q);
         }
-        Relink_Run(run, n, first, run);
         return;
     }
     size_t start[257] = {};
-    for (size_t i = 0; i < n; ++i) ++start[(run[i].color & 0xFFu) + 1];
+    Placed* const was = settled.Room(n);
+    for (size_t i = 0; i < n; ++i) {
+        ++start[(run[i].color & 0xFFu) + 1];
+        Put(was + i, run[i]);
+    }
     for (size_t a = 1; a < 257; ++a) start[a] += start[a - 1];
-    Placed* const out = settled.Room(n);
-    for (size_t i = 0; i < n; ++i) Put(out + start[run[i].color & 0xFFu]++, run[i]);
-    Relink_Run(out, n, first, run);
+    for (size_t i = 0; i < n; ++i) Put(run + start[was[i].color & 0xFFu]++, was[i]);
+}
+
+// One step of relinking the list to an order, with the fewest splices: a node already where it
+// belongs stays. Before place stand the nodes of the order so far; node, the next, is somewhere
+// at or after it.
+inline void Relink(Node& place, Node node) {
+    if (node == place)
+        ++place;
+    else
+        splash_list.splice(place, splash_list, node);
 }
 
 // The step and the streak take a particle's pairs of numbers two at a time.
@@ -130,10 +125,23 @@ static_assert(offsetof(splash, y) == offsetof(splash, x) + sizeof(double) &&
 // The alpha of a particle of the given age and life: trunc(round(age * (255 / life))) in whole
 // numbers. The product is at most 2^32 * 255, far below the limit, and never below zero, so its
 // rounding needs no sign. A particle of no life is spent from the start; the fade would divide by it.
-inline uint32_t Fade(uint32_t age, uint32_t life) {
+constexpr uint32_t Fade(uint32_t age, uint32_t life) {
     const int64_t r = life == 0 ? 255 : static_cast<int64_t>(age * (255.0 / life) + ROUND_HALF_BIAS);
     return r > 254 ? 0u : static_cast<uint32_t>(255 - r);
 }
+
+// Fade of every age and life below 256, worked out by the compiler in the same double precision:
+// a look-up instead of a division for every particle of every frame.
+struct Fades {
+    uint8_t alpha[256][256];
+};
+constexpr Fades Make_Fades() {
+    Fades t{};
+    for (uint32_t life = 0; life < 256; ++life)
+        for (uint32_t age = 0; age < 256; ++age) t.alpha[life][age] = static_cast<uint8_t>(Fade(age, life));
+    return t;
+}
+constexpr Fades kFades = Make_Fades();
 
 // The step of a particle, here where the walk can have it inline.
 inline void Step(splash& p) {
@@ -146,7 +154,9 @@ inline void Step(splash& p) {
     p.x += p.vx;
     p.y += p.vy;
 #endif
-    p.color = (p.color & 0xFFFFFF00u) | Fade(p.age, p.life);
+    const uint32_t alpha =
+        __builtin_expect((p.age | p.life) < 256, 1) ? kFades.alpha[p.life][p.age] : Fade(p.age, p.life);
+    p.color = (p.color & 0xFFFFFF00u) | alpha;
 }
 
 void Render(const SplashGeometry& g) {
@@ -252,14 +262,15 @@ struct Walk {
     Placed* out;
 };
 
-// Steps every particle from w on until the list's end or the place until, erases the dead and
-// writes the survivors down. hint holds the nodes of the last order, hinted of them.
-Walk Step_All(Walk w, const Node end, const size_t until, const Placed* const hint, const size_t hinted) {
+// Steps every particle from w on until the place until, erases the dead and writes the survivors
+// down. With fetch, the node kFetchAhead places on in hint, the nodes of the last order, is
+// fetched early at each step. The list may not change in between: until stands for its end.
+template <bool fetch>
+Walk Step_All(Walk w, const size_t until, const Placed* const hint) {
     Node it = w.it;
-    size_t index = w.index;
     Placed* out = w.out;
-    for (; it != end && index < until; ++index) {
-        if (index + kFetchAhead < hinted) {
+    for (size_t index = w.index; index < until; ++index) {
+        if (fetch) {
             // A node spans two cache lines: its links and position, its age, life and colour.
             const char* ahead = reinterpret_cast<const char*>(&*hint[index + kFetchAhead].node);
             __builtin_prefetch(ahead);
@@ -275,17 +286,25 @@ Walk Step_All(Walk w, const Node end, const size_t until, const Placed* const hi
         out->color = here->color;
         ++out;
     }
-    return Walk{it, index, out};
+    return Walk{it, until, out};
+}
+
+// Steps the particles from w on until the place until as Step_All does, fetching ahead while the
+// last order reaches that far.
+Walk Step_Until(Walk w, size_t until, const Placed* hint, size_t hinted) {
+    if (hinted > kFetchAhead) w = Step_All<true>(w, std::max(w.index, std::min(until, hinted - kFetchAhead)), hint);
+    return Step_All<false>(w, until, hint);
 }
 
 // Every particle is stepped and the dead are erased. The old survivors stand in runs of one red,
 // green and blue, in rising order of those, since the last advance sorted them; fading changes
 // only the alpha, so a run whose alphas fell somewhere is put back in order of alpha on its own,
-// in place, equals keeping their order. Should the runs not rise (the list was changed in
-// between), the rest of the list is taken as new. The arrivals are then sorted apart and merged in
-// after old equals: together the order of a stable sort of the whole list by colour. Splices
-// relink nodes, so pointers to particles stay valid. When out is given, the streaks are then
-// built in the final order, from the nodes the walk has just brought near.
+// equals keeping their order. Should the runs not rise (the list was changed in between), the
+// rest of the list is taken as new. The arrivals are then sorted apart and merged in after old
+// equals: together the order of a stable sort of the whole list by colour. All this is done on an
+// array of the nodes; the list is relinked to it at the end, by splices, so pointers to particles
+// stay valid. When out is given, the streaks are built in the same walk, from the nodes the step
+// has just brought near.
 void Advance(SplashGeometry* out, float scale, int16_t rxmin, int16_t rymin) {
     const size_t n = splash_list.size();
     const size_t hinted = placed.Holds(n) ? splash_in_order : 0;
@@ -294,9 +313,9 @@ void Advance(SplashGeometry* out, float scale, int16_t rxmin, int16_t rymin) {
     // First every particle is stepped, and the survivors written down in list order: the old
     // ones, then the arrivals.
     Walk walk{splash_list.begin(), 0, order};
-    walk = Step_All(walk, splash_list.end(), in_order, order, hinted);
+    walk = Step_Until(walk, in_order, order, hinted);
     size_t old = static_cast<size_t>(walk.out - order);
-    walk = Step_All(walk, splash_list.end(), SIZE_MAX, order, hinted);
+    walk = Step_Until(walk, n, order, hinted);
     size_t kept = static_cast<size_t>(walk.out - order);
 
     // Then the old ones are put back in order a run at a time. A colour belongs to the run of
@@ -333,15 +352,17 @@ void Advance(SplashGeometry* out, float scale, int16_t rxmin, int16_t rymin) {
         size_t i = kept, w = total;
         for (size_t a = arrived; a-- > 0;) {
             while (i > 0 && fresh[a].color < order[i - 1].color) Put(order + --w, order[--i]);
-            // Each arrival goes just before the particle that follows it in the end, already in
-            // place: the end of the list for the last.
-            splash_list.splice(w < total ? order[w].node : splash_list.end(), splash_list, fresh[a].node);
             Put(order + --w, fresh[a]);
         }
     }
     splash_in_order = total;
 
-    if (!out) return;
+    // Last the list is relinked to the order, and the streaks built, in one walk.
+    Node place = splash_list.begin();
+    if (!out) {
+        for (size_t k = 0; k < total; ++k) Relink(place, order[k].node);
+        return;
+    }
     out->batches.clear();
     out->xy.resize(4 * total);
     if (total == 0) return;
@@ -352,6 +373,7 @@ void Advance(SplashGeometry* out, float scale, int16_t rxmin, int16_t rymin) {
     uint32_t color = order[0].color;
     for (size_t k = 0; k < total; ++k) {
         const Placed& q = order[k];
+        Relink(place, q.node);
         Streak(*q.node, view, xy + 4 * k);
         if (q.color != color) {
             out->batches.push_back({color, 2 * first, 2 * (k - first)});
