@@ -75,7 +75,7 @@ private:
 // nothing else.
 Scratch<Placed> placed;
 Scratch<Placed> arrivals; // the particles that arrived since the last advance, in walk order
-Scratch<Placed> settled;  // a long run of one colour while it is sorted by alpha
+Scratch<Placed> settled;  // a long run of one colour, copied aside while it is sorted by alpha
 constexpr size_t kFetchAhead = 64;
 
 // Placed is copied whole, padding and all: one move instead of two.
@@ -106,9 +106,9 @@ void Settle_Run(Placed* run, size_t n) {
     for (size_t i = 0; i < n; ++i) Put(run + start[was[i].color & 0xFFu]++, was[i]);
 }
 
-// One step of relinking the list to an order, with the fewest splices: a node already where it
-// belongs stays. Before place stand the nodes of the order so far; node, the next, is somewhere
-// at or after it.
+// One step of relinking the list to an order: a node already where it belongs stays, any other is
+// spliced there. Before place stand the nodes of the order so far; node, the next, is somewhere at
+// or after it.
 inline void Relink(Node& place, Node node) {
     if (node == place)
         ++place;
@@ -122,9 +122,10 @@ static_assert(offsetof(splash, y) == offsetof(splash, x) + sizeof(double) &&
                   offsetof(splash, vy) == offsetof(splash, vx) + sizeof(double),
               "a particle's x and y lie side by side, and so do its streak's and speed's");
 
-// The alpha of a particle of the given age and life: trunc(round(age * (255 / life))) in whole
-// numbers. The product is at most 2^32 * 255, far below the limit, and never below zero, so its
-// rounding needs no sign. A particle of no life is spent from the start; the fade would divide by it.
+// The alpha of a particle of the given age and life: 255 less r = trunc(round(age * (255 / life))),
+// or 0 once r passes 254. r is worked out in whole numbers: the product is at most 2^32 * 255, far
+// below the limit, and never below zero, so its rounding needs no sign. A particle of no life is
+// spent from the start; the fade would divide by it.
 constexpr uint32_t Fade(uint32_t age, uint32_t life) {
     const int64_t r = life == 0 ? 255 : static_cast<int64_t>(age * (255.0 / life) + ROUND_HALF_BIAS);
     return r > 254 ? 0u : static_cast<uint32_t>(255 - r);
@@ -165,8 +166,9 @@ void Render(const SplashGeometry& g) {
     GL_Untextured();
     glLineWidth(2.0f);
     // One draw for every particle, each vertex carrying its batch's colour: the same lines in the
-    // same order as a draw per colour, without the rasteriser's set-up per colour.
-    // A vertex's four colour bytes as one word, so that a batch is filled a word at a time.
+    // same order as a draw per colour, without the rasteriser's set-up per colour. The vertices
+    // are the geometry's own, already in single precision; a vertex's four colour bytes are one
+    // word, so that a batch is filled a word at a time.
     static std::vector<uint32_t> rgba;
     // Room ahead: an exact fit would be made anew in every frame of a growing field.
     if (rgba.capacity() < g.xy.size() / 2) rgba.reserve(g.xy.size() / 2 + g.xy.size() / 4);
