@@ -81,19 +81,25 @@ constexpr size_t kFetchAhead = 64;
 // Placed is copied whole, padding and all: one move instead of two.
 inline void Put(Placed* to, const Placed& from) { std::memcpy(to, &from, sizeof(Placed)); }
 
-// Below this many particles a run is sorted by insertion: counting walks all 256 alphas.
+// Below this many particles a run is sorted by insertion: counting walks all 256 alphas, and a
+// general sort takes working room of its own.
 constexpr size_t kCountFrom = 48;
+
+// Sorts p[0, n) by colour by insertion, keeping equals in their order.
+void Insert_Sort(Placed* p, size_t n) {
+    for (size_t i = 1; i < n; ++i) {
+        const Placed q = p[i];
+        size_t at = i;
+        for (; at > 0 && q.color < p[at - 1].color; --at) Put(p + at, p[at - 1]);
+        Put(p + at, q);
+    }
+}
 
 // Sorts run[0, n) by alpha, keeping equals in their order. Called only for a run whose alphas
 // fell somewhere: fading crosses particles of one colour whenever their lives differ.
 void Settle_Run(Placed* run, size_t n) {
     if (n < kCountFrom) {
-        for (size_t i = 1; i < n; ++i) {
-            const Placed q = run[i];
-            size_t at = i;
-            for (; at > 0 && q.color < run[at - 1].color; --at) Put(run + at, run[at - 1]);
-            Put(run + at, q);
-        }
+        Insert_Sort(run, n);
         return;
     }
     size_t start[257] = {};
@@ -350,7 +356,10 @@ void Advance(SplashGeometry* out, float scale, int16_t rxmin, int16_t rymin) {
     // arrival, usually all of them, stay where they are.
     const size_t total = kept + arrived;
     if (arrived > 0) {
-        std::stable_sort(fresh, fresh + arrived, Placed_Less);
+        if (arrived < kCountFrom)
+            Insert_Sort(fresh, arrived);
+        else
+            std::stable_sort(fresh, fresh + arrived, Placed_Less);
         size_t i = kept, w = total;
         for (size_t a = arrived; a-- > 0;) {
             while (i > 0 && fresh[a].color < order[i - 1].color) Put(order + --w, order[--i]);
