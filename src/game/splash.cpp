@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -33,23 +34,23 @@ size_t splash_in_order = 0;
 
 using Node = std::list<splash>::iterator;
 
-// A survivor of the walk: its node, its colour as the sort sees it, and its place in walk order
-// (where its streak was written).
+// A survivor of the walk: its node and its colour as the sort sees it.
 struct Placed {
     Node node;
     uint32_t color;
-    uint32_t seq;
 };
 
 bool Placed_Less(const Placed& l, const Placed& r) { return l.color < r.color; }
 
 // A working array kept from frame to frame, so that a steady frame allocates nothing: it only
 // grows, by half again beyond the need at a time, so that a field that keeps growing (a chain
-// reaction) does not pay for a new array and its first touch every frame. Its contents are not
-// kept across a growth, nor set when it grows: the walk writes every entry before it reads it.
+// reaction) does not pay for a new array and its first touch every frame. Its contents are kept
+// while it does not grow; they are neither kept across a growth nor set by it.
 template <typename T>
 class Scratch {
 public:
+    /// Whether Room(n) keeps what the array holds.
+    bool Holds(size_t n) const { return capacity_ >= n; }
     T* Room(size_t n) {
         if (capacity_ < n) {
             capacity_ = n + n / 2;
@@ -67,55 +68,101 @@ private:
     size_t capacity_ = 0;
 };
 
-Scratch<Placed> placed;   // the old particles, in colour order as the walk sorts them
+// The survivors in colour order as the walk sorts them. What the last advance left there is the
+// order of the nodes then: the list is a chain of scattered nodes, so a walk waits on every link,
+// and with the last order at hand the nodes ahead are fetched early. The walk reads that a little
+// ahead of where it writes. A stale entry (the list changed in between) costs a useless fetch and
+// nothing else.
+Scratch<Placed> placed;
 Scratch<Placed> arrivals; // the particles that arrived since the last advance, in walk order
-Scratch<Placed> settled;  // a long run of one colour while it is sorted by alpha
-Scratch<double> streaks;  // four numbers per survivor, by walk order
-// The nodes in the order the last advance left them. The list is a chain of scattered nodes,
-// so a walk waits on every link; with the last order at hand the nodes ahead are fetched early.
-// A stale entry (the list changed in between) costs a useless fetch and nothing else.
-std::vector<const splash*> last_order;
+Scratch<Placed> settled;  // a long run of one colour, copied aside while it is sorted by alpha
 constexpr size_t kFetchAhead = 64;
 
-// Sorts run[0, n) by alpha, counting the alphas, keeping equals in their order, and relinks the
-// list to match with the fewest splices: a node already where it belongs stays. The list holds
-// the run's nodes side by side, in the array's order.
-void Count_Run(Placed* run, size_t n) {
-    size_t start[257] = {};
-    for (size_t i = 0; i < n; ++i) ++start[(run[i].color & 0xFFu) + 1];
-    for (size_t a = 1; a < 257; ++a) start[a] += start[a - 1];
-    Placed* const out = settled.Room(n);
-    bool moved = false;
-    for (size_t i = 0; i < n; ++i) {
-        const size_t at = start[run[i].color & 0xFFu]++;
-        moved |= at != i;
-        out[at] = run[i];
-    }
-    if (!moved) return;
-    Node place = run[0].node;
-    std::copy(out, out + n, run);
-    for (size_t i = 0; i < n; ++i) {
-        if (run[i].node == place)
-            ++place;
-        else
-            splash_list.splice(place, splash_list, run[i].node);
+// Placed is copied whole, padding and all: one move instead of two.
+inline void Put(Placed* to, const Placed& from) { std::memcpy(to, &from, sizeof(Placed)); }
+
+// Below this many particles a run is sorted by insertion: counting walks all 256 alphas, and a
+// general sort takes working room of its own.
+constexpr size_t kCountFrom = 48;
+
+// Sorts p[0, n) by colour by insertion, keeping equals in their order.
+void Insert_Sort(Placed* p, size_t n) {
+    for (size_t i = 1; i < n; ++i) {
+        const Placed q = p[i];
+        size_t at = i;
+        for (; at > 0 && q.color < p[at - 1].color; --at) Put(p + at, p[at - 1]);
+        Put(p + at, q);
     }
 }
 
-// The insertion moves a run may make, per particle so far, before it is left to Count_Run.
-constexpr size_t kMovesPerParticle = 4;
-constexpr size_t kMovesAtFirst = 64;
+// Sorts run[0, n) by alpha, keeping equals in their order. Called only for a run whose alphas
+// fell somewhere: fading crosses particles of one colour whenever their lives differ.
+void Settle_Run(Placed* run, size_t n) {
+    if (n < kCountFrom) {
+        Insert_Sort(run, n);
+        return;
+    }
+    size_t start[257] = {};
+    Placed* const was = settled.Room(n);
+    for (size_t i = 0; i < n; ++i) {
+        ++start[(run[i].color & 0xFFu) + 1];
+        Put(was + i, run[i]);
+    }
+    for (size_t a = 1; a < 257; ++a) start[a] += start[a - 1];
+    for (size_t i = 0; i < n; ++i) Put(run + start[was[i].color & 0xFFu]++, was[i]);
+}
+
+// One step of relinking the list to an order: a node already where it belongs stays, any other is
+// spliced there. Before place stand the nodes of the order so far; node, the next, is somewhere at
+// or after it.
+inline void Relink(Node& place, Node node) {
+    if (node == place)
+        ++place;
+    else
+        splash_list.splice(place, splash_list, node);
+}
+
+// The step and the streak take a particle's pairs of numbers two at a time.
+static_assert(offsetof(splash, y) == offsetof(splash, x) + sizeof(double) &&
+                  offsetof(splash, tailY) == offsetof(splash, tailX) + sizeof(double) &&
+                  offsetof(splash, vy) == offsetof(splash, vx) + sizeof(double),
+              "a particle's x and y lie side by side, and so do its streak's and speed's");
+
+// The alpha of a particle of the given age and life: 255 less r = trunc(round(age * (255 / life))),
+// or 0 once r passes 254. r is worked out in whole numbers: the product is at most 2^32 * 255, far
+// below the limit, and never below zero, so its rounding needs no sign. A particle of no life is
+// spent from the start; the fade would divide by it.
+constexpr uint32_t Fade(uint32_t age, uint32_t life) {
+    const int64_t r = life == 0 ? 255 : static_cast<int64_t>(age * (255.0 / life) + ROUND_HALF_BIAS);
+    return r > 254 ? 0u : static_cast<uint32_t>(255 - r);
+}
+
+// Fade of every age and life below 256, worked out by the compiler in the same double precision:
+// a look-up instead of a division for every particle of every frame.
+struct Fades {
+    uint8_t alpha[256][256];
+};
+constexpr Fades Make_Fades() {
+    Fades t{};
+    for (uint32_t life = 0; life < 256; ++life)
+        for (uint32_t age = 0; age < 256; ++age) t.alpha[life][age] = static_cast<uint8_t>(Fade(age, life));
+    return t;
+}
+constexpr Fades kFades = Make_Fades();
 
 // The step of a particle, here where the walk can have it inline.
 inline void Step(splash& p) {
     ++p.age;
     if (p.age >= p.life) p.dead = true;
+#if defined(__SSE2__)
+    // Both at once: the same two additions.
+    _mm_storeu_pd(&p.x, _mm_add_pd(_mm_loadu_pd(&p.x), _mm_loadu_pd(&p.vx)));
+#else
     p.x += p.vx;
     p.y += p.vy;
-    // trunc(round(age * (255 / life))) in whole numbers: the product is at most 2^32 * 255, far
-    // below the limit. A particle of no life is spent from the start; the fade would divide by it.
-    const int64_t r = p.life == 0 ? 255 : round_half_small(p.age * (255.0 / p.life));
-    const uint32_t alpha = r > 254 ? 0u : static_cast<uint32_t>(255 - r);
+#endif
+    const uint32_t alpha =
+        __builtin_expect((p.age | p.life) < 256, 1) ? kFades.alpha[p.life][p.age] : Fade(p.age, p.life);
     p.color = (p.color & 0xFFFFFF00u) | alpha;
 }
 
@@ -125,25 +172,12 @@ void Render(const SplashGeometry& g) {
     GL_Untextured();
     glLineWidth(2.0f);
     // One draw for every particle, each vertex carrying its batch's colour: the same lines in the
-    // same order as a draw per colour, without the rasteriser's set-up per colour. Window pixels
-    // are whole numbers times the scale, kept exactly by single precision.
-    static std::vector<GLfloat> xy;
-    // A vertex's four colour bytes as one word, so that a batch is filled a word at a time.
+    // same order as a draw per colour, without the rasteriser's set-up per colour. The vertices
+    // are the geometry's own, already in single precision; a vertex's four colour bytes are one
+    // word, so that a batch is filled a word at a time.
     static std::vector<uint32_t> rgba;
     // Room ahead: an exact fit would be made anew in every frame of a growing field.
-    if (xy.capacity() < g.xy.size()) xy.reserve(g.xy.size() + g.xy.size() / 2);
     if (rgba.capacity() < g.xy.size() / 2) rgba.reserve(g.xy.size() / 2 + g.xy.size() / 4);
-    xy.resize(g.xy.size());
-    size_t k = 0;
-#if defined(__SSE2__)
-    // Four at a time, each rounded to single precision as a conversion does.
-    for (; k + 4 <= g.xy.size(); k += 4) {
-        const __m128 low = _mm_cvtpd_ps(_mm_loadu_pd(&g.xy[k]));
-        const __m128 high = _mm_cvtpd_ps(_mm_loadu_pd(&g.xy[k + 2]));
-        _mm_storeu_ps(&xy[k], _mm_movelh_ps(low, high));
-    }
-#endif
-    for (; k < g.xy.size(); ++k) xy[k] = static_cast<GLfloat>(g.xy[k]);
     rgba.resize(g.xy.size() / 2);
     for (const SplashGeometry::Batch& b : g.batches) {
         const GLubyte c[4] = {static_cast<GLubyte>(b.color >> 24), static_cast<GLubyte>(b.color >> 16),
@@ -156,7 +190,7 @@ void Render(const SplashGeometry& g) {
     glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
-    glVertexPointer(2, GL_FLOAT, 0, xy.data());
+    glVertexPointer(2, GL_FLOAT, 0, g.xy.data());
     glColorPointer(4, GL_UNSIGNED_BYTE, 0, rgba.data());
     glDrawArrays(GL_LINES, static_cast<GLint>(g.batches.front().first),
                  static_cast<GLsizei>(last.first + last.count - g.batches.front().first));
@@ -169,44 +203,57 @@ void Render(const SplashGeometry& g) {
 
 // One end of a streak in window pixels: the arena coordinate rounded, shifted by the camera as a
 // 16-bit difference, then scaled.
-inline double WindowCoord(double arena, int16_t origin, float scale) {
+inline float WindowCoord(double arena, int16_t origin, float scale) {
     if (!(std::fabs(arena) < ROUND_SMALL_LIMIT)) {
         const int16_t shifted = to_short(round_half_away(arena) - origin);
-        return static_cast<double>(scale * shifted);
+        return scale * shifted;
     }
     // The same in whole numbers: the difference is exact, and its low 16 bits are what the
     // conversion to 16 bits keeps.
     const int64_t shifted = round_half_small(arena) - origin;
-    return static_cast<double>(scale * static_cast<int16_t>(static_cast<uint16_t>(shifted)));
+    return scale * static_cast<int16_t>(static_cast<uint16_t>(shifted));
 }
 
 
-// The two ends of a particle's streak: x0, y0, x1, y1.
-inline void Streak(const splash& p, float scale, int16_t rxmin, int16_t rymin, double* xy) {
-    const double hx = p.tailX * 0.5, hy = p.tailY * 0.5;
-    const double x0 = p.x - hx, y0 = p.y - hy, x1 = p.x + hx, y1 = p.y + hy;
+// The camera and scale of one frame's streaks, made once for all of them.
+struct View {
+    View(float scale, int16_t rxmin, int16_t rymin) : scale(scale), rxmin(rxmin), rymin(rymin) {
 #if defined(__SSE2__)
-    // All four at once where the rounded ends less the camera fit 32 bits, as on any screen: the
-    // same additions, truncations and single-precision products as WindowCoord, side by side.
-    const __m128d first = _mm_set_pd(y0, x0), second = _mm_set_pd(y1, x1);
-    const __m128d sign = _mm_set1_pd(-0.0);
-    const __m128d limit = _mm_set1_pd(2147418112.0); // 2^31 - 2^16
-    const __m128d fits = _mm_and_pd(_mm_cmplt_pd(_mm_andnot_pd(sign, first), limit),
-                                    _mm_cmplt_pd(_mm_andnot_pd(sign, second), limit));
-    if (_mm_movemask_pd(fits) == 3) {
-        const __m128i a = round_half_small_x2(first), b = round_half_small_x2(second);
-        __m128i whole = _mm_sub_epi32(_mm_unpacklo_epi64(a, b), _mm_set_epi32(rymin, rxmin, rymin, rxmin));
-        whole = _mm_srai_epi32(_mm_slli_epi32(whole, 16), 16); // the low 16 bits, as a signed value
-        const __m128 scaled = _mm_mul_ps(_mm_cvtepi32_ps(whole), _mm_set1_ps(scale));
-        _mm_storeu_pd(xy, _mm_cvtps_pd(scaled));
-        _mm_storeu_pd(xy + 2, _mm_cvtps_pd(_mm_movehl_ps(scaled, scaled)));
+        origin = _mm_set_epi32(rymin, rxmin, rymin, rxmin);
+        scales = _mm_set1_ps(scale);
+#endif
+    }
+    float scale;
+    int16_t rxmin, rymin;
+#if defined(__SSE2__)
+    __m128i origin;
+    __m128 scales;
+#endif
+};
+
+// The two ends of a particle's streak: x0, y0, x1, y1.
+inline void Streak(const splash& p, const View& v, float* xy) {
+#if defined(__SSE2__)
+    // All four at once where the rounded ends fit 32 bits, as on any screen: the same additions,
+    // truncations and single-precision products as WindowCoord, side by side. Only the low 16
+    // bits of the difference from the camera count, and a 32-bit difference has the same ones.
+    const __m128d at = _mm_loadu_pd(&p.x), half = _mm_mul_pd(_mm_loadu_pd(&p.tailX), _mm_set1_pd(0.5));
+    const __m128i whole =
+        _mm_unpacklo_epi64(round_half_small_x2(_mm_sub_pd(at, half)), round_half_small_x2(_mm_add_pd(at, half)));
+    // A conversion out of range (or of a non-number) gives the lowest 32-bit value; the true one
+    // takes the long way too.
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(whole, _mm_set1_epi32(INT32_MIN))) == 0) {
+        __m128i shifted = _mm_sub_epi32(whole, v.origin);
+        shifted = _mm_srai_epi32(_mm_slli_epi32(shifted, 16), 16); // the low 16 bits, as a signed value
+        _mm_storeu_ps(xy, _mm_mul_ps(_mm_cvtepi32_ps(shifted), v.scales));
         return;
     }
 #endif
-    xy[0] = WindowCoord(x0, rxmin, scale);
-    xy[1] = WindowCoord(y0, rymin, scale);
-    xy[2] = WindowCoord(x1, rxmin, scale);
-    xy[3] = WindowCoord(y1, rymin, scale);
+    const double hx = p.tailX * 0.5, hy = p.tailY * 0.5;
+    xy[0] = WindowCoord(p.x - hx, v.rxmin, v.scale);
+    xy[1] = WindowCoord(p.y - hy, v.rymin, v.scale);
+    xy[2] = WindowCoord(p.x + hx, v.rxmin, v.scale);
+    xy[3] = WindowCoord(p.y + hy, v.rymin, v.scale);
 }
 
 // Two more vertices of the given colour: one batch serves every neighbour of one colour.
@@ -215,114 +262,137 @@ void Add_Vertices(SplashGeometry& out, Vorpane::Video::Base::Color color, size_t
     out.batches.back().count += 2;
 }
 
-// One walk over the list: every particle is stepped, the dead are erased, and, when out is given,
-// the streaks are computed while the node is at hand. The old survivors stand in runs of one red,
-// green and blue, in rising order of those, since the last advance sorted them; fading changes
-// only the alpha, so each run is put back in order of alpha on its own, in place: by insertion
-// while its particles move a few places, by counting the alphas once fades cross everywhere (a
-// chain reaction's bursts of every age), equals keeping their order either way. Should the runs
-// not rise (the list was changed in between), the rest of the list is taken as new. The arrivals
-// are then sorted apart and merged in after old equals: together the order of a stable sort of
-// the whole list by colour. Splices relink nodes, so pointers to particles stay valid.
-void Advance(SplashGeometry* out, float scale, int16_t rxmin, int16_t rymin) {
-    const size_t n = splash_list.size();
-    Placed* const order = placed.Room(n);
-    Placed* const fresh = arrivals.Room(n);
-    double* const ends = out ? streaks.Room(4 * n) : nullptr;
-    const splash* const* const hint = last_order.data();
-    const size_t hinted = last_order.size();
-    size_t in_order = splash_in_order;
-    size_t index = 0, kept = 0, arrived = 0;
-    size_t run = 0;                 // where the present run of one red, green and blue begins
-    uint32_t run_rgb = 0xFFFFFFFFu; // its red, green and blue; none yet
-    size_t moves = 0;               // the places its insertions moved particles by
-    bool counting = false;          // too many: the rest of it only gathers, for Count_Run
-    uint32_t seq = 0;
-    for (Node it = splash_list.begin(); it != splash_list.end(); ++index) {
-        if (index + kFetchAhead < hinted) {
+// Where a walk over the list has come to: the next node, its place in the list, and where the next
+// survivor is written.
+struct Walk {
+    Node it;
+    size_t index;
+    Placed* out;
+};
+
+// Steps every particle from w on until the place until, erases the dead and writes the survivors
+// down. With fetch, the node kFetchAhead places on in hint, the nodes of the last order, is
+// fetched early at each step. The list may not change in between: until stands for its end.
+template <bool fetch>
+Walk Step_All(Walk w, const size_t until, const Placed* const hint) {
+    Node it = w.it;
+    Placed* out = w.out;
+    for (size_t index = w.index; index < until; ++index) {
+        if (fetch) {
             // A node spans two cache lines: its links and position, its age, life and colour.
-            const char* ahead = reinterpret_cast<const char*>(hint[index + kFetchAhead]);
+            const char* ahead = reinterpret_cast<const char*>(&*hint[index + kFetchAhead].node);
             __builtin_prefetch(ahead);
             __builtin_prefetch(ahead + sizeof(splash) - 1);
         }
-        const Node next = std::next(it);
-        splash& p = *it;
-        Step(p);
-        if (p.dead) {
-            splash_list.erase(it);
-            it = next;
+        const Node here = it++;
+        Step(*here);
+        if (here->dead) {
+            splash_list.erase(here);
             continue;
         }
-        if (ends) Streak(p, scale, rxmin, rymin, ends + 4 * size_t{seq});
-        const uint32_t color = p.color;
-        bool old = index < in_order;
-        if (old && (color >> 8) != run_rgb) {
-            // A new run, unless the runs stopped rising.
-            if (kept > run && (color >> 8) < run_rgb) {
-                in_order = index;
-                old = false;
-            } else {
-                if (counting) Count_Run(order + run, kept - run);
-                run = kept;
-                run_rgb = color >> 8;
-                moves = 0;
-                counting = false;
-            }
-        }
-        if (!old) {
-            fresh[arrived++] = Placed{it, color, seq};
-        } else if (kept == 0 || !(color < order[kept - 1].color) || counting) {
-            // In order: past the one before, or the first of its run (the runs before have
-            // lower colours).
-            order[kept++] = Placed{it, color, seq};
-        } else {
-            // Back past the strictly greater ones, moving them up as it goes; the run's start
-            // stops it, the runs before having lower colours.
-            size_t at = kept;
-            do {
-                order[at] = order[at - 1];
-                --at;
-            } while (at > 0 && color < order[at - 1].color);
-            splash_list.splice(order[at + 1].node, splash_list, it);
-            order[at] = Placed{it, color, seq};
-            moves += kept - at;
-            ++kept;
-            counting = moves > kMovesPerParticle * (kept - run) + kMovesAtFirst;
-        }
-        ++seq;
-        it = next;
+        out->node = here;
+        out->color = here->color;
+        ++out;
     }
-    if (counting) Count_Run(order + run, kept - run);
+    return Walk{it, until, out};
+}
+
+// Steps the particles from w on until the place until as Step_All does, fetching ahead while the
+// last order reaches that far.
+Walk Step_Until(Walk w, size_t until, const Placed* hint, size_t hinted) {
+    if (hinted > kFetchAhead) w = Step_All<true>(w, std::max(w.index, std::min(until, hinted - kFetchAhead)), hint);
+    return Step_All<false>(w, until, hint);
+}
+
+// Every particle is stepped and the dead are erased. The old survivors stand in runs of one red,
+// green and blue, in rising order of those, since the last advance sorted them; fading changes
+// only the alpha, so a run whose alphas fell somewhere is put back in order of alpha on its own,
+// equals keeping their order. Should the runs not rise (the list was changed in between), the
+// rest of the list is taken as new. The arrivals are then sorted apart and merged in after old
+// equals: together the order of a stable sort of the whole list by colour. All this is done on an
+// array of the nodes; the list is relinked to it at the end, by splices, so pointers to particles
+// stay valid. When out is given, the streaks are built in the same walk, from the nodes the step
+// has just brought near.
+void Advance(SplashGeometry* out, float scale, int16_t rxmin, int16_t rymin) {
+    const size_t n = splash_list.size();
+    const size_t hinted = placed.Holds(n) ? splash_in_order : 0;
+    Placed* const order = placed.Room(n);
+    const size_t in_order = std::min(splash_in_order, n);
+    // First every particle is stepped, and the survivors written down in list order: the old
+    // ones, then the arrivals.
+    Walk walk{splash_list.begin(), 0, order};
+    walk = Step_Until(walk, in_order, order, hinted);
+    size_t old = static_cast<size_t>(walk.out - order);
+    walk = Step_Until(walk, n, order, hinted);
+    size_t kept = static_cast<size_t>(walk.out - order);
+
+    // Then the old ones are put back in order a run at a time. A colour belongs to the run of
+    // base when it lies less than 256 above it: the same red, green and blue.
+    const Placed* const stop = order + old;
+    Placed* p = order;
+    while (p != stop) {
+        Placed* const run = p;
+        const uint32_t base = p->color & 0xFFFFFF00u;
+        if (p != order && base < (p[-1].color & 0xFFFFFF00u)) {
+            // The runs stopped rising: the rest of the list is taken as new.
+            old = static_cast<size_t>(p - order);
+            break;
+        }
+        // In order as far as the alphas rise; from one that falls, only the run's end is sought.
+        uint32_t before = (p++)->color;
+        while (p != stop && p->color - base < 256 && p->color >= before) before = (p++)->color;
+        if (p != stop && p->color - base < 256) {
+            do ++p;
+            while (p != stop && p->color - base < 256);
+            Settle_Run(run, static_cast<size_t>(p - run));
+        }
+    }
+    const size_t arrived = kept - old;
+    Placed* const fresh = arrivals.Room(arrived);
+    std::copy(order + old, order + kept, fresh);
+    kept = old;
 
     // Merged from the back into the order's own room: the old particles that belong after every
     // arrival, usually all of them, stay where they are.
     const size_t total = kept + arrived;
     if (arrived > 0) {
-        std::stable_sort(fresh, fresh + arrived, Placed_Less);
+        if (arrived < kCountFrom)
+            Insert_Sort(fresh, arrived);
+        else
+            std::stable_sort(fresh, fresh + arrived, Placed_Less);
         size_t i = kept, w = total;
         for (size_t a = arrived; a-- > 0;) {
-            while (i > 0 && fresh[a].color < order[i - 1].color) order[--w] = order[--i];
-            // Each arrival goes just before the particle that follows it in the end, already in
-            // place: the end of the list for the last.
-            splash_list.splice(w < total ? order[w].node : splash_list.end(), splash_list, fresh[a].node);
-            order[--w] = fresh[a];
+            while (i > 0 && fresh[a].color < order[i - 1].color) Put(order + --w, order[--i]);
+            Put(order + --w, fresh[a]);
         }
     }
-    const Placed* const final_order = order;
     splash_in_order = total;
 
-    last_order.resize(total);
-    for (size_t k = 0; k < total; ++k) last_order[k] = &*final_order[k].node;
-
-    if (!out) return;
+    // Last the list is relinked to the order, and the streaks built, in one walk.
+    Node place = splash_list.begin();
+    if (!out) {
+        for (size_t k = 0; k < total; ++k) Relink(place, order[k].node);
+        return;
+    }
     out->batches.clear();
     out->xy.resize(4 * total);
-    double* xy = out->xy.data();
-    for (size_t k = 0; k < total; ++k, xy += 4) {
-        const double* from = ends + 4 * size_t{final_order[k].seq};
-        std::copy(from, from + 4, xy);
-        Add_Vertices(*out, final_order[k].color, 2 * k);
+    if (total == 0) return;
+    float* const xy = out->xy.data();
+    const View view(scale, rxmin, rymin);
+    // Neighbours of one colour share a batch.
+    size_t first = 0;
+    uint32_t color = order[0].color;
+    for (size_t k = 0; k < total; ++k) {
+        const Placed& q = order[k];
+        Relink(place, q.node);
+        Streak(*q.node, view, xy + 4 * k);
+        if (q.color != color) {
+            out->batches.push_back({color, 2 * first, 2 * (k - first)});
+            first = k;
+            color = q.color;
+        }
     }
+    out->batches.push_back({color, 2 * first, 2 * (total - first)});
 }
 
 } // namespace
@@ -383,10 +453,11 @@ void Splash_Build(const std::list<splash>& particles, float scale, int16_t rxmin
     out.batches.clear();
     // Sized once and written in place: four numbers per particle, no growth check per number.
     out.xy.resize(4 * particles.size());
-    double* xy = out.xy.data();
+    float* xy = out.xy.data();
+    const View view(scale, rxmin, rymin);
     size_t vertex = 0;
     for (const splash& p : particles) {
-        Streak(p, scale, rxmin, rymin, xy);
+        Streak(p, view, xy);
         Add_Vertices(out, p.color, vertex);
         xy += 4;
         vertex += 2;

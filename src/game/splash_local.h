@@ -18,7 +18,9 @@ struct SplashGeometry {
         size_t first; ///< index of the batch's first vertex
         size_t count; ///< vertices in the batch, two per particle
     };
-    std::vector<double> xy; ///< x, y of each vertex in turn
+    /// x, y of each vertex in turn: whole numbers times the scale, which single precision keeps
+    /// exactly.
+    std::vector<float> xy;
     std::vector<Batch> batches;
 };
 

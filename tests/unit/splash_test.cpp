@@ -414,7 +414,7 @@ TEST_F(SplashTest, GeometryIsScaledShiftedAndBatchedByColour) {
     // A rebuild replaces what was there.
     ps.erase(std::next(ps.begin()), ps.end());
     Splash_Build(ps, 1.0f, 0, 0, g);
-    EXPECT_EQ(g.xy, (std::vector<double>{195, 100, 205, 100}));
+    EXPECT_EQ(g.xy, (std::vector<float>{195, 100, 205, 100}));
     ASSERT_EQ(g.batches.size(), 1u);
     ps.clear();
     Splash_Build(ps, 1.0f, 0, 0, g);
