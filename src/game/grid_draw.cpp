@@ -324,35 +324,65 @@ void AddBatch(GridLines& out, GridLines::Kind kind, uint16_t width, size_t first
 // node more at each end (runs are apart by a node at least), and two points per wall run.
 size_t MostPoints(int len) { return 3 * static_cast<size_t>(len) + 2; }
 
-// One column or row of the animated drawing: node k of the line is at first + k * stride in the
-// node view, for k = 0 ... len - 1; the walk starts at 1.
-void AnimatedLine(GridLines& out, LineWriter& w, const NodeView& v, size_t first, ptrdiff_t stride, int len) {
-    const short* xs = v.xs.data() + first;
-    const short* ys = v.ys.data() + first;
-    const uint8_t* kinds = v.kinds.data() + first;
-    auto add = [&](int k) { w.Add(xs[k * stride], ys[k * stride]); };
-    // One pass over the runs of equal kind. Thin strips over the free runs, reaching one node
-    // into the wall or border on each side; the wall runs of two nodes or more are noted on the
-    // way and drawn thick after all the strips.
-    static std::vector<int> walls; // first and last node of each
-    walls.clear();
+// Where the animated drawing's lines run: thin strips over the free runs, reaching one node into
+// the wall or border on each side, and after each column's or row's strips the ends of its wall
+// runs of two nodes or more, drawn thick. The runs follow from the nodes' kinds alone, which change
+// only when walls are built: they are found once for a layout and walked again every frame.
+struct LinePlan {
+    struct Run {
+        uint32_t first; // view index of the line's node 0
+        uint32_t stride;
+        int from, to;   // a strip over nodes from ... to, or (walls) wall_ends[from ... to - 1]
+        bool strip;
+    };
+    std::vector<uint8_t> kinds; // the kinds the runs were found for, in the view's order
+    std::vector<Run> runs;
+    std::vector<uint32_t> wall_ends; // view indices
+};
+
+// The runs of one column or row: node k of the line is at first + k * stride in the node view,
+// for k = 0 ... len - 1; the walk starts at 1.
+void PlanLine(LinePlan& plan, const uint8_t* all_kinds, size_t first, size_t stride, int len) {
+    const uint8_t* kinds = all_kinds + first;
+    const uint32_t line = static_cast<uint32_t>(first), step = static_cast<uint32_t>(stride);
+    const int walls_from = static_cast<int>(plan.wall_ends.size());
     for (int k = 1; k < len;) {
         const uint8_t kind = kinds[k * stride];
         int b = k;
         while (b + 1 < len && kinds[(b + 1) * stride] == kind) ++b;
         if (kind == 0) {
-            const size_t start = w.count;
-            w.AddStrip(xs, ys, stride, k - 1, std::min(b + 1, len - 1));
-            AddBatch(out, GridLines::Strip, kThinWidth, start, w.count);
+            plan.runs.push_back({line, step, k - 1, std::min(b + 1, len - 1), true});
         } else if (kind == GRID_FIXED && b > k) {
-            walls.push_back(k);
-            walls.push_back(b);
+            plan.wall_ends.push_back(static_cast<uint32_t>(first + k * stride));
+            plan.wall_ends.push_back(static_cast<uint32_t>(first + b * stride));
         }
         k = b + 1;
     }
-    const size_t start = w.count;
-    for (int k : walls) add(k);
-    AddBatch(out, GridLines::Segments, kWallWidth, start, w.count);
+    plan.runs.push_back({line, step, walls_from, static_cast<int>(plan.wall_ends.size()), false});
+}
+
+void Plan_Lines(LinePlan& plan, const NodeView& v, int nx, int ny) {
+    plan.kinds = v.kinds;
+    plan.runs.clear();
+    plan.wall_ends.clear();
+    const size_t rows = static_cast<size_t>(ny);
+    for (int c = 1; c < nx; ++c) PlanLine(plan, v.kinds.data(), c * rows, 1, ny);
+    for (int r = 1; r < ny; ++r) PlanLine(plan, v.kinds.data(), static_cast<size_t>(r), rows, nx);
+}
+
+void Draw_Plan(GridLines& out, LineWriter& w, const NodeView& v, const LinePlan& plan) {
+    const short* const xs = v.xs.data();
+    const short* const ys = v.ys.data();
+    for (const LinePlan::Run& run : plan.runs) {
+        const size_t start = w.count;
+        if (run.strip) {
+            w.AddStrip(xs + run.first, ys + run.first, run.stride, run.from, run.to);
+            AddBatch(out, GridLines::Strip, kThinWidth, start, w.count);
+        } else {
+            for (int e = run.from; e < run.to; ++e) w.Add(xs[plan.wall_ends[e]], ys[plan.wall_ends[e]]);
+            AddBatch(out, GridLines::Segments, kWallWidth, start, w.count);
+        }
+    }
 }
 
 void Submit(const GridLines& lines) {
@@ -499,9 +529,14 @@ void Grid_Build_Lines(GridLines& out, float scale) {
         room_y.resize(most);
     }
     LineWriter w{room_x.data(), room_y.data(), 0};
-    const size_t ny = static_cast<size_t>(g.ny);
-    for (int c = 1; c < g.nx; ++c) AnimatedLine(out, w, view, c * ny, 1, g.ny);
-    for (int r = 1; r < g.ny; ++r) AnimatedLine(out, w, view, static_cast<size_t>(r), g.ny, g.nx);
+    // The kinds say the extent as well: a view of another shape has another count.
+    static LinePlan plan;
+    static int plan_ny = -1;
+    if (plan_ny != g.ny || plan.kinds != view.kinds) {
+        Plan_Lines(plan, view, g.nx, g.ny);
+        plan_ny = g.ny;
+    }
+    Draw_Plan(out, w, view, plan);
     out.xs.assign(room_x.begin(), room_x.begin() + static_cast<ptrdiff_t>(w.count));
     out.ys.assign(room_y.begin(), room_y.begin() + static_cast<ptrdiff_t>(w.count));
 }
