@@ -93,52 +93,90 @@ inline __m128i Load_Four(const short* p) {
 // The low 16 bits of each lane as a signed value, as Wrap16 gives them.
 inline __m128i Wrap16_Four(__m128i v) { return _mm_srai_epi32(_mm_slli_epi32(v, 16), 16); }
 
-// The first three lanes, each already a 16-bit value, into p[0..2].
-inline void Store_Three(short* p, __m128i v) {
-    const __m128i packed = _mm_packs_epi32(v, v);
-    const int32_t low = _mm_cvtsi128_si32(packed);
-    std::memcpy(p, &low, sizeof low);
-    p[2] = static_cast<short>(_mm_extract_epi16(packed, 2));
-}
-#endif
+// off_x, off_y and off_z as 16-bit values in a node's layout, one lane each, in lanes 0 ... 2.
+inline __m128i Narrow(__m128i four) { return _mm_packs_epi32(four, four); }
+inline __m128i Widen(__m128i narrow) { return _mm_srai_epi32(_mm_unpacklo_epi16(narrow, narrow), 16); }
+inline bool Zero_Three(__m128i four) { return (_mm_movemask_epi8(_mm_cmpeq_epi32(four, _mm_setzero_si128())) & 0xfff) == 0xfff; }
 
+// The bounds Grid_Hold_Between keeps off_x and off_y in, in lanes 0 and 1 of 16 bits: a bound
+// beyond 16 bits holds nothing a 16-bit value can take, so it is narrowed to the edge of the range.
+struct HoldLanes {
+    __m128i low, high;
+};
+
+inline short Narrow_Bound(int v) { return static_cast<short>(std::clamp(v, -32768, 32767)); }
+
+// Swing, then Grid_Hold_Between when hold, for a free node whose coupled displacement (as Couple
+// leaves it) is o, not yet stored: the displacement is kept in a register from the coupling to the
+// store, and the node's own values are touched only as the step needs them. Returns what it stored
+// in off_x ... off_z, widened as Load_Four gives it.
+inline __m128i Swing_Held(short* n, __m128i o, bool hold, __m128i low, __m128i high, const GridHold& down) {
+    n[flags] = static_cast<short>(n[flags] | GRID_MOVING);
+    const bool still = Zero_Three(o);
+    if (still && (n[phase] == 0 || (n[amp_x] == 0 && n[amp_y] == 0 && n[amp_z] == 0))) {
+        // At rest every bound holds the zeros as they are.
+        n[off_x] = n[off_y] = n[off_z] = 0;
+        Rest(n);
+        return _mm_setzero_si128();
+    }
+    __m128i r = Narrow(o);
+    if (n[phase] == 0) {
+        n[amp_x] = Grid_Capture(static_cast<short>(_mm_extract_epi16(r, 0)));
+        n[amp_y] = Grid_Capture(static_cast<short>(_mm_extract_epi16(r, 1)));
+        n[amp_z] = Grid_Capture(static_cast<short>(_mm_extract_epi16(r, 2)));
+    }
+    const int step = std::clamp(n[phase] + 1, 1, kPhaseMax);
+    n[phase] = static_cast<short>(step);
+
+    // off = (off + round(amp * e * c)) / 2 on each axis, the sum's low 16 bits halved toward
+    // zero. The product is at most 32768 in size, so its rounding fits a lane.
+    const double e = Envelope(step), c = Wave(step);
+    const __m128i amp = Load_Four(n + amp_x);
+    const __m128d ee = _mm_set1_pd(e), cc = _mm_set1_pd(c);
+    const __m128d lo = _mm_mul_pd(_mm_mul_pd(_mm_cvtepi32_pd(amp), ee), cc);
+    const __m128d hi = _mm_mul_pd(_mm_mul_pd(_mm_cvtepi32_pd(_mm_srli_si128(amp, 8)), ee), cc);
+    const __m128i rounded = _mm_unpacklo_epi64(round_half_small_x2(lo), round_half_small_x2(hi));
+    const __m128i target = Wrap16_Four(_mm_add_epi32(o, rounded));
+    const __m128i swung = _mm_srai_epi32(_mm_add_epi32(target, _mm_srli_epi32(target, 31)), 1);
+
+    if (Zero_Three(swung)) {
+        // It rests only if the next frame would leave it at zero as well.
+        const double e1 = Envelope(step + 1);
+        const double c1 = Wave(step + 1);
+        bool quiet = true;
+        for (unsigned a = 0; a < 3 && quiet; ++a) quiet = round_half_away(n[amp_x + a] * e1 * c1) * 0.5 == 0.0;
+        if (quiet) Rest(n);
+    }
+    r = Narrow(swung);
+    if (hold) {
+        // off_x and off_y in their spans, then off_z in the bounds that follow from off_y.
+        r = _mm_min_epi16(_mm_max_epi16(r, low), high);
+        const int y = static_cast<short>(_mm_extract_epi16(r, 1));
+        const int z_low = std::max(3 * (y - down.high), -32768), z_high = std::min(3 * (y - down.low), 32767);
+        const int z = std::clamp<int>(static_cast<short>(_mm_extract_epi16(r, 2)), z_low, z_high);
+        r = _mm_insert_epi16(r, z, 2);
+    }
+    // The fourth value stored here is pos_x, which the caller writes next.
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(n), r);
+    return Widen(r);
+}
+#else
 // off += (sum of the four neighbours' off) / 5 on each axis, in place.
 inline void Couple(short* n, ptrdiff_t across, ptrdiff_t down) {
-#if defined(__SSE2__)
-    const __m128i sum = _mm_add_epi32(_mm_add_epi32(Load_Four(n + across), Load_Four(n + down)),
-                                      _mm_add_epi32(Load_Four(n - across), Load_Four(n - down)));
-    // The sum is at most 4 * 32768 in size, exact in single precision, and a quotient that is
-    // not whole lies a fifth or more from one, far beyond the division's rounding: truncated, it
-    // is the integer division's.
-    const __m128i fifth = _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(sum), _mm_set1_ps(5.0f)));
-    Store_Three(n, Wrap16_Four(_mm_add_epi32(Load_Four(n), fifth)));
-#else
     for (unsigned a = off_x; a <= off_z; ++a) {
         const int sum = n[a + across] + n[a + down] + n[a - across] + n[a - down];
         n[a] = Wrap16(n[a] + sum / 5);
     }
-#endif
 }
 
 // off = (off + round(amp * e * c)) / 2 on each axis, the sum's low 16 bits halved toward zero.
 inline void Swing_Toward(short* n, double e, double c) {
-#if defined(__SSE2__)
-    // The product is at most 32768 in size, so its rounding fits a lane.
-    const __m128i amp = Load_Four(n + amp_x);
-    const __m128d ee = _mm_set1_pd(e), cc = _mm_set1_pd(c);
-    const __m128d low = _mm_mul_pd(_mm_mul_pd(_mm_cvtepi32_pd(amp), ee), cc);
-    const __m128d high = _mm_mul_pd(_mm_mul_pd(_mm_cvtepi32_pd(_mm_srli_si128(amp, 8)), ee), cc);
-    const __m128i rounded = _mm_unpacklo_epi64(round_half_small_x2(low), round_half_small_x2(high));
-    const __m128i target = Wrap16_Four(_mm_add_epi32(Load_Four(n), rounded));
-    Store_Three(n, _mm_srai_epi32(_mm_add_epi32(target, _mm_srli_epi32(target, 31)), 1));
-#else
     // off + round(amp * e * c) in whole numbers: the product is at most 32768 in size, so its
     // rounding is exact there, and the sum's low 16 bits are what the 16-bit conversion keeps.
     for (unsigned a = 0; a < 3; ++a) {
         const int64_t target = n[off_x + a] + round_half_small(n[amp_x + a] * e * c);
         n[off_x + a] = static_cast<short>(Wrap16(static_cast<int>(target)) / 2);
     }
-#endif
 }
 
 // One free node: take a fifth of the neighbours' displacement, then swing halfway toward the
@@ -175,6 +213,8 @@ inline void Swing(short* n, ptrdiff_t across, ptrdiff_t down) {
         if (quiet) Rest(n);
     }
 }
+
+#endif
 
 // A node's drawn coordinate relative to the view corner, in window pixels.
 inline short Project(short pos, short corner, float scale) {
@@ -474,6 +514,51 @@ void Grid_Update() {
     rows.resize(static_cast<size_t>(std::max(g.ny, 0)));
     for (int j = 1; j < g.ny - 1; ++j) rows[j] = Grid_Hold_Span(j, grid_y);
     const GridHold* const spans = rows.data();
+#if defined(__SSE2__)
+    static std::vector<HoldLanes> row_lanes;
+    row_lanes.resize(rows.size());
+    for (int j = 1; j < g.ny - 1; ++j) {
+        row_lanes[j].low = _mm_setr_epi16(0, Narrow_Bound(spans[j].low), -32768, 0, 0, 0, 0, 0);
+        row_lanes[j].high = _mm_setr_epi16(0, Narrow_Bound(spans[j].high), 32767, 0, 0, 0, 0, 0);
+    }
+    const ptrdiff_t across_step = g.across, down_step = g.down;
+    for (int i = 1; i < g.nx - 1 && g.ny >= 3; ++i) {
+        const GridHold across = Grid_Hold_Span(i, grid_x);
+        const __m128i col_low = _mm_setr_epi16(Narrow_Bound(across.low), 0, 0, 0, 0, 0, 0, 0);
+        const __m128i col_high = _mm_setr_epi16(Narrow_Bound(across.high), 0, 0, 0, 0, 0, 0, 0);
+        const int x = i * spacing;
+        short* n = g.At(i, 1);
+        // The update runs in place down the column: the node above already holds this step's
+        // values, as the register carries them; the node itself and the one below are read once.
+        __m128i above = Load_Four(n - down_step);
+        __m128i self = Load_Four(n);
+        for (int j = 1; j < g.ny - 1; ++j, n += down_step) {
+            const __m128i below = Load_Four(n + down_step);
+            if (n[flags] & GRID_FIXED) {
+                n[off_x] = n[off_y] = n[off_z] = 0;
+                n[phase] = 0;
+                n[flags] = static_cast<short>(n[flags] | GRID_MOVING);
+                n[amp_x] = n[amp_y] = n[amp_z] = 0;
+                above = _mm_setzero_si128();
+            } else {
+                // off += (sum of the four neighbours' off) / 5. The sum is at most 4 * 32768 in
+                // size, exact in single precision, and a quotient that is not whole lies a fifth or
+                // more from one, far beyond the division's rounding: truncated, it is the integer
+                // division's.
+                const __m128i sum = _mm_add_epi32(_mm_add_epi32(Load_Four(n + across_step), below),
+                                                  _mm_add_epi32(Load_Four(n - across_step), above));
+                const __m128i fifth = _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(sum), _mm_set1_ps(5.0f)));
+                const __m128i o = Wrap16_Four(_mm_add_epi32(self, fifth));
+                const bool hold = across.inner && spans[j].inner;
+                above = Swing_Held(n, o, hold, _mm_add_epi16(col_low, row_lanes[j].low),
+                                   _mm_add_epi16(col_high, row_lanes[j].high), spans[j]);
+            }
+            self = below;
+            n[pos_x] = Wrap16(x + n[off_x]);
+            n[pos_y] = Wrap16(j * spacing + n[off_y] - n[off_z] / 3);
+        }
+    }
+#else
     for (int i = 1; i < g.nx - 1; ++i) {
         const GridHold across = Grid_Hold_Span(i, grid_x);
         const int x = i * spacing;
@@ -492,6 +577,7 @@ void Grid_Update() {
             n[pos_y] = Wrap16(j * spacing + n[off_y] - n[off_z] / 3);
         }
     }
+#endif
 }
 
 Vorpane::Video::Base::Color Grid_Wall_Color(Vorpane::Video::Base::Color grid) {
