@@ -234,23 +234,32 @@ struct NodeView {
 };
 
 #if defined(__SSE2__)
-// The vertices of two nodes at once, as Project gives them, into xs[0..1] and ys[0..1]; false,
-// with nothing written, when a product falls outside what 32 bits hold.
-inline bool Project_Two(const short* a, const short* b, __m128i corner, __m128 scale, short* xs, short* ys) {
-    int32_t pa, pb; // pos_x and pos_y lie side by side
-    std::memcpy(&pa, a + pos_x, sizeof pa);
-    std::memcpy(&pb, b + pos_x, sizeof pb);
-    const __m128i four = _mm_unpacklo_epi32(_mm_cvtsi32_si128(pa), _mm_cvtsi32_si128(pb));
-    const __m128i wide = _mm_srai_epi32(_mm_unpacklo_epi16(four, four), 16);
-    const __m128i shifted = _mm_srai_epi32(_mm_slli_epi32(_mm_sub_epi32(wide, corner), 16), 16);
-    const __m128 p = _mm_mul_ps(_mm_cvtepi32_ps(shifted), scale);
-    const __m128 size = _mm_andnot_ps(_mm_set1_ps(-0.0f), p);
-    if (_mm_movemask_ps(_mm_cmplt_ps(size, _mm_set1_ps(2147483648.0f))) != 15) return false;
-    const __m128i whole = _mm_cvttps_epi32(p);
-    xs[0] = Wrap16(_mm_cvtsi128_si32(whole));
-    ys[0] = Wrap16(_mm_cvtsi128_si32(_mm_srli_si128(whole, 4)));
-    xs[1] = Wrap16(_mm_cvtsi128_si32(_mm_srli_si128(whole, 8)));
-    ys[1] = Wrap16(_mm_cvtsi128_si32(_mm_srli_si128(whole, 12)));
+// The vertices of four nodes down a column at once (n, n + down, ...), as Project gives them,
+// into xs[0..3] and ys[0..3]; false, with nothing written, when a product falls outside what 32
+// bits hold. corner holds the view corner's x and y four times over, in 16-bit lanes.
+inline bool Project_Four(const short* n, ptrdiff_t down, __m128i corner, __m128 scale, short* xs, short* ys) {
+    // pos_x and pos_y lie side by side.
+    auto pos = [n, down](int q) {
+        int32_t both;
+        std::memcpy(&both, n + q * down + pos_x, sizeof both);
+        return _mm_cvtsi32_si128(both);
+    };
+    const __m128i ab = _mm_unpacklo_epi32(pos(0), pos(1));
+    const __m128i cd = _mm_unpacklo_epi32(pos(2), pos(3));
+    // x0 y0 x1 y1 x2 y2 x3 y3 less the corner, with the 16-bit wrap Project gives the difference.
+    const __m128i rel = _mm_sub_epi16(_mm_unpacklo_epi64(ab, cd), corner);
+    const __m128 low = _mm_mul_ps(_mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(rel, rel), 16)), scale);
+    const __m128 high = _mm_mul_ps(_mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpackhi_epi16(rel, rel), 16)), scale);
+    const __m128 sign = _mm_set1_ps(-0.0f), limit = _mm_set1_ps(2147483648.0f);
+    const __m128 fits = _mm_and_ps(_mm_cmplt_ps(_mm_andnot_ps(sign, low), limit),
+                                   _mm_cmplt_ps(_mm_andnot_ps(sign, high), limit));
+    if (_mm_movemask_ps(fits) != 15) return false;
+    // The low 16 bits of each whole value, then the xs apart from the ys.
+    __m128i v = _mm_packs_epi32(Wrap16_Four(_mm_cvttps_epi32(low)), Wrap16_Four(_mm_cvttps_epi32(high)));
+    v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 1, 2, 0)), _MM_SHUFFLE(3, 1, 2, 0));
+    v = _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 1, 2, 0));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(xs), v);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(ys), _mm_srli_si128(v, 8));
     return true;
 }
 #endif
@@ -268,7 +277,7 @@ void View_Nodes(const Extent& g, float scale, NodeView& v) {
     const int nx = g.nx, ny = g.ny;
     const short rxmin = camera_rxmin, rymin = camera_rymin;
 #if defined(__SSE2__)
-    const __m128i corner = _mm_setr_epi32(rxmin, rymin, rxmin, rymin);
+    const __m128i corner = _mm_setr_epi16(rxmin, rymin, rxmin, rymin, rxmin, rymin, rxmin, rymin);
     const __m128 scales = _mm_set1_ps(scale);
 #endif
     size_t k = 0;
@@ -276,10 +285,12 @@ void View_Nodes(const Extent& g, float scale, NodeView& v) {
         const short* n = g.At(i, 0);
         int j = 0;
 #if defined(__SSE2__)
-        for (; j + 1 < ny; j += 2, k += 2, n += 2 * down) {
-            if (!Project_Two(n, n + down, corner, scales, xs + k, ys + k)) break;
+        for (; j + 3 < ny; j += 4, k += 4, n += 4 * down) {
+            if (!Project_Four(n, down, corner, scales, xs + k, ys + k)) break;
             kinds[k] = static_cast<uint8_t>(n[flags] & kKindMask);
             kinds[k + 1] = static_cast<uint8_t>(n[down + flags] & kKindMask);
+            kinds[k + 2] = static_cast<uint8_t>(n[2 * down + flags] & kKindMask);
+            kinds[k + 3] = static_cast<uint8_t>(n[3 * down + flags] & kKindMask);
         }
 #endif
         for (; j < ny; ++j, ++k, n += down) {
