@@ -336,8 +336,9 @@ struct LineWriter {
         xs[n] = x2;
         ys[n] = y2;
         ++n;
-        for (int m = from + 2; m <= to; ++m) {
-            const short x = from_x[m * stride], y = from_y[m * stride];
+        const ptrdiff_t end = (to + 1) * stride;
+        for (ptrdiff_t at = (from + 2) * stride; at != end; at += stride) {
+            const short x = from_x[at], y = from_y[at];
             const bool straight =
                 (x1 == x2 && x2 == x && between(y1, y2, y)) || (y1 == y2 && y2 == y && between(x1, x2, x));
             if (straight) {
