@@ -623,9 +623,9 @@ bool Nearly_Sorted_In_Place(std::vector<DrawKey>& keys) {
 }
 
 // Against a string of known length, most names differ in length and are told apart at once.
-bool Is_Player(const objects::base* o) {
-    static const std::string player = "Player";
-    return o->name == player;
+inline bool Is_Player(const objects::base* o) {
+    static constexpr char player[] = "Player";
+    return o->name.size() == sizeof player - 1 && o->name.compare(0, sizeof player - 1, player) == 0;
 }
 
 } // namespace
@@ -636,8 +636,9 @@ bool Object_Compare(objects::base* a, objects::base* b) {
 
 void Object_Sort(std::vector<objects::base*>& list) {
     auto take_keys = [&list] {
-        draw_keys.clear();
-        for (objects::base* o : list) draw_keys.push_back({Draw_Rank(Is_Player(o), o->y), o});
+        draw_keys.resize(list.size());
+        DrawKey* key = draw_keys.data();
+        for (objects::base* o : list) *key++ = {Draw_Rank(Is_Player(o), o->y), o};
     };
     take_keys();
     // From one frame to the next only a few neighbours trade places, so the list sorted last frame
