@@ -110,7 +110,8 @@ inline short Narrow_Bound(int v) { return static_cast<short>(std::clamp(v, -3276
 // leaves it) is o, not yet stored: the displacement is kept in a register from the coupling to the
 // store, and the node's own values are touched only as the step needs them. Returns what it stored
 // in off_x ... off_z, widened as Load_Four gives it.
-inline __m128i Swing_Held(short* n, __m128i o, bool hold, __m128i low, __m128i high, const GridHold& down) {
+[[gnu::always_inline]] inline __m128i Swing_Held(short* n, __m128i o, bool hold, __m128i low, __m128i high,
+                                              const GridHold& down) {
     n[flags] = static_cast<short>(n[flags] | GRID_MOVING);
     const bool still = Zero_Three(o);
     if (still && (n[phase] == 0 || (n[amp_x] == 0 && n[amp_y] == 0 && n[amp_z] == 0))) {
@@ -514,6 +515,48 @@ void SimpleLine(const short* first, ptrdiff_t stride, int len) {
     }
 }
 
+#if defined(__SSE2__)
+// One column of the step, down from row 1. The update runs in place: the node above already
+// holds this step's values, as the register carries them; the node itself and the one below are
+// read once. always_held: every node of the column is held between the border nodes.
+template <bool always_held>
+void Update_Column(const Extent& g, int i, int spacing, const GridHold& across, const GridHold* spans,
+                   const HoldLanes* row_lanes) {
+    const __m128i col_low = _mm_setr_epi16(Narrow_Bound(across.low), 0, 0, 0, 0, 0, 0, 0);
+    const __m128i col_high = _mm_setr_epi16(Narrow_Bound(across.high), 0, 0, 0, 0, 0, 0, 0);
+    const __m128 five = _mm_set1_ps(5.0f);
+    const ptrdiff_t across_step = g.across, down_step = g.down;
+    const int x = i * spacing;
+    short* n = g.At(i, 1);
+    __m128i above = Load_Four(n - down_step);
+    __m128i self = Load_Four(n);
+    for (int j = 1; j < g.ny - 1; ++j, n += down_step) {
+        const __m128i below = Load_Four(n + down_step);
+        if (n[flags] & GRID_FIXED) {
+            n[off_x] = n[off_y] = n[off_z] = 0;
+            n[phase] = 0;
+            n[flags] = static_cast<short>(n[flags] | GRID_MOVING);
+            n[amp_x] = n[amp_y] = n[amp_z] = 0;
+            above = _mm_setzero_si128();
+        } else {
+            // off += (sum of the four neighbours' off) / 5. The sum is at most 4 * 32768 in size,
+            // exact in single precision, and a quotient that is not whole lies a fifth or more
+            // from one, far beyond the division's rounding: truncated, it is the integer division's.
+            const __m128i sum = _mm_add_epi32(_mm_add_epi32(Load_Four(n + across_step), below),
+                                              _mm_add_epi32(Load_Four(n - across_step), above));
+            const __m128i fifth = _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(sum), five));
+            const __m128i o = Wrap16_Four(_mm_add_epi32(self, fifth));
+            const bool hold = always_held || (across.inner && spans[j].inner);
+            above = Swing_Held(n, o, hold, _mm_add_epi16(col_low, row_lanes[j].low),
+                               _mm_add_epi16(col_high, row_lanes[j].high), spans[j]);
+        }
+        self = below;
+        n[pos_x] = Wrap16(x + n[off_x]);
+        n[pos_y] = Wrap16(j * spacing + n[off_y] - n[off_z] / 3);
+    }
+}
+#endif
+
 } // namespace
 
 void Grid_Update() {
@@ -529,46 +572,19 @@ void Grid_Update() {
 #if defined(__SSE2__)
     static std::vector<HoldLanes> row_lanes;
     row_lanes.resize(rows.size());
+    bool rows_inner = true;
     for (int j = 1; j < g.ny - 1; ++j) {
         row_lanes[j].low = _mm_setr_epi16(0, Narrow_Bound(spans[j].low), -32768, 0, 0, 0, 0, 0);
         row_lanes[j].high = _mm_setr_epi16(0, Narrow_Bound(spans[j].high), 32767, 0, 0, 0, 0, 0);
+        rows_inner = rows_inner && spans[j].inner;
     }
-    const ptrdiff_t across_step = g.across, down_step = g.down;
     for (int i = 1; i < g.nx - 1 && g.ny >= 3; ++i) {
         const GridHold across = Grid_Hold_Span(i, grid_x);
-        const __m128i col_low = _mm_setr_epi16(Narrow_Bound(across.low), 0, 0, 0, 0, 0, 0, 0);
-        const __m128i col_high = _mm_setr_epi16(Narrow_Bound(across.high), 0, 0, 0, 0, 0, 0, 0);
-        const int x = i * spacing;
-        short* n = g.At(i, 1);
-        // The update runs in place down the column: the node above already holds this step's
-        // values, as the register carries them; the node itself and the one below are read once.
-        __m128i above = Load_Four(n - down_step);
-        __m128i self = Load_Four(n);
-        for (int j = 1; j < g.ny - 1; ++j, n += down_step) {
-            const __m128i below = Load_Four(n + down_step);
-            if (n[flags] & GRID_FIXED) {
-                n[off_x] = n[off_y] = n[off_z] = 0;
-                n[phase] = 0;
-                n[flags] = static_cast<short>(n[flags] | GRID_MOVING);
-                n[amp_x] = n[amp_y] = n[amp_z] = 0;
-                above = _mm_setzero_si128();
-            } else {
-                // off += (sum of the four neighbours' off) / 5. The sum is at most 4 * 32768 in
-                // size, exact in single precision, and a quotient that is not whole lies a fifth or
-                // more from one, far beyond the division's rounding: truncated, it is the integer
-                // division's.
-                const __m128i sum = _mm_add_epi32(_mm_add_epi32(Load_Four(n + across_step), below),
-                                                  _mm_add_epi32(Load_Four(n - across_step), above));
-                const __m128i fifth = _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(sum), _mm_set1_ps(5.0f)));
-                const __m128i o = Wrap16_Four(_mm_add_epi32(self, fifth));
-                const bool hold = across.inner && spans[j].inner;
-                above = Swing_Held(n, o, hold, _mm_add_epi16(col_low, row_lanes[j].low),
-                                   _mm_add_epi16(col_high, row_lanes[j].high), spans[j]);
-            }
-            self = below;
-            n[pos_x] = Wrap16(x + n[off_x]);
-            n[pos_y] = Wrap16(j * spacing + n[off_y] - n[off_z] / 3);
-        }
+        // Every node of an arena of sensible size is held; the test per node is for the others.
+        if (across.inner && rows_inner)
+            Update_Column<true>(g, i, spacing, across, spans, row_lanes.data());
+        else
+            Update_Column<false>(g, i, spacing, across, spans, row_lanes.data());
     }
 #else
     for (int i = 1; i < g.nx - 1; ++i) {
