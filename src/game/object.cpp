@@ -426,10 +426,12 @@ void base::drawFX() {
               to_short(std::fabs(0.5 * vx * m + 0.1 * vy * m)), to_short(-s * m), true);
 
     // Read once a frame: this runs for every object of every frame.
-    const int level = to_int(Frame_Splash_Level());
+    const double setting = Frame_Splash_Level();
     const bool spark = (categoryBits & (category_player | category_bullet)) != 0;
-    // At the lowest particle setting only the player and bullets leave a trail.
-    if (level == 0 && !spark) return;
+    // At the lowest particle setting (whatever truncates to 0, or no number) only the player and
+    // bullets leave a trail; most objects stop here, before the setting is made a whole number.
+    if (!spark && !(std::fabs(setting) >= 1.0)) return;
+    const int level = to_int(setting);
 
     Vorpane::Video::Base::Color c = color;
     if (spark) {
