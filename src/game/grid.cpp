@@ -174,12 +174,14 @@ void Grid_Move(short x, short y, short dx, short dy, short dz, bool flag) {
         if (ph != 0) ph = 1;
 
         // Large amplitudes are left alone so repeated pushes cannot build up without bound.
+        // Under 128 in size is -127 ... 127: one unsigned comparison.
+        auto small = [](short a) { return static_cast<unsigned>(a + 127) < 255u; };
         short& az = n[amp_z];
-        if (std::abs(az) < 128) az = Wrap16(oz + t);
+        if (small(az)) az = Wrap16(oz + t);
         short& ax = n[amp_x];
-        if (std::abs(ax) < 128) ax = Wrap16(ax + ddx);
+        if (small(ax)) ax = Wrap16(ax + ddx);
         short& ay = n[amp_y];
-        if (std::abs(ay) < 128) ay = Wrap16(ay + ddy);
+        if (small(ay)) ay = Wrap16(ay + ddy);
     };
     push(nw, u - hx, v - hy);
     push(se - down, u + hx, v - hy);

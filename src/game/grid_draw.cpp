@@ -93,52 +93,91 @@ inline __m128i Load_Four(const short* p) {
 // The low 16 bits of each lane as a signed value, as Wrap16 gives them.
 inline __m128i Wrap16_Four(__m128i v) { return _mm_srai_epi32(_mm_slli_epi32(v, 16), 16); }
 
-// The first three lanes, each already a 16-bit value, into p[0..2].
-inline void Store_Three(short* p, __m128i v) {
-    const __m128i packed = _mm_packs_epi32(v, v);
-    const int32_t low = _mm_cvtsi128_si32(packed);
-    std::memcpy(p, &low, sizeof low);
-    p[2] = static_cast<short>(_mm_extract_epi16(packed, 2));
-}
-#endif
+// off_x, off_y and off_z as 16-bit values in a node's layout, one lane each, in lanes 0 ... 2.
+inline __m128i Narrow(__m128i four) { return _mm_packs_epi32(four, four); }
+inline __m128i Widen(__m128i narrow) { return _mm_srai_epi32(_mm_unpacklo_epi16(narrow, narrow), 16); }
+inline bool Zero_Three(__m128i four) { return (_mm_movemask_epi8(_mm_cmpeq_epi32(four, _mm_setzero_si128())) & 0xfff) == 0xfff; }
 
+// The bounds Grid_Hold_Between keeps off_x and off_y in, in lanes 0 and 1 of 16 bits: a bound
+// beyond 16 bits holds nothing a 16-bit value can take, so it is narrowed to the edge of the range.
+struct HoldLanes {
+    __m128i low, high;
+};
+
+inline short Narrow_Bound(int v) { return static_cast<short>(std::clamp(v, -32768, 32767)); }
+
+// Swing, then Grid_Hold_Between when hold, for a free node whose coupled displacement (as Couple
+// leaves it) is o, not yet stored: the displacement is kept in a register from the coupling to the
+// store, and the node's own values are touched only as the step needs them. Returns what it stored
+// in off_x ... off_z, widened as Load_Four gives it.
+[[gnu::always_inline]] inline __m128i Swing_Held(short* n, __m128i o, bool hold, __m128i low, __m128i high,
+                                              const GridHold& down) {
+    n[flags] = static_cast<short>(n[flags] | GRID_MOVING);
+    const bool still = Zero_Three(o);
+    if (still && (n[phase] == 0 || (n[amp_x] == 0 && n[amp_y] == 0 && n[amp_z] == 0))) {
+        // At rest every bound holds the zeros as they are.
+        n[off_x] = n[off_y] = n[off_z] = 0;
+        Rest(n);
+        return _mm_setzero_si128();
+    }
+    __m128i r = Narrow(o);
+    if (n[phase] == 0) {
+        n[amp_x] = Grid_Capture(static_cast<short>(_mm_extract_epi16(r, 0)));
+        n[amp_y] = Grid_Capture(static_cast<short>(_mm_extract_epi16(r, 1)));
+        n[amp_z] = Grid_Capture(static_cast<short>(_mm_extract_epi16(r, 2)));
+    }
+    const int step = std::clamp(n[phase] + 1, 1, kPhaseMax);
+    n[phase] = static_cast<short>(step);
+
+    // off = (off + round(amp * e * c)) / 2 on each axis, the sum's low 16 bits halved toward
+    // zero. The product is at most 32768 in size, so its rounding fits a lane.
+    const double e = Envelope(step), c = Wave(step);
+    const __m128i amp = Load_Four(n + amp_x);
+    const __m128d ee = _mm_set1_pd(e), cc = _mm_set1_pd(c);
+    const __m128d lo = _mm_mul_pd(_mm_mul_pd(_mm_cvtepi32_pd(amp), ee), cc);
+    const __m128d hi = _mm_mul_pd(_mm_mul_pd(_mm_cvtepi32_pd(_mm_srli_si128(amp, 8)), ee), cc);
+    const __m128i rounded = _mm_unpacklo_epi64(round_half_small_x2(lo), round_half_small_x2(hi));
+    const __m128i target = Wrap16_Four(_mm_add_epi32(o, rounded));
+    const __m128i swung = _mm_srai_epi32(_mm_add_epi32(target, _mm_srli_epi32(target, 31)), 1);
+
+    if (Zero_Three(swung)) {
+        // It rests only if the next frame would leave it at zero as well.
+        const double e1 = Envelope(step + 1);
+        const double c1 = Wave(step + 1);
+        bool quiet = true;
+        for (unsigned a = 0; a < 3 && quiet; ++a) quiet = round_half_away(n[amp_x + a] * e1 * c1) * 0.5 == 0.0;
+        if (quiet) Rest(n);
+    }
+    r = Narrow(swung);
+    if (hold) {
+        // off_x and off_y in their spans, then off_z in the bounds that follow from off_y.
+        r = _mm_min_epi16(_mm_max_epi16(r, low), high);
+        const int y = static_cast<short>(_mm_extract_epi16(r, 1));
+        const int z_low = std::max(3 * (y - down.high), -32768), z_high = std::min(3 * (y - down.low), 32767);
+        const int z = std::clamp<int>(static_cast<short>(_mm_extract_epi16(r, 2)), z_low, z_high);
+        r = _mm_insert_epi16(r, z, 2);
+    }
+    // The fourth value stored here is pos_x, which the caller writes next.
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(n), r);
+    return Widen(r);
+}
+#else
 // off += (sum of the four neighbours' off) / 5 on each axis, in place.
 inline void Couple(short* n, ptrdiff_t across, ptrdiff_t down) {
-#if defined(__SSE2__)
-    const __m128i sum = _mm_add_epi32(_mm_add_epi32(Load_Four(n + across), Load_Four(n + down)),
-                                      _mm_add_epi32(Load_Four(n - across), Load_Four(n - down)));
-    // The sum is at most 4 * 32768 in size, exact in single precision, and a quotient that is
-    // not whole lies a fifth or more from one, far beyond the division's rounding: truncated, it
-    // is the integer division's.
-    const __m128i fifth = _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(sum), _mm_set1_ps(5.0f)));
-    Store_Three(n, Wrap16_Four(_mm_add_epi32(Load_Four(n), fifth)));
-#else
     for (unsigned a = off_x; a <= off_z; ++a) {
         const int sum = n[a + across] + n[a + down] + n[a - across] + n[a - down];
         n[a] = Wrap16(n[a] + sum / 5);
     }
-#endif
 }
 
 // off = (off + round(amp * e * c)) / 2 on each axis, the sum's low 16 bits halved toward zero.
 inline void Swing_Toward(short* n, double e, double c) {
-#if defined(__SSE2__)
-    // The product is at most 32768 in size, so its rounding fits a lane.
-    const __m128i amp = Load_Four(n + amp_x);
-    const __m128d ee = _mm_set1_pd(e), cc = _mm_set1_pd(c);
-    const __m128d low = _mm_mul_pd(_mm_mul_pd(_mm_cvtepi32_pd(amp), ee), cc);
-    const __m128d high = _mm_mul_pd(_mm_mul_pd(_mm_cvtepi32_pd(_mm_srli_si128(amp, 8)), ee), cc);
-    const __m128i rounded = _mm_unpacklo_epi64(round_half_small_x2(low), round_half_small_x2(high));
-    const __m128i target = Wrap16_Four(_mm_add_epi32(Load_Four(n), rounded));
-    Store_Three(n, _mm_srai_epi32(_mm_add_epi32(target, _mm_srli_epi32(target, 31)), 1));
-#else
     // off + round(amp * e * c) in whole numbers: the product is at most 32768 in size, so its
     // rounding is exact there, and the sum's low 16 bits are what the 16-bit conversion keeps.
     for (unsigned a = 0; a < 3; ++a) {
         const int64_t target = n[off_x + a] + round_half_small(n[amp_x + a] * e * c);
         n[off_x + a] = static_cast<short>(Wrap16(static_cast<int>(target)) / 2);
     }
-#endif
 }
 
 // One free node: take a fifth of the neighbours' displacement, then swing halfway toward the
@@ -176,6 +215,8 @@ inline void Swing(short* n, ptrdiff_t across, ptrdiff_t down) {
     }
 }
 
+#endif
+
 // A node's drawn coordinate relative to the view corner, in window pixels.
 inline short Project(short pos, short corner, float scale) {
     const float p = static_cast<float>(Wrap16(pos - corner)) * scale;
@@ -194,23 +235,32 @@ struct NodeView {
 };
 
 #if defined(__SSE2__)
-// The vertices of two nodes at once, as Project gives them, into xs[0..1] and ys[0..1]; false,
-// with nothing written, when a product falls outside what 32 bits hold.
-inline bool Project_Two(const short* a, const short* b, __m128i corner, __m128 scale, short* xs, short* ys) {
-    int32_t pa, pb; // pos_x and pos_y lie side by side
-    std::memcpy(&pa, a + pos_x, sizeof pa);
-    std::memcpy(&pb, b + pos_x, sizeof pb);
-    const __m128i four = _mm_unpacklo_epi32(_mm_cvtsi32_si128(pa), _mm_cvtsi32_si128(pb));
-    const __m128i wide = _mm_srai_epi32(_mm_unpacklo_epi16(four, four), 16);
-    const __m128i shifted = _mm_srai_epi32(_mm_slli_epi32(_mm_sub_epi32(wide, corner), 16), 16);
-    const __m128 p = _mm_mul_ps(_mm_cvtepi32_ps(shifted), scale);
-    const __m128 size = _mm_andnot_ps(_mm_set1_ps(-0.0f), p);
-    if (_mm_movemask_ps(_mm_cmplt_ps(size, _mm_set1_ps(2147483648.0f))) != 15) return false;
-    const __m128i whole = _mm_cvttps_epi32(p);
-    xs[0] = Wrap16(_mm_cvtsi128_si32(whole));
-    ys[0] = Wrap16(_mm_cvtsi128_si32(_mm_srli_si128(whole, 4)));
-    xs[1] = Wrap16(_mm_cvtsi128_si32(_mm_srli_si128(whole, 8)));
-    ys[1] = Wrap16(_mm_cvtsi128_si32(_mm_srli_si128(whole, 12)));
+// The vertices of four nodes down a column at once (n, n + down, ...), as Project gives them,
+// into xs[0..3] and ys[0..3]; false, with nothing written, when a product falls outside what 32
+// bits hold. corner holds the view corner's x and y four times over, in 16-bit lanes.
+inline bool Project_Four(const short* n, ptrdiff_t down, __m128i corner, __m128 scale, short* xs, short* ys) {
+    // pos_x and pos_y lie side by side.
+    auto pos = [n, down](int q) {
+        int32_t both;
+        std::memcpy(&both, n + q * down + pos_x, sizeof both);
+        return _mm_cvtsi32_si128(both);
+    };
+    const __m128i ab = _mm_unpacklo_epi32(pos(0), pos(1));
+    const __m128i cd = _mm_unpacklo_epi32(pos(2), pos(3));
+    // x0 y0 x1 y1 x2 y2 x3 y3 less the corner, with the 16-bit wrap Project gives the difference.
+    const __m128i rel = _mm_sub_epi16(_mm_unpacklo_epi64(ab, cd), corner);
+    const __m128 low = _mm_mul_ps(_mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(rel, rel), 16)), scale);
+    const __m128 high = _mm_mul_ps(_mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpackhi_epi16(rel, rel), 16)), scale);
+    const __m128 sign = _mm_set1_ps(-0.0f), limit = _mm_set1_ps(2147483648.0f);
+    const __m128 fits = _mm_and_ps(_mm_cmplt_ps(_mm_andnot_ps(sign, low), limit),
+                                   _mm_cmplt_ps(_mm_andnot_ps(sign, high), limit));
+    if (_mm_movemask_ps(fits) != 15) return false;
+    // The low 16 bits of each whole value, then the xs apart from the ys.
+    __m128i v = _mm_packs_epi32(Wrap16_Four(_mm_cvttps_epi32(low)), Wrap16_Four(_mm_cvttps_epi32(high)));
+    v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 1, 2, 0)), _MM_SHUFFLE(3, 1, 2, 0));
+    v = _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 1, 2, 0));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(xs), v);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(ys), _mm_srli_si128(v, 8));
     return true;
 }
 #endif
@@ -228,7 +278,7 @@ void View_Nodes(const Extent& g, float scale, NodeView& v) {
     const int nx = g.nx, ny = g.ny;
     const short rxmin = camera_rxmin, rymin = camera_rymin;
 #if defined(__SSE2__)
-    const __m128i corner = _mm_setr_epi32(rxmin, rymin, rxmin, rymin);
+    const __m128i corner = _mm_setr_epi16(rxmin, rymin, rxmin, rymin, rxmin, rymin, rxmin, rymin);
     const __m128 scales = _mm_set1_ps(scale);
 #endif
     size_t k = 0;
@@ -236,10 +286,12 @@ void View_Nodes(const Extent& g, float scale, NodeView& v) {
         const short* n = g.At(i, 0);
         int j = 0;
 #if defined(__SSE2__)
-        for (; j + 1 < ny; j += 2, k += 2, n += 2 * down) {
-            if (!Project_Two(n, n + down, corner, scales, xs + k, ys + k)) break;
+        for (; j + 3 < ny; j += 4, k += 4, n += 4 * down) {
+            if (!Project_Four(n, down, corner, scales, xs + k, ys + k)) break;
             kinds[k] = static_cast<uint8_t>(n[flags] & kKindMask);
             kinds[k + 1] = static_cast<uint8_t>(n[down + flags] & kKindMask);
+            kinds[k + 2] = static_cast<uint8_t>(n[2 * down + flags] & kKindMask);
+            kinds[k + 3] = static_cast<uint8_t>(n[3 * down + flags] & kKindMask);
         }
 #endif
         for (; j < ny; ++j, ++k, n += down) {
@@ -285,8 +337,9 @@ struct LineWriter {
         xs[n] = x2;
         ys[n] = y2;
         ++n;
-        for (int m = from + 2; m <= to; ++m) {
-            const short x = from_x[m * stride], y = from_y[m * stride];
+        const ptrdiff_t end = (to + 1) * stride;
+        for (ptrdiff_t at = (from + 2) * stride; at != end; at += stride) {
+            const short x = from_x[at], y = from_y[at];
             const bool straight =
                 (x1 == x2 && x2 == x && between(y1, y2, y)) || (y1 == y2 && y2 == y && between(x1, x2, x));
             if (straight) {
@@ -324,35 +377,65 @@ void AddBatch(GridLines& out, GridLines::Kind kind, uint16_t width, size_t first
 // node more at each end (runs are apart by a node at least), and two points per wall run.
 size_t MostPoints(int len) { return 3 * static_cast<size_t>(len) + 2; }
 
-// One column or row of the animated drawing: node k of the line is at first + k * stride in the
-// node view, for k = 0 ... len - 1; the walk starts at 1.
-void AnimatedLine(GridLines& out, LineWriter& w, const NodeView& v, size_t first, ptrdiff_t stride, int len) {
-    const short* xs = v.xs.data() + first;
-    const short* ys = v.ys.data() + first;
-    const uint8_t* kinds = v.kinds.data() + first;
-    auto add = [&](int k) { w.Add(xs[k * stride], ys[k * stride]); };
-    // One pass over the runs of equal kind. Thin strips over the free runs, reaching one node
-    // into the wall or border on each side; the wall runs of two nodes or more are noted on the
-    // way and drawn thick after all the strips.
-    static std::vector<int> walls; // first and last node of each
-    walls.clear();
+// Where the animated drawing's lines run: thin strips over the free runs, reaching one node into
+// the wall or border on each side, and after each column's or row's strips the ends of its wall
+// runs of two nodes or more, drawn thick. The runs follow from the nodes' kinds alone, which change
+// only when walls are built: they are found once for a layout and walked again every frame.
+struct LinePlan {
+    struct Run {
+        uint32_t first; // view index of the line's node 0
+        uint32_t stride;
+        int from, to;   // a strip over nodes from ... to, or (walls) wall_ends[from ... to - 1]
+        bool strip;
+    };
+    std::vector<uint8_t> kinds; // the kinds the runs were found for, in the view's order
+    std::vector<Run> runs;
+    std::vector<uint32_t> wall_ends; // view indices
+};
+
+// The runs of one column or row: node k of the line is at first + k * stride in the node view,
+// for k = 0 ... len - 1; the walk starts at 1.
+void PlanLine(LinePlan& plan, const uint8_t* all_kinds, size_t first, size_t stride, int len) {
+    const uint8_t* kinds = all_kinds + first;
+    const uint32_t line = static_cast<uint32_t>(first), step = static_cast<uint32_t>(stride);
+    const int walls_from = static_cast<int>(plan.wall_ends.size());
     for (int k = 1; k < len;) {
         const uint8_t kind = kinds[k * stride];
         int b = k;
         while (b + 1 < len && kinds[(b + 1) * stride] == kind) ++b;
         if (kind == 0) {
-            const size_t start = w.count;
-            w.AddStrip(xs, ys, stride, k - 1, std::min(b + 1, len - 1));
-            AddBatch(out, GridLines::Strip, kThinWidth, start, w.count);
+            plan.runs.push_back({line, step, k - 1, std::min(b + 1, len - 1), true});
         } else if (kind == GRID_FIXED && b > k) {
-            walls.push_back(k);
-            walls.push_back(b);
+            plan.wall_ends.push_back(static_cast<uint32_t>(first + k * stride));
+            plan.wall_ends.push_back(static_cast<uint32_t>(first + b * stride));
         }
         k = b + 1;
     }
-    const size_t start = w.count;
-    for (int k : walls) add(k);
-    AddBatch(out, GridLines::Segments, kWallWidth, start, w.count);
+    plan.runs.push_back({line, step, walls_from, static_cast<int>(plan.wall_ends.size()), false});
+}
+
+void Plan_Lines(LinePlan& plan, const NodeView& v, int nx, int ny) {
+    plan.kinds = v.kinds;
+    plan.runs.clear();
+    plan.wall_ends.clear();
+    const size_t rows = static_cast<size_t>(ny);
+    for (int c = 1; c < nx; ++c) PlanLine(plan, v.kinds.data(), c * rows, 1, ny);
+    for (int r = 1; r < ny; ++r) PlanLine(plan, v.kinds.data(), static_cast<size_t>(r), rows, nx);
+}
+
+void Draw_Plan(GridLines& out, LineWriter& w, const NodeView& v, const LinePlan& plan) {
+    const short* const xs = v.xs.data();
+    const short* const ys = v.ys.data();
+    for (const LinePlan::Run& run : plan.runs) {
+        const size_t start = w.count;
+        if (run.strip) {
+            w.AddStrip(xs + run.first, ys + run.first, run.stride, run.from, run.to);
+            AddBatch(out, GridLines::Strip, kThinWidth, start, w.count);
+        } else {
+            for (int e = run.from; e < run.to; ++e) w.Add(xs[plan.wall_ends[e]], ys[plan.wall_ends[e]]);
+            AddBatch(out, GridLines::Segments, kWallWidth, start, w.count);
+        }
+    }
 }
 
 void Submit(const GridLines& lines) {
@@ -432,6 +515,48 @@ void SimpleLine(const short* first, ptrdiff_t stride, int len) {
     }
 }
 
+#if defined(__SSE2__)
+// One column of the step, down from row 1. The update runs in place: the node above already
+// holds this step's values, as the register carries them; the node itself and the one below are
+// read once. always_held: every node of the column is held between the border nodes.
+template <bool always_held>
+void Update_Column(const Extent& g, int i, int spacing, const GridHold& across, const GridHold* spans,
+                   const HoldLanes* row_lanes) {
+    const __m128i col_low = _mm_setr_epi16(Narrow_Bound(across.low), 0, 0, 0, 0, 0, 0, 0);
+    const __m128i col_high = _mm_setr_epi16(Narrow_Bound(across.high), 0, 0, 0, 0, 0, 0, 0);
+    const __m128 five = _mm_set1_ps(5.0f);
+    const ptrdiff_t across_step = g.across, down_step = g.down;
+    const int x = i * spacing;
+    short* n = g.At(i, 1);
+    __m128i above = Load_Four(n - down_step);
+    __m128i self = Load_Four(n);
+    for (int j = 1; j < g.ny - 1; ++j, n += down_step) {
+        const __m128i below = Load_Four(n + down_step);
+        if (n[flags] & GRID_FIXED) {
+            n[off_x] = n[off_y] = n[off_z] = 0;
+            n[phase] = 0;
+            n[flags] = static_cast<short>(n[flags] | GRID_MOVING);
+            n[amp_x] = n[amp_y] = n[amp_z] = 0;
+            above = _mm_setzero_si128();
+        } else {
+            // off += (sum of the four neighbours' off) / 5. The sum is at most 4 * 32768 in size,
+            // exact in single precision, and a quotient that is not whole lies a fifth or more
+            // from one, far beyond the division's rounding: truncated, it is the integer division's.
+            const __m128i sum = _mm_add_epi32(_mm_add_epi32(Load_Four(n + across_step), below),
+                                              _mm_add_epi32(Load_Four(n - across_step), above));
+            const __m128i fifth = _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(sum), five));
+            const __m128i o = Wrap16_Four(_mm_add_epi32(self, fifth));
+            const bool hold = always_held || (across.inner && spans[j].inner);
+            above = Swing_Held(n, o, hold, _mm_add_epi16(col_low, row_lanes[j].low),
+                               _mm_add_epi16(col_high, row_lanes[j].high), spans[j]);
+        }
+        self = below;
+        n[pos_x] = Wrap16(x + n[off_x]);
+        n[pos_y] = Wrap16(j * spacing + n[off_y] - n[off_z] / 3);
+    }
+}
+#endif
+
 } // namespace
 
 void Grid_Update() {
@@ -444,6 +569,24 @@ void Grid_Update() {
     rows.resize(static_cast<size_t>(std::max(g.ny, 0)));
     for (int j = 1; j < g.ny - 1; ++j) rows[j] = Grid_Hold_Span(j, grid_y);
     const GridHold* const spans = rows.data();
+#if defined(__SSE2__)
+    static std::vector<HoldLanes> row_lanes;
+    row_lanes.resize(rows.size());
+    bool rows_inner = true;
+    for (int j = 1; j < g.ny - 1; ++j) {
+        row_lanes[j].low = _mm_setr_epi16(0, Narrow_Bound(spans[j].low), -32768, 0, 0, 0, 0, 0);
+        row_lanes[j].high = _mm_setr_epi16(0, Narrow_Bound(spans[j].high), 32767, 0, 0, 0, 0, 0);
+        rows_inner = rows_inner && spans[j].inner;
+    }
+    for (int i = 1; i < g.nx - 1 && g.ny >= 3; ++i) {
+        const GridHold across = Grid_Hold_Span(i, grid_x);
+        // Every node of an arena of sensible size is held; the test per node is for the others.
+        if (across.inner && rows_inner)
+            Update_Column<true>(g, i, spacing, across, spans, row_lanes.data());
+        else
+            Update_Column<false>(g, i, spacing, across, spans, row_lanes.data());
+    }
+#else
     for (int i = 1; i < g.nx - 1; ++i) {
         const GridHold across = Grid_Hold_Span(i, grid_x);
         const int x = i * spacing;
@@ -462,6 +605,7 @@ void Grid_Update() {
             n[pos_y] = Wrap16(j * spacing + n[off_y] - n[off_z] / 3);
         }
     }
+#endif
 }
 
 Vorpane::Video::Base::Color Grid_Wall_Color(Vorpane::Video::Base::Color grid) {
@@ -499,9 +643,14 @@ void Grid_Build_Lines(GridLines& out, float scale) {
         room_y.resize(most);
     }
     LineWriter w{room_x.data(), room_y.data(), 0};
-    const size_t ny = static_cast<size_t>(g.ny);
-    for (int c = 1; c < g.nx; ++c) AnimatedLine(out, w, view, c * ny, 1, g.ny);
-    for (int r = 1; r < g.ny; ++r) AnimatedLine(out, w, view, static_cast<size_t>(r), g.ny, g.nx);
+    // The kinds say the extent as well: a view of another shape has another count.
+    static LinePlan plan;
+    static int plan_ny = -1;
+    if (plan_ny != g.ny || plan.kinds != view.kinds) {
+        Plan_Lines(plan, view, g.nx, g.ny);
+        plan_ny = g.ny;
+    }
+    Draw_Plan(out, w, view, plan);
     out.xs.assign(room_x.begin(), room_x.begin() + static_cast<ptrdiff_t>(w.count));
     out.ys.assign(room_y.begin(), room_y.begin() + static_cast<ptrdiff_t>(w.count));
 }

@@ -426,10 +426,12 @@ void base::drawFX() {
               to_short(std::fabs(0.5 * vx * m + 0.1 * vy * m)), to_short(-s * m), true);
 
     // Read once a frame: this runs for every object of every frame.
-    const int level = to_int(Frame_Splash_Level());
+    const double setting = Frame_Splash_Level();
     const bool spark = (categoryBits & (category_player | category_bullet)) != 0;
-    // At the lowest particle setting only the player and bullets leave a trail.
-    if (level == 0 && !spark) return;
+    // At the lowest particle setting (whatever truncates to 0, or no number) only the player and
+    // bullets leave a trail; most objects stop here, before the setting is made a whole number.
+    if (!spark && !(std::fabs(setting) >= 1.0)) return;
+    const int level = to_int(setting);
 
     Vorpane::Video::Base::Color c = color;
     if (spark) {
@@ -600,10 +602,32 @@ bool Draw_Less(bool a_player, double a_y, bool b_player, double b_y) {
 
 std::vector<DrawKey> draw_keys; // reused from frame to frame
 
+// Sorts keys by rank with an insertion sort, if that takes no more moves than a few per key and
+// leaves no two ranks equal; otherwise returns false, the keys in some order of their own.
+bool Nearly_Sorted_In_Place(std::vector<DrawKey>& keys) {
+    const size_t n = keys.size();
+    size_t budget = 2 * n + 16;
+    DrawKey* const k = keys.data();
+    for (size_t i = 1; i < n; ++i) {
+        if (k[i - 1].rank < k[i].rank) continue;
+        if (k[i - 1].rank == k[i].rank) return false;
+        const DrawKey moving = k[i];
+        size_t at = i;
+        do {
+            if (budget-- == 0) return false;
+            k[at] = k[at - 1];
+            --at;
+        } while (at > 0 && moving.rank < k[at - 1].rank);
+        if (at > 0 && k[at - 1].rank == moving.rank) return false;
+        k[at] = moving;
+    }
+    return true;
+}
+
 // Against a string of known length, most names differ in length and are told apart at once.
-bool Is_Player(const objects::base* o) {
-    static const std::string player = "Player";
-    return o->name == player;
+inline bool Is_Player(const objects::base* o) {
+    static constexpr char player[] = "Player";
+    return o->name.size() == sizeof player - 1 && o->name.compare(0, sizeof player - 1, player) == 0;
 }
 
 } // namespace
@@ -613,10 +637,21 @@ bool Object_Compare(objects::base* a, objects::base* b) {
 }
 
 void Object_Sort(std::vector<objects::base*>& list) {
-    draw_keys.clear();
-    for (objects::base* o : list) draw_keys.push_back({Draw_Rank(Is_Player(o), o->y), o});
-    // The same comparisons on the same sequence: the same order as sorting the list itself.
-    std::sort(draw_keys.begin(), draw_keys.end(), [](const DrawKey& a, const DrawKey& b) { return a.rank < b.rank; });
+    auto take_keys = [&list] {
+        draw_keys.resize(list.size());
+        DrawKey* key = draw_keys.data();
+        for (objects::base* o : list) *key++ = {Draw_Rank(Is_Player(o), o->y), o};
+    };
+    take_keys();
+    // From one frame to the next only a few neighbours trade places, so the list sorted last frame
+    // needs only a few moves of an insertion sort. When no two ranks are equal there is just one
+    // sorted order, std::sort's too; equal ranks, or a list far from sorted (a wave just spawned),
+    // go to std::sort, which alone says where its equal elements end up.
+    if (!Nearly_Sorted_In_Place(draw_keys)) {
+        take_keys();
+        // The same comparisons on the same sequence: the same order as sorting the list itself.
+        std::sort(draw_keys.begin(), draw_keys.end(), [](const DrawKey& a, const DrawKey& b) { return a.rank < b.rank; });
+    }
     for (size_t i = 0; i < list.size(); ++i) list[i] = draw_keys[i].object;
 }
 

@@ -405,25 +405,42 @@ TEST_F(RegistryTest, DrawOrderIsAStrictWeakOrderingEvenWithNaN) {
 // The frame's sort reads each name once; it must leave exactly the order the comparator gives.
 TEST_F(RegistryTest, FrameSortGivesTheComparatorsOrder) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
+    // A list left sorted by the last frame, then stirred by its objects' moves (a neighbour passed
+    // here and there, the odd object gone far), is the frame's usual input: stirred is the share
+    // of objects moved, in per mille.
     struct Case {
         int count, player_every, nan_every, distinct_y;
         bool odd_values;
-    } cases[] = {{0, 1, 1, 1, false},     {1, 1, 1, 1, false},          {40, 9, 0, 5, false},
-                 {600, 23, 7, 50, false}, {2000, 50, 0, 100000, false}, {700, 31, 11, 3, true}};
+        int stirred;
+    } cases[] = {{0, 1, 1, 1, false, 0},         {1, 1, 1, 1, false, 0},           {40, 9, 0, 5, false, 0},
+                 {600, 23, 7, 50, false, 0},     {2000, 50, 0, 100000, false, 0},  {700, 31, 11, 3, true, 0},
+                 {1000, 100000, 0, 0, false, 30}, {1000, 100000, 0, 0, false, 300},
+                 {1000, 100000, 0, 0, false, 1},  {800, 100000, 0, 400, false, 30},
+                 {800, 200, 0, 0, false, 30},     {800, 100000, 13, 0, true, 30}};
     const double inf = std::numeric_limits<double>::infinity();
     const double odd[] = {-0.0, 0.0, inf, -inf, -1e300};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.count);
+        SCOPED_TRACE(std::to_string(c.count) + " stirred " + std::to_string(c.stirred));
         game_srand(static_cast<unsigned>(c.count));
         std::vector<objects::base*> list;
         for (int i = 0; i < c.count; ++i) {
             const int r = game_rand();
-            double y = c.nan_every && r % c.nan_every == 0 ? nan : (r * 7) % c.distinct_y;
+            // No distinct count: every y apart from every other.
+            const double spread = c.distinct_y ? (r * 7) % c.distinct_y : r + i * 1e-6;
+            double y = c.nan_every && r % c.nan_every == 0 ? nan : spread;
             // Both zeros and both infinities, which the order must see as a plain < does.
             if (c.odd_values && r % 5 == 1) y = odd[(r / 5) % 5];
             auto* t = new Tagged("o", y);
             if (r % c.player_every == 0) t->name = "Player";
             list.push_back(t);
+        }
+        if (c.stirred) {
+            std::sort(list.begin(), list.end(), Object_Compare);
+            for (int i = 0; i + 1 < c.count; ++i) {
+                if (game_rand() % 1000 >= c.stirred) continue;
+                const int far = game_rand() % 10 == 0 ? game_rand() % c.count : std::min(i + 1 + game_rand() % 3, c.count - 1);
+                std::swap(list[i], list[far]);
+            }
         }
         std::vector<objects::base*> want = list;
         std::sort(want.begin(), want.end(), Object_Compare);
