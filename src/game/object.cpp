@@ -19,6 +19,8 @@
 
 namespace {
 
+unsigned list_changes = 0; // adds, deletes and sorts of `obj`, for Object_First_Player
+
 const char* const object_source = "../src/game/object";
 
 // The line each function names in its reports: fixed, so a report reads the same in every build.
@@ -489,6 +491,7 @@ objects::base* Object_Add(std::string id, float x, float y) {
     if (!o) return nullptr;
     if (ruleset) ruleset->onObjectCreate(o);
     obj.push_back(o);
+    ++list_changes;
     return o;
 }
 
@@ -498,6 +501,7 @@ int Object_Add(objects::base* o) {
         return -1;
     }
     obj.push_back(o);
+    ++list_changes;
     return static_cast<int>(obj.size()) - 1;
 }
 
@@ -507,6 +511,7 @@ int Object_Add(objects::base* o) {
 static void delete_entry(size_t i) {
     objects::base* o = obj[i];
     obj.erase(obj.begin() + static_cast<std::ptrdiff_t>(i));
+    ++list_changes;
     if (!o) return;
     clear_player_slots(o);
     delete o;
@@ -527,6 +532,7 @@ int Object_Delete() {
         objects::base* o = obj[i];
         if (o && o->dead) {
             obj[i] = nullptr;
+            ++list_changes;
             clear_player_slots(o);
             delete o;
             ++count;
@@ -602,6 +608,16 @@ bool Draw_Less(bool a_player, double a_y, bool b_player, double b_y) {
 
 std::vector<DrawKey> draw_keys; // reused from frame to frame
 
+// The last answer of Object_First_Player and the list it was read from.
+struct FirstPlayer {
+    const objects::base* const* data = nullptr;
+    size_t size = 0;
+    unsigned changes = 0;
+    size_t at = 0;
+    objects::base* found = nullptr;
+};
+FirstPlayer first_player;
+
 // Sorts keys by rank with an insertion sort, if that takes no more moves than a few per key and
 // leaves no two ranks equal; otherwise returns false, the keys in some order of their own.
 bool Nearly_Sorted_In_Place(std::vector<DrawKey>& keys) {
@@ -637,6 +653,7 @@ bool Object_Compare(objects::base* a, objects::base* b) {
 }
 
 void Object_Sort(std::vector<objects::base*>& list) {
+    ++list_changes;
     auto take_keys = [&list] {
         draw_keys.resize(list.size());
         DrawKey* key = draw_keys.data();
@@ -653,6 +670,24 @@ void Object_Sort(std::vector<objects::base*>& list) {
         std::sort(draw_keys.begin(), draw_keys.end(), [](const DrawKey& a, const DrawKey& b) { return a.rank < b.rank; });
     }
     for (size_t i = 0; i < list.size(); ++i) list[i] = draw_keys[i].object;
+}
+
+objects::base* Object_First_Player() {
+    // Every chaser asks every frame, and the draw order puts the player last: walking the list
+    // each time costs a crowd the square of its size. The answer stands while nothing was added,
+    // deleted or sorted, and the object found still holds its place and its category.
+    FirstPlayer& m = first_player;
+    if (m.data == obj.data() && m.size == obj.size() && m.changes == list_changes &&
+        (m.found ? obj[m.at] == m.found && (m.found->categoryBits & category_player) : true))
+        return m.found;
+    m = FirstPlayer{obj.data(), obj.size(), list_changes, 0, nullptr};
+    for (size_t i = 0; i < obj.size(); ++i)
+        if (obj[i] && (obj[i]->categoryBits & category_player)) {
+            m.at = i;
+            m.found = obj[i];
+            break;
+        }
+    return m.found;
 }
 
 void Object_Init() {

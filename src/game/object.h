@@ -180,6 +180,8 @@ VEXA_API void Object_Clamp(objects::base* o);
 VEXA_API bool Object_Compare(objects::base* a, objects::base* b);
 /// Puts list into draw order, exactly as std::sort with Object_Compare does, reading each name once.
 VEXA_API void Object_Sort(std::vector<objects::base*>& list);
+/// The first object of `obj` with the player's category bit, or null: what a chaser aims at.
+VEXA_API objects::base* Object_First_Player();
 /// Installs the contact listener in the new world.
 VEXA_API void Object_Init();
 /// The next Object_Preload starts over.

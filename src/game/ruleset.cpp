@@ -150,11 +150,7 @@ void base::onPlayerCollision(short category, objects::base* other) {
 
 void base::onButton(short, objects::base*, objects::button*) {}
 
-objects::base* base::getTarget() {
-    for (objects::base* o : obj)
-        if (o && (o->categoryBits & category_player)) return o;
-    return nullptr;
-}
+objects::base* base::getTarget() { return Object_First_Player(); }
 
 objects::base* base::spawn(std::string id, int x, int y) {
     objects::base* o = Object_Add(id, static_cast<float>(x), static_cast<float>(y));

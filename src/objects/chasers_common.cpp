@@ -3,11 +3,7 @@
 
 namespace objects {
 
-base* First_Player() {
-    for (base* o : obj)
-        if (o && (o->categoryBits & category_player)) return o;
-    return nullptr;
-}
+base* First_Player() { return Object_First_Player(); }
 
 base* Mode_Target() { return ruleset ? ruleset->getTarget() : nullptr; }
 

@@ -450,6 +450,68 @@ TEST_F(RegistryTest, FrameSortGivesTheComparatorsOrder) {
     }
 }
 
+// The chasers' target is remembered between asks; after any change to the list it must still be
+// what a walk for the first object with the player's bit finds.
+TEST_F(RegistryTest, TheFirstPlayerIsWhatAWalkFindsAfterEveryChange) {
+    auto walk = [] {
+        for (objects::base* o : obj)
+            if (o && (o->categoryBits & category_player)) return o;
+        return static_cast<objects::base*>(nullptr);
+    };
+    // named: a player's name as well as its bit, so the draw order puts it last.
+    auto add = [](const char* tag, bool player, double y = 0, bool named = true) {
+        auto* t = new Tagged(tag, y);
+        if (player) {
+            if (named) t->name = "Player";
+            t->categoryBits = category_player;
+        }
+        Object_Add(t);
+        return t;
+    };
+    auto tagged = [](const char* tag) -> objects::base* {
+        for (objects::base* o : obj)
+            if (o && static_cast<Tagged*>(o)->tag == tag) return o;
+        return nullptr;
+    };
+    auto empty_in_place = [&](const char* tag) {
+        objects::base* o = tagged(tag);
+        *std::find(obj.begin(), obj.end(), o) = nullptr;
+        delete o;
+    };
+    auto close_up = [] { obj.erase(std::remove(obj.begin(), obj.end(), nullptr), obj.end()); };
+    // Room enough that the list's storage stays where it is: a change must show without it.
+    obj.reserve(64);
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+    };
+    const Step steps[] = {
+        {"an empty list", [] {}},
+        {"enemies only", [&] { add("e1", false), add("e2", false), add("e3", false); }},
+        {"an enemy closed out of the list, then a player added: the size kept",
+         [&] { empty_in_place("e2"), close_up(), add("a", true, 500); }},
+        {"an enemy deleted before the player, then a second player", [&] { Object_Delete(tagged("e1")), add("b", true, 100); }},
+        {"sorted: the higher player first", [] { Object_Sort(obj); }},
+        {"the first player's entry emptied in place", [&] { empty_in_place("b"); }},
+        {"the empty entry closed up", close_up},
+        {"a player no more", [&] { tagged("a")->categoryBits = category_enemy; }},
+        {"a player again, then dead and purged", [&] { tagged("a")->categoryBits = category_player, add("c", true); }},
+        {"purged", [&] { tagged("a")->dead = true, Object_Delete(); }},
+        {"the last player deleted, an enemy added: the size kept", [&] { Object_Delete(tagged("c")), add("e4", false); }},
+        // Players by their bit alone are sorted among the rest by height: one can pass another
+        // while the first keeps its place.
+        {"an enemy low down, then two unnamed players",
+         [&] { add("low", false, 60), add("p1", true, 50, false), add("p2", true, 10, false); }},
+        {"sorted: the second player passes the first, which keeps its place", [] { Object_Sort(obj); }},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        EXPECT_EQ(Object_First_Player(), walk()) << step.what;
+        // Asked twice in a row, the remembered answer.
+        EXPECT_EQ(Object_First_Player(), walk()) << step.what;
+    }
+}
+
 // ---- preloading ----
 
 std::vector<std::pair<char, int>> preload_calls;
