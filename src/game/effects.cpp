@@ -480,6 +480,16 @@ void Clip_Quad() {
     glEnd();
 }
 
+// The plain pass across draws into a target of its own, made when first needed: while the split
+// pass serves, the game never needs it, and a driver's fresh texture costs memory untouched.
+GLuint Across_Target() {
+    if (hblur_texture == 0) {
+        hblur_texture = Make_Target(target_w, target_h);
+        hblur_filter = GL_LINEAR;
+    }
+    return hblur_texture;
+}
+
 // The second pass reads the first one's target as whole texels through nearest filtering, and
 // between texels through linear filtering when the window no longer fits the targets.
 void Filter_Across_Target(GLint mode) {
@@ -566,25 +576,17 @@ void Effects_Init() {
     names_context = GL_Context();
     hblur_filter = GL_LINEAR;
     scene_texture = Make_Target(target_w, target_h);
-    hblur_texture = Make_Target(target_w, target_h);
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(old_texture));
 
     // The frame's target starts black, so nothing left in fresh video memory can ever show; the
-    // blurred targets are drawn whole before anything reads them, and stay untouched (and cost no
-    // memory) while the split pass serves.
+    // blurred targets are drawn whole before anything reads them.
     fx::glGenFramebuffers(1, &glow_fbo);
     fx::glBindFramebuffer(GL_FRAMEBUFFER, glow_fbo);
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
     glClearColor(0, 0, 0, 1);
-    bool complete = true;
-    for (GLuint texture : {hblur_texture, scene_texture}) {
-        Target(texture);
-        if (fx::glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-            complete = false;
-            break;
-        }
-        if (texture == scene_texture) glClear(GL_COLOR_BUFFER_BIT);
-    }
+    Target(scene_texture);
+    const bool complete = fx::glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (complete) glClear(GL_COLOR_BUFFER_BIT);
     fx::glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glClearColor(old_clear[0], old_clear[1], old_clear[2], old_clear[3]);
 
@@ -692,7 +694,7 @@ void Effects_End() {
         Clip_Quad();
         glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
     } else {
-        Target(hblur_texture);
+        Target(Across_Target());
         fx::glUseProgram(shader_program_hblur);
         glBindTexture(GL_TEXTURE_2D, scene_texture);
         Clip_Quad();

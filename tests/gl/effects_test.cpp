@@ -414,6 +414,33 @@ TEST_F(GlowTest, SurvivesAVideoRestartInTheMiddleOfAFrame) {
     EXPECT_EQ(f.At(200, 180), 0);
 }
 
+// A viewport no longer the size of the targets (a window resized under the game): the frame is
+// stretched over it through filtered reads, halo and all, and the state stays clean.
+TEST_F(GlowTest, AViewportNoLongerTheTargetsSizeStillGlows) {
+    Open(768, 768, 1);
+    Effects_Init();
+    ASSERT_TRUE(Effects_Ready());
+    testkit::ReportCapture reports;
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    glViewport(0, 0, 384, 384);
+    Frame f = Draw([&] { core->DrawLine(0, 384, 767, 384, 0xFFFFFFFFu, 2); });
+    glViewport(0, 0, 768, 768);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_TRUE(reports.lines.empty());
+    // The window's lower half holds the frame at half size: the line at its middle row, with a
+    // halo of a few pixels on either side.
+    int line = 0, above = 0, below = 0;
+    for (int d = 1; d <= 6; ++d) {
+        above += f.At(192, 576 - d) > 10;
+        below += f.At(192, 576 + d) > 10;
+    }
+    for (int y = 570; y <= 582; ++y) line = std::max(line, f.At(192, y));
+    EXPECT_GT(line, 200);
+    EXPECT_GE(above, 2);
+    EXPECT_GE(below, 2);
+}
+
 bool SavePng(const Frame& f, const std::string& path) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(f.rgb.data()), f.w, f.h, 24,
                                                         f.w * 3, SDL_PIXELFORMAT_RGB24);
