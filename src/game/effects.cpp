@@ -1,8 +1,11 @@
 // The glow pass: the frame is drawn into a texture and blurred across into a second one; one more
-// pass blurs that down and puts the sharp frame with the halo added on top onto the window.
+// pass blurs that down and puts the sharp frame with the halo added on top onto the window. On a
+// GL 3 driver the pass across works out eight neighbouring pixels per fragment, which share their
+// reads, into the layers of an array target.
 #include <SDL.h>
 #include <SDL_opengl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -46,6 +49,10 @@ PFNGLGENSAMPLERSPROC glGenSamplers = nullptr;
 PFNGLDELETESAMPLERSPROC glDeleteSamplers = nullptr;
 PFNGLBINDSAMPLERPROC glBindSampler = nullptr;
 PFNGLSAMPLERPARAMETERIPROC glSamplerParameteri = nullptr;
+// Optional (GL 3): the layered target of the split pass across.
+PFNGLFRAMEBUFFERTEXTURELAYERPROC glFramebufferTextureLayer = nullptr;
+PFNGLDRAWBUFFERSPROC glDrawBuffers = nullptr;
+PFNGLTEXIMAGE3DPROC glTexImage3D = nullptr;
 } // namespace
 } // namespace fx
 
@@ -77,6 +84,17 @@ GLuint fragment_shader_vblur = 0;
 GLuint fragment_shader_vblur_any = 0;
 GLuint vertex_shader = 0;
 GLuint texel_sampler = 0; // nearest filtering for reads at texel centres; 0 without sampler objects
+// The split pass across: layer i of split_texture holds columns i, i + split_lanes, ... of the
+// frame blurred across, each fragment of the pass writing one column into every layer.
+constexpr int split_lanes = 8;
+GLuint split_fbo = 0;
+GLuint split_texture = 0;
+GLuint shader_program_split_across = 0;
+GLuint shader_program_split_down = 0;
+GLuint fragment_shader_split_across = 0;
+GLuint fragment_shader_split_down = 0;
+int split_w = 0; // columns a layer holds
+bool split_ready = false;
 bool effects_ready = false;
 bool effects_active = false;
 
@@ -179,6 +197,76 @@ std::string Blur_Shader(const std::string& sampler, bool across, int texels) {
     return text;
 }
 
+// Whole-texel reads go through textureOffset from bases 16 texels apart, so that every offset
+// stays within -8..7, the range every GL 3 driver takes; the bases' own coordinates are shared
+// by all of their reads. Gives the base of a texel that many texels from the fragment's own.
+int Offset_Base(int texels) { return static_cast<int>(std::floor((texels + 8) / 16.0)); }
+
+int Reach(const std::vector<Fetch_Tap>& taps) {
+    int reach = 0;
+    for (const Fetch_Tap& t : taps) reach = std::max(reach, static_cast<int>(std::abs(t.offset)));
+    return reach;
+}
+
+// The pass across, split: the fragment in column j of a target w / split_lanes wide works out
+// pixels j * split_lanes + i of the frame and writes pixel i into layer i. Neighbouring pixels
+// read mostly the same texels, so each is read once for all of them; every pixel is the same
+// weighted sum of whole texels as in the plain pass across.
+std::string Split_Across_Shader(int w, int h) {
+    const std::vector<Fetch_Tap> taps = Texel_Taps(w);
+    const int reach = Reach(taps);
+    const int first = Offset_Base(-reach), last = Offset_Base(split_lanes - 1 + reach);
+    std::string text = "#version 130\nuniform sampler2D " + std::string(scene_sampler) + ";\nvoid main() {\n";
+    text += "    float x = floor(gl_FragCoord.x) * " + Number(split_lanes) + ";\n";
+    text += "    float v = gl_FragCoord.y / " + Number(h) + ";\n";
+    for (int b = first; b <= last; ++b)
+        text += "    vec2 b" + std::to_string(b - first) + " = vec2((x + " + Number(16 * b + 0.5) + ") / " + Number(w) +
+                ", v);\n";
+    // Texel t is the one reach texels left of the fragment's first pixel, plus t.
+    for (int t = 0; t < split_lanes + 2 * reach; ++t) {
+        const int k = t - reach, b = Offset_Base(k);
+        text += "    vec4 t" + std::to_string(t) + " = textureOffset(" + scene_sampler + ", b" +
+                std::to_string(b - first) + ", ivec2(" + std::to_string(k - 16 * b) + ", 0));\n";
+    }
+    for (int i = 0; i < split_lanes; ++i) {
+        text += "    gl_FragData[" + std::to_string(i) + "] = ";
+        for (size_t n = 0; n < taps.size(); ++n) {
+            const int t = i + reach + static_cast<int>(taps[n].offset);
+            text += (n ? " + " : "") + Number(taps[n].weight) + " * t" + std::to_string(t);
+        }
+        text += ";\n";
+    }
+    return text + "}\n";
+}
+
+// The pass down after the split pass across: the pixel's column is read from its layer, with
+// the same whole-texel taps and the same composition as the plain pass down.
+std::string Split_Down_Shader(int w, int h) {
+    const std::vector<Fetch_Tap> taps = Texel_Taps(h);
+    const int reach = Reach(taps);
+    const int first = Offset_Base(-reach), last = Offset_Base(reach);
+    std::string text = "#version 130\nuniform sampler2DArray w;\nuniform sampler2D " + std::string(scene_sampler) +
+                       ";\nvoid main() {\n";
+    text += "    float x = floor(gl_FragCoord.x);\n";
+    text += "    float column = floor(x * " + Number(1.0 / split_lanes) + ");\n";
+    text += "    float u = (column + 0.5) / " + Number(split_w) + ";\n";
+    text += "    float layer = x - column * " + Number(split_lanes) + ";\n";
+    text += "    float v = gl_FragCoord.y / " + Number(h) + ";\n";
+    for (int b = first; b <= last; ++b) {
+        const std::string row = b == 0 ? "v" : "v + " + Number(16.0 * b / h);
+        text += "    vec3 b" + std::to_string(b - first) + " = vec3(u, " + row + ", layer);\n";
+    }
+    text += "    vec4 sum = vec4(0.0);\n";
+    for (const Fetch_Tap& t : taps) {
+        const int k = static_cast<int>(t.offset), b = Offset_Base(k);
+        text += "    sum += " + Number(t.weight) + " * textureOffset(w, b" + std::to_string(b - first) + ", ivec2(0, " +
+                std::to_string(k - 16 * b) + "));\n";
+    }
+    text += "    vec4 scene = texture(" + std::string(scene_sampler) + ", vec2(gl_FragCoord.x / " + Number(w) + ", v));\n";
+    text += "    gl_FragColor = vec4(scene.rgb + sum.rgb * sum.a, scene.a + sum.a * sum.a);\n}\n";
+    return text;
+}
+
 // The quad's corners arrive as clip coordinates; "a" is the texture coordinate of the same point.
 const char* const vertex_text =
     "varying vec2 a;\n"
@@ -251,6 +339,7 @@ GLuint Make_Shader(GLenum kind, const char* text) {
     return shader;
 }
 
+// The first sampler reads unit 0 and the second one unit 1; either may be null.
 GLuint Make_Program(GLuint fragment, const char* sampler, const char* second_sampler) {
     GLuint program = fx::glCreateProgram();
     fx::glAttachShader(program, fragment);
@@ -261,7 +350,7 @@ GLuint Make_Program(GLuint fragment, const char* sampler, const char* second_sam
     if (linked == GL_TRUE) {
         // The sampler reads texture unit 0 for good; a program keeps its uniforms.
         fx::glUseProgram(program);
-        fx::glUniform1i(fx::glGetUniformLocation(program, sampler), 0);
+        if (sampler) fx::glUniform1i(fx::glGetUniformLocation(program, sampler), 0);
         if (second_sampler) fx::glUniform1i(fx::glGetUniformLocation(program, second_sampler), 1);
         fx::glUseProgram(0);
     }
@@ -287,6 +376,23 @@ void Write_Log(const char* label, GLuint object, bool program) {
     std::fprintf(stderr, "%s\n%s\n", label, log);
 }
 
+void Release_Split() {
+    if (names_context == GL_Context()) {
+        if (split_fbo != 0) fx::glDeleteFramebuffers(1, &split_fbo);
+        if (split_texture != 0) glDeleteTextures(1, &split_texture);
+        if (fx::glDeleteProgram) {
+            fx::glDeleteProgram(shader_program_split_across);
+            fx::glDeleteProgram(shader_program_split_down);
+            fx::glDeleteShader(fragment_shader_split_across);
+            fx::glDeleteShader(fragment_shader_split_down);
+        }
+    }
+    split_fbo = split_texture = 0;
+    shader_program_split_across = shader_program_split_down = 0;
+    fragment_shader_split_across = fragment_shader_split_down = 0;
+    split_ready = false;
+}
+
 void Release() {
     // After a video restart the numbers may name another context's objects (the sprites' own
     // textures): only the context that made them deletes them; with it gone they are gone.
@@ -296,6 +402,7 @@ void Release() {
     texel_sampler = 0;
     GLuint textures[2] = {scene_texture, hblur_texture};
     if (own) glDeleteTextures(2, textures);
+    Release_Split();
     // Deleting 0 is ignored by GL, so a half-built set goes the same way as a whole one.
     if (own && fx::glDeleteProgram) {
         fx::glDeleteProgram(shader_program_hblur);
@@ -312,6 +419,56 @@ void Release() {
     effects_ready = false;
 }
 
+// The split pass across wants GL 3: array textures, layered targets, eight draw buffers and GLSL
+// 1.30. Without them, or where they do not build, the plain pass across serves; the caller then
+// releases what was made. Needs the plain pass's targets and vertex shader.
+bool Start_Split(uint16_t major) {
+    if (major < 3 || !Fetch(fx::glFramebufferTextureLayer, "glFramebufferTextureLayer") ||
+        !Fetch(fx::glDrawBuffers, "glDrawBuffers") || !Fetch(fx::glTexImage3D, "glTexImage3D"))
+        return false;
+    GLint buffers = 0, attachments = 0;
+    glGetIntegerv(GL_MAX_DRAW_BUFFERS, &buffers);
+    glGetIntegerv(GL_MAX_COLOR_ATTACHMENTS, &attachments);
+    if (buffers < split_lanes || attachments < split_lanes) return false;
+
+    split_w = (target_w + split_lanes - 1) / split_lanes;
+    GLint old_texture = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D_ARRAY, &old_texture);
+    glGenTextures(1, &split_texture);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, split_texture);
+    fx::glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, split_w, target_h, split_lanes, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, static_cast<GLuint>(old_texture));
+
+    fx::glGenFramebuffers(1, &split_fbo);
+    fx::glBindFramebuffer(GL_FRAMEBUFFER, split_fbo);
+    GLenum layers[split_lanes];
+    for (int i = 0; i < split_lanes; ++i) {
+        layers[i] = static_cast<GLenum>(GL_COLOR_ATTACHMENT0 + i);
+        fx::glFramebufferTextureLayer(GL_FRAMEBUFFER, layers[i], split_texture, 0, i);
+    }
+    fx::glDrawBuffers(split_lanes, layers);
+    const bool complete = fx::glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    fx::glBindFramebuffer(GL_FRAMEBUFFER, 0);
+
+    const std::string across_text = Split_Across_Shader(target_w, target_h);
+    const std::string down_text = Split_Down_Shader(target_w, target_h);
+    fragment_shader_split_across = Make_Shader(GL_FRAGMENT_SHADER, across_text.c_str());
+    fragment_shader_split_down = Make_Shader(GL_FRAGMENT_SHADER, down_text.c_str());
+    shader_program_split_across = Make_Program(fragment_shader_split_across, nullptr, scene_sampler);
+    shader_program_split_down = Make_Program(fragment_shader_split_down, "w", scene_sampler);
+    Write_Log("fragment_shader_split_across:", fragment_shader_split_across, false);
+    Write_Log("fragment_shader_split_down:", fragment_shader_split_down, false);
+    // A driver that refused any of it leaves an error; it is no fault of the glow's.
+    bool clean = true;
+    for (int i = 0; i < max_error_polls && glGetError() != GL_NO_ERROR; ++i) clean = false;
+    return clean && complete && Linked(shader_program_split_across) && Linked(shader_program_split_down);
+}
+
 // Covers the whole viewport whatever the matrices hold: the passes' vertex shader takes the
 // corners as clip coordinates.
 void Clip_Quad() {
@@ -321,6 +478,16 @@ void Clip_Quad() {
     glVertex2f(1, 1);
     glVertex2f(-1, 1);
     glEnd();
+}
+
+// The plain pass across draws into a target of its own, made when first needed: while the split
+// pass serves, the game never needs it, and a driver's fresh texture costs memory untouched.
+GLuint Across_Target() {
+    if (hblur_texture == 0) {
+        hblur_texture = Make_Target(target_w, target_h);
+        hblur_filter = GL_LINEAR;
+    }
+    return hblur_texture;
 }
 
 // The second pass reads the first one's target as whole texels through nearest filtering, and
@@ -409,28 +576,22 @@ void Effects_Init() {
     names_context = GL_Context();
     hblur_filter = GL_LINEAR;
     scene_texture = Make_Target(target_w, target_h);
-    hblur_texture = Make_Target(target_w, target_h);
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(old_texture));
 
-    // Each target starts black, so nothing left in fresh video memory can ever show.
+    // The frame's target starts black, so nothing left in fresh video memory can ever show; the
+    // blurred targets are drawn whole before anything reads them.
     fx::glGenFramebuffers(1, &glow_fbo);
     fx::glBindFramebuffer(GL_FRAMEBUFFER, glow_fbo);
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
     glClearColor(0, 0, 0, 1);
-    bool complete = true;
-    for (GLuint texture : {hblur_texture, scene_texture}) {
-        Target(texture);
-        if (fx::glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-            complete = false;
-            break;
-        }
-        glClear(GL_COLOR_BUFFER_BIT);
-    }
+    Target(scene_texture);
+    const bool complete = fx::glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (complete) glClear(GL_COLOR_BUFFER_BIT);
     fx::glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glClearColor(old_clear[0], old_clear[1], old_clear[2], old_clear[3]);
 
-    // Across, the blur stays nine filtered reads: its result is stored at 8 bits and squared in the
-    // halo's alpha, where whole-texel reads round differently enough to move a pixel by two levels.
+    // The plain pass across keeps its nine filtered reads, for drivers without the split pass
+    // and for a window no longer the size of the targets.
     const std::string hblur_text = Blur_Shader("q", true, 0);
     const std::string vblur_text = Blur_Shader("w", false, target_h);
     const std::string vblur_any_text = Blur_Shader("w", false, 0);
@@ -475,6 +636,9 @@ void Effects_Init() {
         fx::glSamplerParameteri(texel_sampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     }
 
+    split_ready = Start_Split(major);
+    if (!split_ready) Release_Split();
+
     effects_ready = true;
     effects_active = false;
 }
@@ -517,19 +681,32 @@ void Effects_End() {
     if (texel_sampler) fx::glBindSampler(1, texel_sampler);
     fx::glActiveTexture(GL_TEXTURE0);
 
-    Target(hblur_texture);
-    fx::glUseProgram(shader_program_hblur);
-    glBindTexture(GL_TEXTURE_2D, scene_texture);
-    Clip_Quad();
-
-    Back_To_Window();
-
     const bool fitted = saved_viewport[2] == target_w && saved_viewport[3] == target_h;
-    Filter_Across_Target(fitted ? GL_NEAREST : GL_LINEAR);
-    if (texel_sampler && !fitted) fx::glBindSampler(1, 0);
-    fx::glUseProgram(fitted ? shader_program_vblur : shader_program_vblur_any);
-    glBindTexture(GL_TEXTURE_2D, hblur_texture);
-    Clip_Quad();
+    // The split passes place pixels by their window position.
+    if (split_ready && fitted && saved_viewport[0] == 0 && saved_viewport[1] == 0) {
+        fx::glBindFramebuffer(GL_FRAMEBUFFER, split_fbo);
+        glViewport(0, 0, split_w, target_h);
+        fx::glUseProgram(shader_program_split_across);
+        Clip_Quad();
+        Back_To_Window();
+        fx::glUseProgram(shader_program_split_down);
+        glBindTexture(GL_TEXTURE_2D_ARRAY, split_texture);
+        Clip_Quad();
+        glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+    } else {
+        Target(Across_Target());
+        fx::glUseProgram(shader_program_hblur);
+        glBindTexture(GL_TEXTURE_2D, scene_texture);
+        Clip_Quad();
+
+        Back_To_Window();
+
+        Filter_Across_Target(fitted ? GL_NEAREST : GL_LINEAR);
+        if (texel_sampler && !fitted) fx::glBindSampler(1, 0);
+        fx::glUseProgram(fitted ? shader_program_vblur : shader_program_vblur_any);
+        glBindTexture(GL_TEXTURE_2D, hblur_texture);
+        Clip_Quad();
+    }
     fx::glUseProgram(0);
 
     fx::glActiveTexture(GL_TEXTURE1);

@@ -141,7 +141,10 @@ TEST_F(GlowTest, StartsCleanlyAndHandsTheStateBack) {
         GLint texture = -1, sampler = -1;
         glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
         glGetIntegerv(GL_SAMPLER_BINDING, &sampler);
+        GLint layers = -1;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D_ARRAY, &layers);
         EXPECT_EQ(texture, 0) << "unit " << unit - GL_TEXTURE0;
+        EXPECT_EQ(layers, 0) << "unit " << unit - GL_TEXTURE0;
         EXPECT_EQ(sampler, 0) << "unit " << unit - GL_TEXTURE0;
     }
     active_texture(GL_TEXTURE0);
@@ -411,6 +414,33 @@ TEST_F(GlowTest, SurvivesAVideoRestartInTheMiddleOfAFrame) {
     EXPECT_EQ(f.At(200, 180), 0);
 }
 
+// A viewport no longer the size of the targets (a window resized under the game): the frame is
+// stretched over it through filtered reads, halo and all, and the state stays clean.
+TEST_F(GlowTest, AViewportNoLongerTheTargetsSizeStillGlows) {
+    Open(768, 768, 1);
+    Effects_Init();
+    ASSERT_TRUE(Effects_Ready());
+    testkit::ReportCapture reports;
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    glViewport(0, 0, 384, 384);
+    Frame f = Draw([&] { core->DrawLine(0, 384, 767, 384, 0xFFFFFFFFu, 2); });
+    glViewport(0, 0, 768, 768);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_TRUE(reports.lines.empty());
+    // The window's lower half holds the frame at half size: the line at its middle row, with a
+    // halo of a few pixels on either side.
+    int line = 0, above = 0, below = 0;
+    for (int d = 1; d <= 6; ++d) {
+        above += f.At(192, 576 - d) > 10;
+        below += f.At(192, 576 + d) > 10;
+    }
+    for (int y = 570; y <= 582; ++y) line = std::max(line, f.At(192, y));
+    EXPECT_GT(line, 200);
+    EXPECT_GE(above, 2);
+    EXPECT_GE(below, 2);
+}
+
 bool SavePng(const Frame& f, const std::string& path) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(f.rgb.data()), f.w, f.h, 24,
                                                         f.w * 3, SDL_PIXELFORMAT_RGB24);
@@ -457,86 +487,45 @@ TEST_F(GlowTest, SceneGlowsAroundItsStrokes) {
     config["glow"].AssignNumber(1);
 }
 
-// The glow as four full-screen passes: the frame blurred across, then down into a third target,
-// the sharp frame copied onto the window and the halo added on top as line art. The pass must
-// give the same picture within one level per channel.
-class FourPassGlow {
+// The frame as the glow pass receives it: the line art drawn into an RGBA target of the window's
+// size, read back with its alpha, the top row first.
+class SceneTarget {
 public:
-    FourPassGlow(int w, int h) : w(w), h(h) {
+    SceneTarget(int w, int h) : w(w), h(h) {
         Fetch(gen_framebuffers, "glGenFramebuffers");
         Fetch(delete_framebuffers, "glDeleteFramebuffers");
         Fetch(bind_framebuffer, "glBindFramebuffer");
         Fetch(framebuffer_texture, "glFramebufferTexture2D");
-        Fetch(create_shader, "glCreateShader");
-        Fetch(shader_source, "glShaderSource");
-        Fetch(compile_shader, "glCompileShader");
-        Fetch(create_program, "glCreateProgram");
-        Fetch(attach_shader, "glAttachShader");
-        Fetch(link_program, "glLinkProgram");
-        Fetch(use_program, "glUseProgram");
-        Fetch(uniform_location, "glGetUniformLocation");
-        Fetch(uniform1i, "glUniform1i");
-        Fetch(active_texture, "glActiveTexture");
-        for (GLuint& t : textures) {
-            glGenTextures(1, &t);
-            glBindTexture(GL_TEXTURE_2D, t);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        }
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         glBindTexture(GL_TEXTURE_2D, 0);
         gen_framebuffers(1, &fbo);
-        across = Program(true);
-        down = Program(false);
     }
-    ~FourPassGlow() {
+    ~SceneTarget() {
         delete_framebuffers(1, &fbo);
-        glDeleteTextures(3, textures);
+        glDeleteTextures(1, &texture);
     }
 
-    void Frame(Vorpane::Video::Base::Core& core, const std::function<void()>& art) {
+    std::vector<unsigned char> Draw(Vorpane::Video::Base::Core& core, const std::function<void()>& art) {
         GLint viewport[4];
         glGetIntegerv(GL_VIEWPORT, viewport);
         bind_framebuffer(GL_FRAMEBUFFER, fbo);
-        framebuffer_texture(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, textures[0], 0);
+        framebuffer_texture(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
         glViewport(0, 0, w, h);
         core.Clear();
         core.SetBlendMode(2);
         art();
-
-        glDisable(GL_BLEND);
-        active_texture(GL_TEXTURE0);
-        for (int pass = 0; pass < 2; ++pass) {
-            framebuffer_texture(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, textures[pass + 1], 0);
-            use_program(pass == 0 ? across : down);
-            glBindTexture(GL_TEXTURE_2D, textures[pass]);
-            Quad(false);
-        }
-        use_program(0);
+        std::vector<unsigned char> bottom_up(static_cast<size_t>(w) * h * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, bottom_up.data());
         bind_framebuffer(GL_FRAMEBUFFER, 0);
         glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-
-        glMatrixMode(GL_PROJECTION);
-        glPushMatrix();
-        glLoadIdentity();
-        glMatrixMode(GL_MODELVIEW);
-        glPushMatrix();
-        glLoadIdentity();
-        glEnable(GL_TEXTURE_2D);
-        glColor4ub(255, 255, 255, 255);
-        glBindTexture(GL_TEXTURE_2D, textures[0]);
-        Quad(true);
-        core.SetBlendMode(2);
-        glBindTexture(GL_TEXTURE_2D, textures[2]);
-        Quad(true);
-        glBindTexture(GL_TEXTURE_2D, 0);
-        glDisable(GL_TEXTURE_2D);
-        glMatrixMode(GL_PROJECTION);
-        glPopMatrix();
-        glMatrixMode(GL_MODELVIEW);
-        glPopMatrix();
+        std::vector<unsigned char> rgba(bottom_up.size());
+        const size_t row = static_cast<size_t>(w) * 4;
+        for (int y = 0; y < h; ++y)
+            std::memcpy(&rgba[static_cast<size_t>(y) * row], &bottom_up[static_cast<size_t>(h - 1 - y) * row], row);
+        return rgba;
     }
 
 private:
@@ -544,59 +533,68 @@ private:
     static void Fetch(T& slot, const char* name) {
         slot = reinterpret_cast<T>(SDL_GL_GetProcAddress(name));
     }
-    static void Quad(bool textured) {
-        glBegin(GL_QUADS);
-        const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-        for (const auto& c : corners) {
-            if (textured) glTexCoord2f((c[0] + 1) / 2, (c[1] + 1) / 2);
-            glVertex2f(c[0], c[1]);
-        }
-        glEnd();
-    }
-    GLuint Program(bool horizontal) {
-        std::string fragment = "uniform sampler2D q;\nvarying vec2 a;\nvoid main() {\n    vec4 sum = vec4(0.0);\n";
-        for (int i = 0; i < GLOW_TAPS; ++i) {
-            std::string offset = std::to_string(i - GLOW_TAPS / 2) + ".0 / 768.0";
-            std::string at = horizontal ? "vec2(a.x + " + offset + ", a.y)" : "vec2(a.x, a.y + " + offset + ")";
-            fragment += "    sum += " + std::to_string(glow_weights[i]) + " * texture2D(q, " + at + ");\n";
-        }
-        fragment += "    gl_FragColor = sum;\n}\n";
-        const char* vertex =
-            "varying vec2 a;\nvoid main() {\n    gl_Position = vec4(gl_Vertex.xy, -1.0, 1.0);\n"
-            "    a = gl_Vertex.xy * 0.5 + 0.5;\n}\n";
-        GLuint program = create_program();
-        for (auto [kind, text] : {std::pair<GLenum, const char*>{GL_VERTEX_SHADER, vertex},
-                                  std::pair<GLenum, const char*>{GL_FRAGMENT_SHADER, fragment.c_str()}}) {
-            GLuint shader = create_shader(kind);
-            shader_source(shader, 1, &text, nullptr);
-            compile_shader(shader);
-            attach_shader(program, shader);
-        }
-        link_program(program);
-        use_program(program);
-        uniform1i(uniform_location(program, "q"), 0);
-        use_program(0);
-        return program;
-    }
-
     int w, h;
-    GLuint textures[3] = {0, 0, 0};
-    GLuint fbo = 0, across = 0, down = 0;
+    GLuint texture = 0, fbo = 0;
     PFNGLGENFRAMEBUFFERSPROC gen_framebuffers = nullptr;
     PFNGLDELETEFRAMEBUFFERSPROC delete_framebuffers = nullptr;
     PFNGLBINDFRAMEBUFFERPROC bind_framebuffer = nullptr;
     PFNGLFRAMEBUFFERTEXTURE2DPROC framebuffer_texture = nullptr;
-    PFNGLCREATESHADERPROC create_shader = nullptr;
-    PFNGLSHADERSOURCEPROC shader_source = nullptr;
-    PFNGLCOMPILESHADERPROC compile_shader = nullptr;
-    PFNGLCREATEPROGRAMPROC create_program = nullptr;
-    PFNGLATTACHSHADERPROC attach_shader = nullptr;
-    PFNGLLINKPROGRAMPROC link_program = nullptr;
-    PFNGLUSEPROGRAMPROC use_program = nullptr;
-    PFNGLGETUNIFORMLOCATIONPROC uniform_location = nullptr;
-    PFNGLUNIFORM1IPROC uniform1i = nullptr;
-    PFNGLACTIVETEXTUREPROC active_texture = nullptr;
 };
+
+// One channel of a picture, 0 to 1, the top row first.
+struct Plane {
+    int w = 0, h = 0;
+    std::vector<double> v;
+    double At(int x, int y) const {
+        x = std::clamp(x, 0, w - 1);
+        y = std::clamp(y, 0, h - 1);
+        return v[static_cast<size_t>(y) * w + x];
+    }
+};
+
+// The blur as it is meant, in double precision: nine taps glow_step apart (in texture
+// coordinates) along one axis, each read between texels by linear interpolation, the edge texels
+// standing for everything beyond the edge.
+Plane Blur(const Plane& in, bool across) {
+    Plane out{in.w, in.h, std::vector<double>(in.v.size())};
+    const double step = double(glow_step) * (across ? in.w : in.h);
+    for (int y = 0; y < in.h; ++y) {
+        for (int x = 0; x < in.w; ++x) {
+            double sum = 0;
+            for (int i = 0; i < GLOW_TAPS; ++i) {
+                const double at = (across ? x : y) + (i - GLOW_TAPS / 2) * step;
+                const int whole = static_cast<int>(std::floor(at));
+                const double part = at - whole;
+                const double a = across ? in.At(whole, y) : in.At(x, whole);
+                const double b = across ? in.At(whole + 1, y) : in.At(x, whole + 1);
+                sum += double(glow_weights[i]) * ((1 - part) * a + part * b);
+            }
+            out.v[static_cast<size_t>(y) * in.w + x] = sum;
+        }
+    }
+    return out;
+}
+
+int Level(double value) { return static_cast<int>(std::lround(std::clamp(value, 0.0, 1.0) * 255)); }
+
+// What the window shows after the pass, worked out from the frame (RGBA, top row first): the
+// frame blurred across and stored at 8 bits as the pass's target holds it, that blurred down,
+// and the halo added to the frame as line art with its own alpha. RGB, top row first.
+std::vector<unsigned char> Reference_Glow(const std::vector<unsigned char>& rgba, int w, int h) {
+    Plane down[4];
+    for (int c = 0; c < 4; ++c) {
+        Plane frame{w, h, std::vector<double>(static_cast<size_t>(w) * h)};
+        for (size_t i = 0; i < frame.v.size(); ++i) frame.v[i] = rgba[i * 4 + c] / 255.0;
+        Plane across = Blur(frame, true);
+        for (double& v : across.v) v = Level(v) / 255.0;
+        down[c] = Blur(across, false);
+    }
+    std::vector<unsigned char> rgb(static_cast<size_t>(w) * h * 3);
+    for (size_t i = 0; i < static_cast<size_t>(w) * h; ++i)
+        for (int c = 0; c < 3; ++c)
+            rgb[i * 3 + c] = static_cast<unsigned char>(Level(rgba[i * 4 + c] / 255.0 + down[c].v[i] * down[3].v[i]));
+    return rgb;
+}
 
 struct GlowSize {
     int w, h;
@@ -608,7 +606,10 @@ void PrintTo(const GlowSize& s, std::ostream* out) {
 
 class GlowPicture : public GlowTest, public ::testing::WithParamInterface<GlowSize> {};
 
-TEST_P(GlowPicture, WithinOneOfFourSeparatePasses) {
+// Against the blur worked out on the CPU. The pass reads whole texels where it can, and the
+// rasteriser's filtered reads carry weights of a few bits; one level covers both, and the rounding
+// of the halo's colour, squared in its alpha, where the two fall on either side of a half.
+TEST_P(GlowPicture, WithinOneOfTheBlurWorkedOutExactly) {
     const int w = GetParam().w, h = GetParam().h;
     Open(w, h, 1);
     Effects_Init();
@@ -640,24 +641,25 @@ TEST_P(GlowPicture, WithinOneOfFourSeparatePasses) {
         core->SetBlendMode(2);
     };
     Frame got = Draw(art);
-    Frame want;
+    std::vector<unsigned char> want;
     {
-        FourPassGlow reference(w, h);
-        reference.Frame(*core, art);
-        want = Show();
+        SceneTarget scene(w, h);
+        want = Reference_Glow(scene.Draw(*core, art), w, h);
     }
-    ASSERT_EQ(got.rgb.size(), want.rgb.size());
+    ASSERT_EQ(got.rgb.size(), want.size());
     int worst = 0;
     long halo = 0;
     for (size_t i = 0; i < got.rgb.size(); ++i) {
-        worst = std::max(worst, std::abs(got.rgb[i] - want.rgb[i]));
-        halo += want.rgb[i] > 0 && want.rgb[i] < 255;
+        worst = std::max(worst, std::abs(got.rgb[i] - want[i]));
+        halo += want[i] > 0 && want[i] < 255;
     }
     EXPECT_LE(worst, 1);
     EXPECT_GT(halo, static_cast<long>(got.rgb.size() / 4));
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, GlowPicture, ::testing::Values(GlowSize{800, 600}, GlowSize{1360, 1020}),
+// A width that is no multiple of the pass's eight-pixel fragments, too.
+INSTANTIATE_TEST_SUITE_P(Windows, GlowPicture,
+                         ::testing::Values(GlowSize{800, 600}, GlowSize{1360, 1020}, GlowSize{1366, 768}),
                          [](const ::testing::TestParamInfo<GlowSize>& info) {
                              return std::to_string(info.param.w) + "x" + std::to_string(info.param.h);
                          });
