@@ -231,7 +231,8 @@ inline short Project(short pos, short corner, float scale) {
 // rows cross the columns.
 struct NodeView {
     std::vector<short> xs, ys;
-    std::vector<uint8_t> kinds; // flags masked with GRID_FIXED | GRID_VOID
+    std::vector<short> row_xs, row_ys; // the same vertices row by row: node (i, j) at j * nx + i
+    std::vector<uint8_t> kinds;        // flags masked with GRID_FIXED | GRID_VOID
 };
 
 #if defined(__SSE2__)
@@ -269,10 +270,14 @@ void View_Nodes(const Extent& g, float scale, NodeView& v) {
     const size_t count = static_cast<size_t>(g.nx) * g.ny;
     v.xs.resize(count);
     v.ys.resize(count);
+    v.row_xs.resize(count);
+    v.row_ys.resize(count);
     v.kinds.resize(count);
     // Held apart: a byte stored to the kinds could otherwise be any of these changing.
     short* const xs = v.xs.data();
     short* const ys = v.ys.data();
+    short* const row_xs = v.row_xs.data();
+    short* const row_ys = v.row_ys.data();
     uint8_t* const kinds = v.kinds.data();
     const ptrdiff_t down = g.down;
     const int nx = g.nx, ny = g.ny;
@@ -288,15 +293,30 @@ void View_Nodes(const Extent& g, float scale, NodeView& v) {
 #if defined(__SSE2__)
         for (; j + 3 < ny; j += 4, k += 4, n += 4 * down) {
             if (!Project_Four(n, down, corner, scales, xs + k, ys + k)) break;
-            kinds[k] = static_cast<uint8_t>(n[flags] & kKindMask);
-            kinds[k + 1] = static_cast<uint8_t>(n[down + flags] & kKindMask);
-            kinds[k + 2] = static_cast<uint8_t>(n[2 * down + flags] & kKindMask);
-            kinds[k + 3] = static_cast<uint8_t>(n[3 * down + flags] & kKindMask);
+            // Taken into locals first: a store to the row view could otherwise be one to these.
+            const short x0 = xs[k], x1 = xs[k + 1], x2 = xs[k + 2], x3 = xs[k + 3];
+            const short y0 = ys[k], y1 = ys[k + 1], y2 = ys[k + 2], y3 = ys[k + 3];
+            short* const rx = row_xs + static_cast<ptrdiff_t>(j) * nx + i;
+            short* const ry = row_ys + static_cast<ptrdiff_t>(j) * nx + i;
+            rx[0] = x0;
+            rx[nx] = x1;
+            rx[2 * nx] = x2;
+            rx[3 * nx] = x3;
+            ry[0] = y0;
+            ry[nx] = y1;
+            ry[2 * nx] = y2;
+            ry[3 * nx] = y3;
+            // The four kinds in one store, in memory order whatever the byte order.
+            const uint8_t four[4] = {static_cast<uint8_t>(n[flags] & kKindMask),
+                                     static_cast<uint8_t>(n[down + flags] & kKindMask),
+                                     static_cast<uint8_t>(n[2 * down + flags] & kKindMask),
+                                     static_cast<uint8_t>(n[3 * down + flags] & kKindMask)};
+            std::memcpy(kinds + k, four, sizeof four);
         }
 #endif
         for (; j < ny; ++j, ++k, n += down) {
-            xs[k] = Project(n[pos_x], rxmin, scale);
-            ys[k] = Project(n[pos_y], rymin, scale);
+            xs[k] = row_xs[j * nx + i] = Project(n[pos_x], rxmin, scale);
+            ys[k] = row_ys[j * nx + i] = Project(n[pos_y], rymin, scale);
             kinds[k] = static_cast<uint8_t>(n[flags] & kKindMask);
         }
     }
@@ -315,45 +335,80 @@ struct LineWriter {
         ++count;
     }
 
-    // The points of nodes from ... to of a line (node k at xs[k * stride], ys[k * stride]) as one
-    // strip, dropping the middle one of any three in turn that lie on one straight, axis-aligned
-    // line, the middle between the others: GL lights the same pixels either way, and a resting
-    // grid then costs two vertices a line instead of one a node. The strip's last two points
-    // are kept at hand, so each point is looked at once.
-    void AddStrip(const short* from_x, const short* from_y, ptrdiff_t stride, int from, int to) {
+    // The points of nodes from ... to of a line (node k at from_x[k], from_y[k]) as one strip,
+    // dropping the middle one of any three in turn that lie on one straight, axis-aligned line,
+    // the middle between the others: GL lights the same pixels either way, and a resting grid
+    // then costs two vertices a line instead of one a node. The strip's last two points are kept
+    // at hand, so each point is looked at once.
+    void AddStrip(const short* from_x, const short* from_y, int from, int to) {
         auto between = [](short a, short b, short c) { return (a <= b && b <= c) || (a >= b && b >= c); };
         if (to < from) return;
         size_t n = count;
         // The first two points always stay; from then on the strip's last two are kept at hand.
-        xs[n] = from_x[from * stride];
-        ys[n] = from_y[from * stride];
+        xs[n] = from_x[from];
+        ys[n] = from_y[from];
         ++n;
         if (to == from) {
             count = n;
             return;
         }
         short x1 = xs[n - 1], y1 = ys[n - 1];
-        short x2 = from_x[(from + 1) * stride], y2 = from_y[(from + 1) * stride];
+        short x2 = from_x[from + 1], y2 = from_y[from + 1];
         xs[n] = x2;
         ys[n] = y2;
         ++n;
-        const ptrdiff_t end = (to + 1) * stride;
-        for (ptrdiff_t at = (from + 2) * stride; at != end; at += stride) {
-            const short x = from_x[at], y = from_y[at];
-            const bool straight =
-                (x1 == x2 && x2 == x && between(y1, y2, y)) || (y1 == y2 && y2 == y && between(x1, x2, x));
-            if (straight) {
-                xs[n - 1] = x;
-                ys[n - 1] = y;
-            } else {
-                xs[n] = x;
-                ys[n] = y;
-                ++n;
-                x1 = x2;
-                y1 = y2;
+        const int end = to + 1;
+        int at = from + 2;
+        while (at != end) {
+#if defined(__SSE2__)
+            // A point is dropped only where it repeats the x, or the y, of the strip's last two
+            // points. While none is dropped those are the line's two points before it, so eight
+            // points in turn of which none repeats both are all kept, as they are: a ringing grid
+            // gives such runs almost everywhere.
+            if (end - at >= 8) {
+                auto load = [](const short* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+                const __m128i px = load(from_x + at), py = load(from_y + at);
+                // Lane k: point at + k repeats the one before it; before that, the same one step back,
+                // where lane 0 asks the strip's last two points.
+                const __m128i same_x = _mm_cmpeq_epi16(load(from_x + at - 1), px);
+                const __m128i same_y = _mm_cmpeq_epi16(load(from_y + at - 1), py);
+                const __m128i before_x = _mm_insert_epi16(_mm_slli_si128(same_x, 2), -(x1 == x2), 0);
+                const __m128i before_y = _mm_insert_epi16(_mm_slli_si128(same_y, 2), -(y1 == y2), 0);
+                const __m128i line = _mm_or_si128(_mm_and_si128(same_x, before_x), _mm_and_si128(same_y, before_y));
+                if (_mm_movemask_epi8(line) == 0) {
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(xs + n), px);
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(ys + n), py);
+                    n += 8;
+                    at += 8;
+                    x1 = from_x[at - 2];
+                    y1 = from_y[at - 2];
+                    x2 = from_x[at - 1];
+                    y2 = from_y[at - 1];
+                    continue;
+                }
             }
-            x2 = x;
-            y2 = y;
+            // Otherwise the eight (or what is left) one at a time.
+            const int stop = std::min(end, at + 8);
+#else
+            const int stop = end;
+#endif
+            for (; at != stop; ++at) {
+                const short x = from_x[at], y = from_y[at];
+                const bool straight =
+                    (x1 == x2 && x2 == x && between(y1, y2, y)) || (y1 == y2 && y2 == y && between(x1, x2, x));
+                if (straight) {
+                    xs[n - 1] = x;
+                    ys[n - 1] = y;
+                } else {
+                    xs[n] = x;
+                    ys[n] = y;
+                    ++n;
+                    x1 = x2;
+                    y1 = y2;
+                }
+                x2 = x;
+                y2 = y;
+            }
         }
         count = n;
     }
@@ -383,10 +438,10 @@ size_t MostPoints(int len) { return 3 * static_cast<size_t>(len) + 2; }
 // only when walls are built: they are found once for a layout and walked again every frame.
 struct LinePlan {
     struct Run {
-        uint32_t first; // view index of the line's node 0
-        uint32_t stride;
+        uint32_t first; // index of the line's node 0 in the view a strip reads
         int from, to;   // a strip over nodes from ... to, or (walls) wall_ends[from ... to - 1]
         bool strip;
+        bool row;       // a strip that reads the view row by row
     };
     std::vector<uint8_t> kinds; // the kinds the runs were found for, in the view's order
     std::vector<Run> runs;
@@ -394,24 +449,26 @@ struct LinePlan {
 };
 
 // The runs of one column or row: node k of the line is at first + k * stride in the node view,
-// for k = 0 ... len - 1; the walk starts at 1.
-void PlanLine(LinePlan& plan, const uint8_t* all_kinds, size_t first, size_t stride, int len) {
+// for k = 0 ... len - 1, and its strips read node k at strip_first + k in the column view, or in
+// the row view when row; the walk starts at 1.
+void PlanLine(LinePlan& plan, const uint8_t* all_kinds, size_t first, size_t stride, int len, size_t strip_first,
+              bool row) {
     const uint8_t* kinds = all_kinds + first;
-    const uint32_t line = static_cast<uint32_t>(first), step = static_cast<uint32_t>(stride);
+    const uint32_t line = static_cast<uint32_t>(strip_first);
     const int walls_from = static_cast<int>(plan.wall_ends.size());
     for (int k = 1; k < len;) {
         const uint8_t kind = kinds[k * stride];
         int b = k;
         while (b + 1 < len && kinds[(b + 1) * stride] == kind) ++b;
         if (kind == 0) {
-            plan.runs.push_back({line, step, k - 1, std::min(b + 1, len - 1), true});
+            plan.runs.push_back({line, k - 1, std::min(b + 1, len - 1), true, row});
         } else if (kind == GRID_FIXED && b > k) {
             plan.wall_ends.push_back(static_cast<uint32_t>(first + k * stride));
             plan.wall_ends.push_back(static_cast<uint32_t>(first + b * stride));
         }
         k = b + 1;
     }
-    plan.runs.push_back({line, step, walls_from, static_cast<int>(plan.wall_ends.size()), false});
+    plan.runs.push_back({line, walls_from, static_cast<int>(plan.wall_ends.size()), false, row});
 }
 
 void Plan_Lines(LinePlan& plan, const NodeView& v, int nx, int ny) {
@@ -419,17 +476,22 @@ void Plan_Lines(LinePlan& plan, const NodeView& v, int nx, int ny) {
     plan.runs.clear();
     plan.wall_ends.clear();
     const size_t rows = static_cast<size_t>(ny);
-    for (int c = 1; c < nx; ++c) PlanLine(plan, v.kinds.data(), c * rows, 1, ny);
-    for (int r = 1; r < ny; ++r) PlanLine(plan, v.kinds.data(), static_cast<size_t>(r), rows, nx);
+    const size_t columns = static_cast<size_t>(nx);
+    for (int c = 1; c < nx; ++c) PlanLine(plan, v.kinds.data(), c * rows, 1, ny, c * rows, false);
+    for (int r = 1; r < ny; ++r) PlanLine(plan, v.kinds.data(), static_cast<size_t>(r), rows, nx, r * columns, true);
 }
 
 void Draw_Plan(GridLines& out, LineWriter& w, const NodeView& v, const LinePlan& plan) {
     const short* const xs = v.xs.data();
     const short* const ys = v.ys.data();
+    const short* const row_xs = v.row_xs.data();
+    const short* const row_ys = v.row_ys.data();
     for (const LinePlan::Run& run : plan.runs) {
         const size_t start = w.count;
         if (run.strip) {
-            w.AddStrip(xs + run.first, ys + run.first, run.stride, run.from, run.to);
+            // Every strip reads its nodes side by side, a column's from the column view and a
+            // row's from the row view.
+            w.AddStrip((run.row ? row_xs : xs) + run.first, (run.row ? row_ys : ys) + run.first, run.from, run.to);
             AddBatch(out, GridLines::Strip, kThinWidth, start, w.count);
         } else {
             for (int e = run.from; e < run.to; ++e) w.Add(xs[plan.wall_ends[e]], ys[plan.wall_ends[e]]);
