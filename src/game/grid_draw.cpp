@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -102,16 +103,25 @@ inline bool Zero_Three(__m128i four) { return (_mm_movemask_epi8(_mm_cmpeq_epi32
 // beyond 16 bits holds nothing a 16-bit value can take, so it is narrowed to the edge of the range.
 struct HoldLanes {
     __m128i low, high;
+    // For the height, lane 2: thrice the row's high and low bound, which the height's bounds are
+    // thrice y less; lanes 0 and 1 hold what leaves x and y alone, the rest zero.
+    __m128i z_high3, z_low3;
 };
 
 inline short Narrow_Bound(int v) { return static_cast<short>(std::clamp(v, -32768, 32767)); }
+
+// Whether a span's bounds, and thrice them, are 16-bit values.
+inline bool Thrice_Fits(const GridHold& h) { return std::max(std::abs(h.low), std::abs(h.high)) <= 32767 / 3; }
 
 // Swing, then Grid_Hold_Between when hold, for a free node whose coupled displacement (as Couple
 // leaves it) is o, not yet stored: the displacement is kept in a register from the coupling to the
 // store, and the node's own values are touched only as the step needs them. Returns what it stored
 // in off_x ... off_z, widened as Load_Four gives it.
+// narrow: the node is held, and its bounds and thrice them lie within 16 bits, so the height's
+// bounds are worked out in the lanes, where the saturating difference is the one held to 16 bits.
+template <bool narrow>
 [[gnu::always_inline]] inline __m128i Swing_Held(short* n, __m128i o, bool hold, __m128i low, __m128i high,
-                                              const GridHold& down) {
+                                              const GridHold& down, const HoldLanes& lanes) {
     n[flags] = static_cast<short>(n[flags] | GRID_MOVING);
     const bool still = Zero_Three(o);
     if (still && (n[phase] == 0 || (n[amp_x] == 0 && n[amp_y] == 0 && n[amp_z] == 0))) {
@@ -126,12 +136,23 @@ inline short Narrow_Bound(int v) { return static_cast<short>(std::clamp(v, -3276
         n[amp_y] = Grid_Capture(static_cast<short>(_mm_extract_epi16(r, 1)));
         n[amp_z] = Grid_Capture(static_cast<short>(_mm_extract_epi16(r, 2)));
     }
-    const int step = std::clamp(n[phase] + 1, 1, kPhaseMax);
+    const int now = n[phase];
+    int step;
+    double e, c;
+    if (static_cast<unsigned>(now) < kSwingTable) {
+        // The common case, one test: a phase from 0 up that the table still holds the next of.
+        step = now + 1;
+        e = swing_terms.e[step];
+        c = swing_terms.c[step];
+    } else {
+        step = std::clamp(now + 1, 1, kPhaseMax);
+        e = Envelope(step);
+        c = Wave(step);
+    }
     n[phase] = static_cast<short>(step);
 
     // off = (off + round(amp * e * c)) / 2 on each axis, the sum's low 16 bits halved toward
     // zero. The product is at most 32768 in size, so its rounding fits a lane.
-    const double e = Envelope(step), c = Wave(step);
     const __m128i amp = Load_Four(n + amp_x);
     const __m128d ee = _mm_set1_pd(e), cc = _mm_set1_pd(c);
     const __m128d lo = _mm_mul_pd(_mm_mul_pd(_mm_cvtepi32_pd(amp), ee), cc);
@@ -149,7 +170,12 @@ inline short Narrow_Bound(int v) { return static_cast<short>(std::clamp(v, -3276
         if (quiet) Rest(n);
     }
     r = Narrow(swung);
-    if (hold) {
+    if (narrow) {
+        r = _mm_min_epi16(_mm_max_epi16(r, low), high);
+        // y into lane 2, thrice it there and nothing in the others: 3y fits, y being held.
+        const __m128i y3 = _mm_mullo_epi16(_mm_shufflelo_epi16(r, _MM_SHUFFLE(3, 1, 1, 0)), _mm_setr_epi16(0, 0, 3, 0, 0, 0, 0, 0));
+        r = _mm_min_epi16(_mm_max_epi16(r, _mm_subs_epi16(y3, lanes.z_high3)), _mm_subs_epi16(y3, lanes.z_low3));
+    } else if (hold) {
         // off_x and off_y in their spans, then off_z in the bounds that follow from off_y.
         r = _mm_min_epi16(_mm_max_epi16(r, low), high);
         const int y = static_cast<short>(_mm_extract_epi16(r, 1));
@@ -581,7 +607,7 @@ void SimpleLine(const short* first, ptrdiff_t stride, int len) {
 // One column of the step, down from row 1. The update runs in place: the node above already
 // holds this step's values, as the register carries them; the node itself and the one below are
 // read once. always_held: every node of the column is held between the border nodes.
-template <bool always_held>
+template <bool always_held, bool narrow>
 void Update_Column(const Extent& g, int i, int spacing, const GridHold& across, const GridHold* spans,
                    const HoldLanes* row_lanes) {
     const __m128i col_low = _mm_setr_epi16(Narrow_Bound(across.low), 0, 0, 0, 0, 0, 0, 0);
@@ -609,8 +635,8 @@ void Update_Column(const Extent& g, int i, int spacing, const GridHold& across, 
             const __m128i fifth = _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(sum), five));
             const __m128i o = Wrap16_Four(_mm_add_epi32(self, fifth));
             const bool hold = always_held || (across.inner && spans[j].inner);
-            above = Swing_Held(n, o, hold, _mm_add_epi16(col_low, row_lanes[j].low),
-                               _mm_add_epi16(col_high, row_lanes[j].high), spans[j]);
+            above = Swing_Held<narrow>(n, o, hold, _mm_add_epi16(col_low, row_lanes[j].low),
+                                       _mm_add_epi16(col_high, row_lanes[j].high), spans[j], row_lanes[j]);
         }
         self = below;
         n[pos_x] = Wrap16(x + n[off_x]);
@@ -634,19 +660,26 @@ void Grid_Update() {
 #if defined(__SSE2__)
     static std::vector<HoldLanes> row_lanes;
     row_lanes.resize(rows.size());
-    bool rows_inner = true;
+    bool rows_inner = true, rows_narrow = true;
     for (int j = 1; j < g.ny - 1; ++j) {
         row_lanes[j].low = _mm_setr_epi16(0, Narrow_Bound(spans[j].low), -32768, 0, 0, 0, 0, 0);
         row_lanes[j].high = _mm_setr_epi16(0, Narrow_Bound(spans[j].high), 32767, 0, 0, 0, 0, 0);
         rows_inner = rows_inner && spans[j].inner;
+        rows_narrow = rows_narrow && Thrice_Fits(spans[j]);
+        if (rows_narrow) {
+            row_lanes[j].z_high3 = _mm_setr_epi16(32767, 32767, static_cast<short>(3 * spans[j].high), 0, 0, 0, 0, 0);
+            row_lanes[j].z_low3 = _mm_setr_epi16(-32768, -32768, static_cast<short>(3 * spans[j].low), 0, 0, 0, 0, 0);
+        }
     }
     for (int i = 1; i < g.nx - 1 && g.ny >= 3; ++i) {
         const GridHold across = Grid_Hold_Span(i, grid_x);
         // Every node of an arena of sensible size is held; the test per node is for the others.
-        if (across.inner && rows_inner)
-            Update_Column<true>(g, i, spacing, across, spans, row_lanes.data());
+        if (across.inner && rows_inner && rows_narrow && Thrice_Fits(across))
+            Update_Column<true, true>(g, i, spacing, across, spans, row_lanes.data());
+        else if (across.inner && rows_inner)
+            Update_Column<true, false>(g, i, spacing, across, spans, row_lanes.data());
         else
-            Update_Column<false>(g, i, spacing, across, spans, row_lanes.data());
+            Update_Column<false, false>(g, i, spacing, across, spans, row_lanes.data());
     }
 #else
     for (int i = 1; i < g.nx - 1; ++i) {
