@@ -84,8 +84,7 @@ void Rest(short* n) {
 }
 
 #if defined(__SSE2__)
-// off_x, off_y, off_z and the value after them, widened to 32 bits. Nodes are kept at rest
-// here, so each value of a free node fits one lane and the three axes go side by side.
+// off_x, off_y, off_z and the value after them, widened to 32 bits.
 inline __m128i Load_Four(const short* p) {
     const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
     return _mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16);
@@ -94,10 +93,13 @@ inline __m128i Load_Four(const short* p) {
 // The low 16 bits of each lane as a signed value, as Wrap16 gives them.
 inline __m128i Wrap16_Four(__m128i v) { return _mm_srai_epi32(_mm_slli_epi32(v, 16), 16); }
 
-// off_x, off_y and off_z as 16-bit values in a node's layout, one lane each, in lanes 0 ... 2.
-inline __m128i Narrow(__m128i four) { return _mm_packs_epi32(four, four); }
-inline __m128i Widen(__m128i narrow) { return _mm_srai_epi32(_mm_unpacklo_epi16(narrow, narrow), 16); }
-inline bool Zero_Three(__m128i four) { return (_mm_movemask_epi8(_mm_cmpeq_epi32(four, _mm_setzero_si128())) & 0xfff) == 0xfff; }
+// off_x, off_y, off_z and the value after them as they lie, in the low four 16-bit lanes: the
+// step keeps a node's displacement so, the three axes side by side.
+inline __m128i Load_Narrow(const short* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
+// a + b lane by lane in 32 bits, for the low four 16-bit lanes of each: one multiply-add sums each pair.
+inline __m128i Sum_Wide(__m128i a, __m128i b) { return _mm_madd_epi16(_mm_unpacklo_epi16(a, b), _mm_set1_epi16(1)); }
+// Whether off_x, off_y and off_z, in the low 16-bit lanes, are all 0.
+inline bool Zero_Three16(__m128i v) { return (_mm_movemask_epi8(_mm_cmpeq_epi16(v, _mm_setzero_si128())) & 0x3f) == 0x3f; }
 
 // The bounds Grid_Hold_Between keeps off_x and off_y in, in lanes 0 and 1 of 16 bits: a bound
 // beyond 16 bits holds nothing a 16-bit value can take, so it is narrowed to the edge of the range.
@@ -114,23 +116,23 @@ inline short Narrow_Bound(int v) { return static_cast<short>(std::clamp(v, -3276
 inline bool Thrice_Fits(const GridHold& h) { return std::max(std::abs(h.low), std::abs(h.high)) <= 32767 / 3; }
 
 // Swing, then Grid_Hold_Between when hold, for a free node whose coupled displacement (as Couple
-// leaves it) is o, not yet stored: the displacement is kept in a register from the coupling to the
+// leaves it) is o, in the low 16-bit lanes, not yet stored: the displacement is kept in a register from the coupling to the
 // store, and the node's own values are touched only as the step needs them. Returns what it stored
-// in off_x ... off_z, widened as Load_Four gives it.
+// in off_x ... off_z, in the low 16-bit lanes as Load_Narrow gives it.
 // narrow: the node is held, and its bounds and thrice them lie within 16 bits, so the height's
 // bounds are worked out in the lanes, where the saturating difference is the one held to 16 bits.
 template <bool narrow>
 [[gnu::always_inline]] inline __m128i Swing_Held(short* n, __m128i o, bool hold, __m128i low, __m128i high,
                                               const GridHold& down, const HoldLanes& lanes) {
     n[flags] = static_cast<short>(n[flags] | GRID_MOVING);
-    const bool still = Zero_Three(o);
+    const bool still = Zero_Three16(o);
     if (still && (n[phase] == 0 || (n[amp_x] == 0 && n[amp_y] == 0 && n[amp_z] == 0))) {
         // At rest every bound holds the zeros as they are.
         n[off_x] = n[off_y] = n[off_z] = 0;
         Rest(n);
         return _mm_setzero_si128();
     }
-    __m128i r = Narrow(o);
+    __m128i r = o;
     if (n[phase] == 0) {
         n[amp_x] = Grid_Capture(static_cast<short>(_mm_extract_epi16(r, 0)));
         n[amp_y] = Grid_Capture(static_cast<short>(_mm_extract_epi16(r, 1)));
@@ -152,16 +154,17 @@ template <bool narrow>
     n[phase] = static_cast<short>(step);
 
     // off = (off + round(amp * e * c)) / 2 on each axis, the sum's low 16 bits halved toward
-    // zero. The product is at most 32768 in size, so its rounding fits a lane.
+    // zero. The phase is 1 or more, so the product is below 32768 * exp(-0.01) in size: its
+    // rounding fits a 16-bit lane, where the sum wraps as the 16-bit store would.
     const __m128i amp = Load_Four(n + amp_x);
     const __m128d ee = _mm_set1_pd(e), cc = _mm_set1_pd(c);
     const __m128d lo = _mm_mul_pd(_mm_mul_pd(_mm_cvtepi32_pd(amp), ee), cc);
     const __m128d hi = _mm_mul_pd(_mm_mul_pd(_mm_cvtepi32_pd(_mm_srli_si128(amp, 8)), ee), cc);
     const __m128i rounded = _mm_unpacklo_epi64(round_half_small_x2(lo), round_half_small_x2(hi));
-    const __m128i target = Wrap16_Four(_mm_add_epi32(o, rounded));
-    const __m128i swung = _mm_srai_epi32(_mm_add_epi32(target, _mm_srli_epi32(target, 31)), 1);
+    const __m128i target = _mm_add_epi16(o, _mm_packs_epi32(rounded, rounded));
+    const __m128i swung = _mm_srai_epi16(_mm_add_epi16(target, _mm_srli_epi16(target, 15)), 1);
 
-    if (Zero_Three(swung)) {
+    if (Zero_Three16(swung)) {
         // It rests only if the next frame would leave it at zero as well.
         const double e1 = Envelope(step + 1);
         const double c1 = Wave(step + 1);
@@ -169,7 +172,7 @@ template <bool narrow>
         for (unsigned a = 0; a < 3 && quiet; ++a) quiet = round_half_away(n[amp_x + a] * e1 * c1) * 0.5 == 0.0;
         if (quiet) Rest(n);
     }
-    r = Narrow(swung);
+    r = swung;
     if (narrow) {
         r = _mm_min_epi16(_mm_max_epi16(r, low), high);
         // y into lane 2, thrice it there and nothing in the others: 3y fits, y being held.
@@ -185,7 +188,7 @@ template <bool narrow>
     }
     // The fourth value stored here is pos_x, which the caller writes next.
     _mm_storel_epi64(reinterpret_cast<__m128i*>(n), r);
-    return Widen(r);
+    return r;
 }
 #else
 // off += (sum of the four neighbours' off) / 5 on each axis, in place.
@@ -616,10 +619,10 @@ void Update_Column(const Extent& g, int i, int spacing, const GridHold& across, 
     const ptrdiff_t across_step = g.across, down_step = g.down;
     const int x = i * spacing;
     short* n = g.At(i, 1);
-    __m128i above = Load_Four(n - down_step);
-    __m128i self = Load_Four(n);
+    __m128i above = Load_Narrow(n - down_step);
+    __m128i self = Load_Narrow(n);
     for (int j = 1; j < g.ny - 1; ++j, n += down_step) {
-        const __m128i below = Load_Four(n + down_step);
+        const __m128i below = Load_Narrow(n + down_step);
         if (n[flags] & GRID_FIXED) {
             n[off_x] = n[off_y] = n[off_z] = 0;
             n[phase] = 0;
@@ -630,10 +633,11 @@ void Update_Column(const Extent& g, int i, int spacing, const GridHold& across, 
             // off += (sum of the four neighbours' off) / 5. The sum is at most 4 * 32768 in size,
             // exact in single precision, and a quotient that is not whole lies a fifth or more
             // from one, far beyond the division's rounding: truncated, it is the integer division's.
-            const __m128i sum = _mm_add_epi32(_mm_add_epi32(Load_Four(n + across_step), below),
-                                              _mm_add_epi32(Load_Four(n - across_step), above));
+            const __m128i sum = _mm_add_epi32(Sum_Wide(Load_Narrow(n + across_step), Load_Narrow(n - across_step)),
+                                              Sum_Wide(below, above));
             const __m128i fifth = _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(sum), five));
-            const __m128i o = Wrap16_Four(_mm_add_epi32(self, fifth));
+            // The fifth fits 16 bits, and the 16-bit sum wraps as the store would.
+            const __m128i o = _mm_add_epi16(self, _mm_packs_epi32(fifth, fifth));
             const bool hold = always_held || (across.inner && spans[j].inner);
             above = Swing_Held<narrow>(n, o, hold, _mm_add_epi16(col_low, row_lanes[j].low),
                                        _mm_add_epi16(col_high, row_lanes[j].high), spans[j], row_lanes[j]);
