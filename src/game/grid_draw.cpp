@@ -267,7 +267,10 @@ struct NodeView {
 #if defined(__SSE2__)
 // The vertices of four nodes down a column at once (n, n + down, ...), as Project gives them,
 // into xs[0..3] and ys[0..3]; false, with nothing written, when a product falls outside what 32
-// bits hold. corner holds the view corner's x and y four times over, in 16-bit lanes.
+// bits hold. corner holds the view corner's x and y four times over, in 16-bit lanes. within: the
+// scale lies in [0, 1], so every product of a 16-bit difference lies in the 16-bit range, and
+// truncated it is its own low 16 bits.
+template <bool within>
 inline bool Project_Four(const short* n, ptrdiff_t down, __m128i corner, __m128 scale, short* xs, short* ys) {
     // pos_x and pos_y lie side by side.
     auto pos = [n, down](int q) {
@@ -281,12 +284,18 @@ inline bool Project_Four(const short* n, ptrdiff_t down, __m128i corner, __m128 
     const __m128i rel = _mm_sub_epi16(_mm_unpacklo_epi64(ab, cd), corner);
     const __m128 low = _mm_mul_ps(_mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(rel, rel), 16)), scale);
     const __m128 high = _mm_mul_ps(_mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpackhi_epi16(rel, rel), 16)), scale);
-    const __m128 sign = _mm_set1_ps(-0.0f), limit = _mm_set1_ps(2147483648.0f);
-    const __m128 fits = _mm_and_ps(_mm_cmplt_ps(_mm_andnot_ps(sign, low), limit),
-                                   _mm_cmplt_ps(_mm_andnot_ps(sign, high), limit));
-    if (_mm_movemask_ps(fits) != 15) return false;
-    // The low 16 bits of each whole value, then the xs apart from the ys.
-    __m128i v = _mm_packs_epi32(Wrap16_Four(_mm_cvttps_epi32(low)), Wrap16_Four(_mm_cvttps_epi32(high)));
+    __m128i v;
+    if (within) {
+        v = _mm_packs_epi32(_mm_cvttps_epi32(low), _mm_cvttps_epi32(high));
+    } else {
+        const __m128 sign = _mm_set1_ps(-0.0f), limit = _mm_set1_ps(2147483648.0f);
+        const __m128 fits = _mm_and_ps(_mm_cmplt_ps(_mm_andnot_ps(sign, low), limit),
+                                       _mm_cmplt_ps(_mm_andnot_ps(sign, high), limit));
+        if (_mm_movemask_ps(fits) != 15) return false;
+        // The low 16 bits of each whole value.
+        v = _mm_packs_epi32(Wrap16_Four(_mm_cvttps_epi32(low)), Wrap16_Four(_mm_cvttps_epi32(high)));
+    }
+    // The xs apart from the ys.
     v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 1, 2, 0)), _MM_SHUFFLE(3, 1, 2, 0));
     v = _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 1, 2, 0));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(xs), v);
@@ -295,6 +304,7 @@ inline bool Project_Four(const short* n, ptrdiff_t down, __m128i corner, __m128 
 }
 #endif
 
+template <bool within>
 void View_Nodes(const Extent& g, float scale, NodeView& v) {
     const size_t count = static_cast<size_t>(g.nx) * g.ny;
     v.xs.resize(count);
@@ -321,7 +331,7 @@ void View_Nodes(const Extent& g, float scale, NodeView& v) {
         int j = 0;
 #if defined(__SSE2__)
         for (; j + 3 < ny; j += 4, k += 4, n += 4 * down) {
-            if (!Project_Four(n, down, corner, scales, xs + k, ys + k)) break;
+            if (!Project_Four<within>(n, down, corner, scales, xs + k, ys + k)) break;
             // Taken into locals first: a store to the row view could otherwise be one to these.
             const short x0 = xs[k], x1 = xs[k + 1], x2 = xs[k + 2], x3 = xs[k + 3];
             const short y0 = ys[k], y1 = ys[k + 1], y2 = ys[k + 2], y3 = ys[k + 3];
@@ -732,7 +742,10 @@ void Grid_Build_Lines(GridLines& out, float scale) {
     const Extent g = GridExtent();
     if (g.nx < 2 || g.ny < 2) return;
     static NodeView view;
-    View_Nodes(g, scale, view);
+    if (scale >= 0.0f && scale <= 1.0f)
+        View_Nodes<true>(g, scale, view);
+    else
+        View_Nodes<false>(g, scale, view);
     // Written into room that is kept from frame to frame, then copied out at the size reached:
     // cheaper than growing the caller's lists to the most a grid can give and back every frame.
     static std::vector<short> room_x, room_y;
