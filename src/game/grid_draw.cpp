@@ -266,20 +266,18 @@ struct NodeView {
 
 #if defined(__SSE2__)
 // The vertices of four nodes down a column at once (n, n + down, ...), as Project gives them,
-// into xs[0..3] and ys[0..3]; false, with nothing written, when a product falls outside what 32
+// into xs[0..3] and ys[0..3], and their kinds into kinds[0..3]; false, with nothing written, when a product falls outside what 32
 // bits hold. corner holds the view corner's x and y four times over, in 16-bit lanes. within: the
 // scale lies in [0, 1], so every product of a 16-bit difference lies in the 16-bit range, and
 // truncated it is its own low 16 bits.
 template <bool within>
-inline bool Project_Four(const short* n, ptrdiff_t down, __m128i corner, __m128 scale, short* xs, short* ys) {
-    // pos_x and pos_y lie side by side.
-    auto pos = [n, down](int q) {
-        int32_t both;
-        std::memcpy(&both, n + q * down + pos_x, sizeof both);
-        return _mm_cvtsi32_si128(both);
-    };
-    const __m128i ab = _mm_unpacklo_epi32(pos(0), pos(1));
-    const __m128i cd = _mm_unpacklo_epi32(pos(2), pos(3));
+inline bool Project_Four(const short* n, ptrdiff_t down, __m128i corner, __m128 scale, short* xs, short* ys,
+                         uint8_t* kinds) {
+    // pos_x and pos_y lie side by side, in lanes 0 and 1 of the eight values from pos_x on.
+    auto pos = [n, down](int q) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(n + q * down + pos_x)); };
+    const __m128i p0 = pos(0), p1 = pos(1), p2 = pos(2), p3 = pos(3);
+    const __m128i ab = _mm_unpacklo_epi32(p0, p1);
+    const __m128i cd = _mm_unpacklo_epi32(p2, p3);
     // x0 y0 x1 y1 x2 y2 x3 y3 less the corner, with the 16-bit wrap Project gives the difference.
     const __m128i rel = _mm_sub_epi16(_mm_unpacklo_epi64(ab, cd), corner);
     const __m128 low = _mm_mul_ps(_mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(rel, rel), 16)), scale);
@@ -300,6 +298,12 @@ inline bool Project_Four(const short* n, ptrdiff_t down, __m128i corner, __m128 
     v = _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 1, 2, 0));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(xs), v);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(ys), _mm_srli_si128(v, 8));
+    // The flags lie in lane 7 of the same eight values: the four gathered, masked and narrowed
+    // to bytes, in memory order.
+    const __m128i tail = _mm_unpackhi_epi32(_mm_unpackhi_epi16(p0, p1), _mm_unpackhi_epi16(p2, p3));
+    const __m128i kind = _mm_and_si128(_mm_srli_si128(tail, 8), _mm_set1_epi16(kKindMask));
+    const int32_t four = _mm_cvtsi128_si32(_mm_packus_epi16(kind, kind));
+    std::memcpy(kinds, &four, sizeof four);
     return true;
 }
 #endif
@@ -331,7 +335,7 @@ void View_Nodes(const Extent& g, float scale, NodeView& v) {
         int j = 0;
 #if defined(__SSE2__)
         for (; j + 3 < ny; j += 4, k += 4, n += 4 * down) {
-            if (!Project_Four<within>(n, down, corner, scales, xs + k, ys + k)) break;
+            if (!Project_Four<within>(n, down, corner, scales, xs + k, ys + k, kinds + k)) break;
             // Taken into locals first: a store to the row view could otherwise be one to these.
             const short x0 = xs[k], x1 = xs[k + 1], x2 = xs[k + 2], x3 = xs[k + 3];
             const short y0 = ys[k], y1 = ys[k + 1], y2 = ys[k + 2], y3 = ys[k + 3];
@@ -345,12 +349,6 @@ void View_Nodes(const Extent& g, float scale, NodeView& v) {
             ry[nx] = y1;
             ry[2 * nx] = y2;
             ry[3 * nx] = y3;
-            // The four kinds in one store, in memory order whatever the byte order.
-            const uint8_t four[4] = {static_cast<uint8_t>(n[flags] & kKindMask),
-                                     static_cast<uint8_t>(n[down + flags] & kKindMask),
-                                     static_cast<uint8_t>(n[2 * down + flags] & kKindMask),
-                                     static_cast<uint8_t>(n[3 * down + flags] & kKindMask)};
-            std::memcpy(kinds + k, four, sizeof four);
         }
 #endif
         for (; j < ny; ++j, ++k, n += down) {
