@@ -158,11 +158,15 @@ void Grid_Move(short x, short y, short dx, short dy, short dz, bool flag) {
     const int u = FloorHalf(x - i * grid_s - half);
     const int v = FloorHalf(y - j * grid_s - half);
 
-    // Checked look-ups of the cell's first and last node vouch for the two others and for every
-    // value of the four: this runs for every moving object of every frame.
-    short* const nw = &Node(i, j, off_x);
-    short* const se = &Node(i + 1, j + 1, amp_z) - amp_z;
-    const ptrdiff_t down = grid->sizeZ;
+    // One check of the cell's last node and its last value pushed vouches for the cell's four
+    // nodes and every value of them, as the matrix's own checked look-ups of the first and last
+    // would: this runs for every moving object of every frame.
+    const Matrix<short>& m = *grid;
+    if (static_cast<unsigned>(i) + 1 >= m.sizeX || static_cast<unsigned>(j) + 1 >= m.sizeY || m.sizeZ <= amp_z)
+        throw std::out_of_range("Matrix subscript out of bounds");
+    const ptrdiff_t down = m.sizeZ, across = static_cast<ptrdiff_t>(m.sizeY) * m.sizeZ;
+    short* const nw = m.data + i * across + j * down;
+    short* const se = nw + across + down;
     auto push = [t](short* n, int ddx, int ddy) {
         short& oz = n[off_z];
         oz = Wrap16(oz + t);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -83,8 +84,7 @@ void Rest(short* n) {
 }
 
 #if defined(__SSE2__)
-// off_x, off_y, off_z and the value after them, widened to 32 bits. Nodes are kept at rest
-// here, so each value of a free node fits one lane and the three axes go side by side.
+// off_x, off_y, off_z and the value after them, widened to 32 bits.
 inline __m128i Load_Four(const short* p) {
     const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
     return _mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16);
@@ -93,54 +93,78 @@ inline __m128i Load_Four(const short* p) {
 // The low 16 bits of each lane as a signed value, as Wrap16 gives them.
 inline __m128i Wrap16_Four(__m128i v) { return _mm_srai_epi32(_mm_slli_epi32(v, 16), 16); }
 
-// off_x, off_y and off_z as 16-bit values in a node's layout, one lane each, in lanes 0 ... 2.
-inline __m128i Narrow(__m128i four) { return _mm_packs_epi32(four, four); }
-inline __m128i Widen(__m128i narrow) { return _mm_srai_epi32(_mm_unpacklo_epi16(narrow, narrow), 16); }
-inline bool Zero_Three(__m128i four) { return (_mm_movemask_epi8(_mm_cmpeq_epi32(four, _mm_setzero_si128())) & 0xfff) == 0xfff; }
+// off_x, off_y, off_z and the value after them as they lie, in the low four 16-bit lanes: the
+// step keeps a node's displacement so, the three axes side by side.
+inline __m128i Load_Narrow(const short* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
+// a + b lane by lane in 32 bits, for the low four 16-bit lanes of each: one multiply-add sums each pair.
+inline __m128i Sum_Wide(__m128i a, __m128i b) { return _mm_madd_epi16(_mm_unpacklo_epi16(a, b), _mm_set1_epi16(1)); }
+// Whether off_x, off_y and off_z, in the low 16-bit lanes, are all 0.
+inline bool Zero_Three16(__m128i v) { return (_mm_movemask_epi8(_mm_cmpeq_epi16(v, _mm_setzero_si128())) & 0x3f) == 0x3f; }
 
 // The bounds Grid_Hold_Between keeps off_x and off_y in, in lanes 0 and 1 of 16 bits: a bound
 // beyond 16 bits holds nothing a 16-bit value can take, so it is narrowed to the edge of the range.
 struct HoldLanes {
     __m128i low, high;
+    // For the height, lane 2: thrice the row's high and low bound, which the height's bounds are
+    // thrice y less; lanes 0 and 1 hold what leaves x and y alone, the rest zero.
+    __m128i z_high3, z_low3;
 };
 
 inline short Narrow_Bound(int v) { return static_cast<short>(std::clamp(v, -32768, 32767)); }
 
+// Whether a span's bounds, and thrice them, are 16-bit values.
+inline bool Thrice_Fits(const GridHold& h) { return std::max(std::abs(h.low), std::abs(h.high)) <= 32767 / 3; }
+
 // Swing, then Grid_Hold_Between when hold, for a free node whose coupled displacement (as Couple
-// leaves it) is o, not yet stored: the displacement is kept in a register from the coupling to the
+// leaves it) is o, in the low 16-bit lanes, not yet stored: the displacement is kept in a register from the coupling to the
 // store, and the node's own values are touched only as the step needs them. Returns what it stored
-// in off_x ... off_z, widened as Load_Four gives it.
+// in off_x ... off_z, in the low 16-bit lanes as Load_Narrow gives it.
+// narrow: the node is held, and its bounds and thrice them lie within 16 bits, so the height's
+// bounds are worked out in the lanes, where the saturating difference is the one held to 16 bits.
+template <bool narrow>
 [[gnu::always_inline]] inline __m128i Swing_Held(short* n, __m128i o, bool hold, __m128i low, __m128i high,
-                                              const GridHold& down) {
+                                              const GridHold& down, const HoldLanes& lanes) {
     n[flags] = static_cast<short>(n[flags] | GRID_MOVING);
-    const bool still = Zero_Three(o);
+    const bool still = Zero_Three16(o);
     if (still && (n[phase] == 0 || (n[amp_x] == 0 && n[amp_y] == 0 && n[amp_z] == 0))) {
         // At rest every bound holds the zeros as they are.
         n[off_x] = n[off_y] = n[off_z] = 0;
         Rest(n);
         return _mm_setzero_si128();
     }
-    __m128i r = Narrow(o);
+    __m128i r = o;
     if (n[phase] == 0) {
         n[amp_x] = Grid_Capture(static_cast<short>(_mm_extract_epi16(r, 0)));
         n[amp_y] = Grid_Capture(static_cast<short>(_mm_extract_epi16(r, 1)));
         n[amp_z] = Grid_Capture(static_cast<short>(_mm_extract_epi16(r, 2)));
     }
-    const int step = std::clamp(n[phase] + 1, 1, kPhaseMax);
+    const int now = n[phase];
+    int step;
+    double e, c;
+    if (static_cast<unsigned>(now) < kSwingTable) {
+        // The common case, one test: a phase from 0 up that the table still holds the next of.
+        step = now + 1;
+        e = swing_terms.e[step];
+        c = swing_terms.c[step];
+    } else {
+        step = std::clamp(now + 1, 1, kPhaseMax);
+        e = Envelope(step);
+        c = Wave(step);
+    }
     n[phase] = static_cast<short>(step);
 
     // off = (off + round(amp * e * c)) / 2 on each axis, the sum's low 16 bits halved toward
-    // zero. The product is at most 32768 in size, so its rounding fits a lane.
-    const double e = Envelope(step), c = Wave(step);
+    // zero. The phase is 1 or more, so the product is below 32768 * exp(-0.01) in size: its
+    // rounding fits a 16-bit lane, where the sum wraps as the 16-bit store would.
     const __m128i amp = Load_Four(n + amp_x);
     const __m128d ee = _mm_set1_pd(e), cc = _mm_set1_pd(c);
     const __m128d lo = _mm_mul_pd(_mm_mul_pd(_mm_cvtepi32_pd(amp), ee), cc);
     const __m128d hi = _mm_mul_pd(_mm_mul_pd(_mm_cvtepi32_pd(_mm_srli_si128(amp, 8)), ee), cc);
     const __m128i rounded = _mm_unpacklo_epi64(round_half_small_x2(lo), round_half_small_x2(hi));
-    const __m128i target = Wrap16_Four(_mm_add_epi32(o, rounded));
-    const __m128i swung = _mm_srai_epi32(_mm_add_epi32(target, _mm_srli_epi32(target, 31)), 1);
+    const __m128i target = _mm_add_epi16(o, _mm_packs_epi32(rounded, rounded));
+    const __m128i swung = _mm_srai_epi16(_mm_add_epi16(target, _mm_srli_epi16(target, 15)), 1);
 
-    if (Zero_Three(swung)) {
+    if (Zero_Three16(swung)) {
         // It rests only if the next frame would leave it at zero as well.
         const double e1 = Envelope(step + 1);
         const double c1 = Wave(step + 1);
@@ -148,8 +172,13 @@ inline short Narrow_Bound(int v) { return static_cast<short>(std::clamp(v, -3276
         for (unsigned a = 0; a < 3 && quiet; ++a) quiet = round_half_away(n[amp_x + a] * e1 * c1) * 0.5 == 0.0;
         if (quiet) Rest(n);
     }
-    r = Narrow(swung);
-    if (hold) {
+    r = swung;
+    if (narrow) {
+        r = _mm_min_epi16(_mm_max_epi16(r, low), high);
+        // y into lane 2, thrice it there and nothing in the others: 3y fits, y being held.
+        const __m128i y3 = _mm_mullo_epi16(_mm_shufflelo_epi16(r, _MM_SHUFFLE(3, 1, 1, 0)), _mm_setr_epi16(0, 0, 3, 0, 0, 0, 0, 0));
+        r = _mm_min_epi16(_mm_max_epi16(r, _mm_subs_epi16(y3, lanes.z_high3)), _mm_subs_epi16(y3, lanes.z_low3));
+    } else if (hold) {
         // off_x and off_y in their spans, then off_z in the bounds that follow from off_y.
         r = _mm_min_epi16(_mm_max_epi16(r, low), high);
         const int y = static_cast<short>(_mm_extract_epi16(r, 1));
@@ -159,7 +188,7 @@ inline short Narrow_Bound(int v) { return static_cast<short>(std::clamp(v, -3276
     }
     // The fourth value stored here is pos_x, which the caller writes next.
     _mm_storel_epi64(reinterpret_cast<__m128i*>(n), r);
-    return Widen(r);
+    return r;
 }
 #else
 // off += (sum of the four neighbours' off) / 5 on each axis, in place.
@@ -231,48 +260,67 @@ inline short Project(short pos, short corner, float scale) {
 // rows cross the columns.
 struct NodeView {
     std::vector<short> xs, ys;
-    std::vector<uint8_t> kinds; // flags masked with GRID_FIXED | GRID_VOID
+    std::vector<short> row_xs, row_ys; // the same vertices row by row: node (i, j) at j * nx + i
+    std::vector<uint8_t> kinds;        // flags masked with GRID_FIXED | GRID_VOID
 };
 
 #if defined(__SSE2__)
 // The vertices of four nodes down a column at once (n, n + down, ...), as Project gives them,
-// into xs[0..3] and ys[0..3]; false, with nothing written, when a product falls outside what 32
-// bits hold. corner holds the view corner's x and y four times over, in 16-bit lanes.
-inline bool Project_Four(const short* n, ptrdiff_t down, __m128i corner, __m128 scale, short* xs, short* ys) {
-    // pos_x and pos_y lie side by side.
-    auto pos = [n, down](int q) {
-        int32_t both;
-        std::memcpy(&both, n + q * down + pos_x, sizeof both);
-        return _mm_cvtsi32_si128(both);
-    };
-    const __m128i ab = _mm_unpacklo_epi32(pos(0), pos(1));
-    const __m128i cd = _mm_unpacklo_epi32(pos(2), pos(3));
+// into xs[0..3] and ys[0..3], and their kinds into kinds[0..3]; false, with nothing written, when a product falls outside what 32
+// bits hold. corner holds the view corner's x and y four times over, in 16-bit lanes. within: the
+// scale lies in [0, 1], so every product of a 16-bit difference lies in the 16-bit range, and
+// truncated it is its own low 16 bits.
+template <bool within>
+inline bool Project_Four(const short* n, ptrdiff_t down, __m128i corner, __m128 scale, short* xs, short* ys,
+                         uint8_t* kinds) {
+    // pos_x and pos_y lie side by side, in lanes 0 and 1 of the eight values from pos_x on.
+    auto pos = [n, down](int q) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(n + q * down + pos_x)); };
+    const __m128i p0 = pos(0), p1 = pos(1), p2 = pos(2), p3 = pos(3);
+    const __m128i ab = _mm_unpacklo_epi32(p0, p1);
+    const __m128i cd = _mm_unpacklo_epi32(p2, p3);
     // x0 y0 x1 y1 x2 y2 x3 y3 less the corner, with the 16-bit wrap Project gives the difference.
     const __m128i rel = _mm_sub_epi16(_mm_unpacklo_epi64(ab, cd), corner);
     const __m128 low = _mm_mul_ps(_mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(rel, rel), 16)), scale);
     const __m128 high = _mm_mul_ps(_mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpackhi_epi16(rel, rel), 16)), scale);
-    const __m128 sign = _mm_set1_ps(-0.0f), limit = _mm_set1_ps(2147483648.0f);
-    const __m128 fits = _mm_and_ps(_mm_cmplt_ps(_mm_andnot_ps(sign, low), limit),
-                                   _mm_cmplt_ps(_mm_andnot_ps(sign, high), limit));
-    if (_mm_movemask_ps(fits) != 15) return false;
-    // The low 16 bits of each whole value, then the xs apart from the ys.
-    __m128i v = _mm_packs_epi32(Wrap16_Four(_mm_cvttps_epi32(low)), Wrap16_Four(_mm_cvttps_epi32(high)));
+    __m128i v;
+    if (within) {
+        v = _mm_packs_epi32(_mm_cvttps_epi32(low), _mm_cvttps_epi32(high));
+    } else {
+        const __m128 sign = _mm_set1_ps(-0.0f), limit = _mm_set1_ps(2147483648.0f);
+        const __m128 fits = _mm_and_ps(_mm_cmplt_ps(_mm_andnot_ps(sign, low), limit),
+                                       _mm_cmplt_ps(_mm_andnot_ps(sign, high), limit));
+        if (_mm_movemask_ps(fits) != 15) return false;
+        // The low 16 bits of each whole value.
+        v = _mm_packs_epi32(Wrap16_Four(_mm_cvttps_epi32(low)), Wrap16_Four(_mm_cvttps_epi32(high)));
+    }
+    // The xs apart from the ys.
     v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 1, 2, 0)), _MM_SHUFFLE(3, 1, 2, 0));
     v = _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 1, 2, 0));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(xs), v);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(ys), _mm_srli_si128(v, 8));
+    // The flags lie in lane 7 of the same eight values: the four gathered, masked and narrowed
+    // to bytes, in memory order.
+    const __m128i tail = _mm_unpackhi_epi32(_mm_unpackhi_epi16(p0, p1), _mm_unpackhi_epi16(p2, p3));
+    const __m128i kind = _mm_and_si128(_mm_srli_si128(tail, 8), _mm_set1_epi16(kKindMask));
+    const int32_t four = _mm_cvtsi128_si32(_mm_packus_epi16(kind, kind));
+    std::memcpy(kinds, &four, sizeof four);
     return true;
 }
 #endif
 
+template <bool within>
 void View_Nodes(const Extent& g, float scale, NodeView& v) {
     const size_t count = static_cast<size_t>(g.nx) * g.ny;
     v.xs.resize(count);
     v.ys.resize(count);
+    v.row_xs.resize(count);
+    v.row_ys.resize(count);
     v.kinds.resize(count);
     // Held apart: a byte stored to the kinds could otherwise be any of these changing.
     short* const xs = v.xs.data();
     short* const ys = v.ys.data();
+    short* const row_xs = v.row_xs.data();
+    short* const row_ys = v.row_ys.data();
     uint8_t* const kinds = v.kinds.data();
     const ptrdiff_t down = g.down;
     const int nx = g.nx, ny = g.ny;
@@ -287,16 +335,25 @@ void View_Nodes(const Extent& g, float scale, NodeView& v) {
         int j = 0;
 #if defined(__SSE2__)
         for (; j + 3 < ny; j += 4, k += 4, n += 4 * down) {
-            if (!Project_Four(n, down, corner, scales, xs + k, ys + k)) break;
-            kinds[k] = static_cast<uint8_t>(n[flags] & kKindMask);
-            kinds[k + 1] = static_cast<uint8_t>(n[down + flags] & kKindMask);
-            kinds[k + 2] = static_cast<uint8_t>(n[2 * down + flags] & kKindMask);
-            kinds[k + 3] = static_cast<uint8_t>(n[3 * down + flags] & kKindMask);
+            if (!Project_Four<within>(n, down, corner, scales, xs + k, ys + k, kinds + k)) break;
+            // Taken into locals first: a store to the row view could otherwise be one to these.
+            const short x0 = xs[k], x1 = xs[k + 1], x2 = xs[k + 2], x3 = xs[k + 3];
+            const short y0 = ys[k], y1 = ys[k + 1], y2 = ys[k + 2], y3 = ys[k + 3];
+            short* const rx = row_xs + static_cast<ptrdiff_t>(j) * nx + i;
+            short* const ry = row_ys + static_cast<ptrdiff_t>(j) * nx + i;
+            rx[0] = x0;
+            rx[nx] = x1;
+            rx[2 * nx] = x2;
+            rx[3 * nx] = x3;
+            ry[0] = y0;
+            ry[nx] = y1;
+            ry[2 * nx] = y2;
+            ry[3 * nx] = y3;
         }
 #endif
         for (; j < ny; ++j, ++k, n += down) {
-            xs[k] = Project(n[pos_x], rxmin, scale);
-            ys[k] = Project(n[pos_y], rymin, scale);
+            xs[k] = row_xs[j * nx + i] = Project(n[pos_x], rxmin, scale);
+            ys[k] = row_ys[j * nx + i] = Project(n[pos_y], rymin, scale);
             kinds[k] = static_cast<uint8_t>(n[flags] & kKindMask);
         }
     }
@@ -315,45 +372,80 @@ struct LineWriter {
         ++count;
     }
 
-    // The points of nodes from ... to of a line (node k at xs[k * stride], ys[k * stride]) as one
-    // strip, dropping the middle one of any three in turn that lie on one straight, axis-aligned
-    // line, the middle between the others: GL lights the same pixels either way, and a resting
-    // grid then costs two vertices a line instead of one a node. The strip's last two points
-    // are kept at hand, so each point is looked at once.
-    void AddStrip(const short* from_x, const short* from_y, ptrdiff_t stride, int from, int to) {
+    // The points of nodes from ... to of a line (node k at from_x[k], from_y[k]) as one strip,
+    // dropping the middle one of any three in turn that lie on one straight, axis-aligned line,
+    // the middle between the others: GL lights the same pixels either way, and a resting grid
+    // then costs two vertices a line instead of one a node. The strip's last two points are kept
+    // at hand, so each point is looked at once.
+    void AddStrip(const short* from_x, const short* from_y, int from, int to) {
         auto between = [](short a, short b, short c) { return (a <= b && b <= c) || (a >= b && b >= c); };
         if (to < from) return;
         size_t n = count;
         // The first two points always stay; from then on the strip's last two are kept at hand.
-        xs[n] = from_x[from * stride];
-        ys[n] = from_y[from * stride];
+        xs[n] = from_x[from];
+        ys[n] = from_y[from];
         ++n;
         if (to == from) {
             count = n;
             return;
         }
         short x1 = xs[n - 1], y1 = ys[n - 1];
-        short x2 = from_x[(from + 1) * stride], y2 = from_y[(from + 1) * stride];
+        short x2 = from_x[from + 1], y2 = from_y[from + 1];
         xs[n] = x2;
         ys[n] = y2;
         ++n;
-        const ptrdiff_t end = (to + 1) * stride;
-        for (ptrdiff_t at = (from + 2) * stride; at != end; at += stride) {
-            const short x = from_x[at], y = from_y[at];
-            const bool straight =
-                (x1 == x2 && x2 == x && between(y1, y2, y)) || (y1 == y2 && y2 == y && between(x1, x2, x));
-            if (straight) {
-                xs[n - 1] = x;
-                ys[n - 1] = y;
-            } else {
-                xs[n] = x;
-                ys[n] = y;
-                ++n;
-                x1 = x2;
-                y1 = y2;
+        const int end = to + 1;
+        int at = from + 2;
+        while (at != end) {
+#if defined(__SSE2__)
+            // A point is dropped only where it repeats the x, or the y, of the strip's last two
+            // points. While none is dropped those are the line's two points before it, so eight
+            // points in turn of which none repeats both are all kept, as they are: a ringing grid
+            // gives such runs almost everywhere.
+            if (end - at >= 8) {
+                auto load = [](const short* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+                const __m128i px = load(from_x + at), py = load(from_y + at);
+                // Lane k: point at + k repeats the one before it; before that, the same one step back,
+                // where lane 0 asks the strip's last two points.
+                const __m128i same_x = _mm_cmpeq_epi16(load(from_x + at - 1), px);
+                const __m128i same_y = _mm_cmpeq_epi16(load(from_y + at - 1), py);
+                const __m128i before_x = _mm_insert_epi16(_mm_slli_si128(same_x, 2), -(x1 == x2), 0);
+                const __m128i before_y = _mm_insert_epi16(_mm_slli_si128(same_y, 2), -(y1 == y2), 0);
+                const __m128i line = _mm_or_si128(_mm_and_si128(same_x, before_x), _mm_and_si128(same_y, before_y));
+                if (_mm_movemask_epi8(line) == 0) {
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(xs + n), px);
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(ys + n), py);
+                    n += 8;
+                    at += 8;
+                    x1 = from_x[at - 2];
+                    y1 = from_y[at - 2];
+                    x2 = from_x[at - 1];
+                    y2 = from_y[at - 1];
+                    continue;
+                }
             }
-            x2 = x;
-            y2 = y;
+            // Otherwise the eight (or what is left) one at a time.
+            const int stop = std::min(end, at + 8);
+#else
+            const int stop = end;
+#endif
+            for (; at != stop; ++at) {
+                const short x = from_x[at], y = from_y[at];
+                const bool straight =
+                    (x1 == x2 && x2 == x && between(y1, y2, y)) || (y1 == y2 && y2 == y && between(x1, x2, x));
+                if (straight) {
+                    xs[n - 1] = x;
+                    ys[n - 1] = y;
+                } else {
+                    xs[n] = x;
+                    ys[n] = y;
+                    ++n;
+                    x1 = x2;
+                    y1 = y2;
+                }
+                x2 = x;
+                y2 = y;
+            }
         }
         count = n;
     }
@@ -383,10 +475,10 @@ size_t MostPoints(int len) { return 3 * static_cast<size_t>(len) + 2; }
 // only when walls are built: they are found once for a layout and walked again every frame.
 struct LinePlan {
     struct Run {
-        uint32_t first; // view index of the line's node 0
-        uint32_t stride;
+        uint32_t first; // index of the line's node 0 in the view a strip reads
         int from, to;   // a strip over nodes from ... to, or (walls) wall_ends[from ... to - 1]
         bool strip;
+        bool row;       // a strip that reads the view row by row
     };
     std::vector<uint8_t> kinds; // the kinds the runs were found for, in the view's order
     std::vector<Run> runs;
@@ -394,24 +486,26 @@ struct LinePlan {
 };
 
 // The runs of one column or row: node k of the line is at first + k * stride in the node view,
-// for k = 0 ... len - 1; the walk starts at 1.
-void PlanLine(LinePlan& plan, const uint8_t* all_kinds, size_t first, size_t stride, int len) {
+// for k = 0 ... len - 1, and its strips read node k at strip_first + k in the column view, or in
+// the row view when row; the walk starts at 1.
+void PlanLine(LinePlan& plan, const uint8_t* all_kinds, size_t first, size_t stride, int len, size_t strip_first,
+              bool row) {
     const uint8_t* kinds = all_kinds + first;
-    const uint32_t line = static_cast<uint32_t>(first), step = static_cast<uint32_t>(stride);
+    const uint32_t line = static_cast<uint32_t>(strip_first);
     const int walls_from = static_cast<int>(plan.wall_ends.size());
     for (int k = 1; k < len;) {
         const uint8_t kind = kinds[k * stride];
         int b = k;
         while (b + 1 < len && kinds[(b + 1) * stride] == kind) ++b;
         if (kind == 0) {
-            plan.runs.push_back({line, step, k - 1, std::min(b + 1, len - 1), true});
+            plan.runs.push_back({line, k - 1, std::min(b + 1, len - 1), true, row});
         } else if (kind == GRID_FIXED && b > k) {
             plan.wall_ends.push_back(static_cast<uint32_t>(first + k * stride));
             plan.wall_ends.push_back(static_cast<uint32_t>(first + b * stride));
         }
         k = b + 1;
     }
-    plan.runs.push_back({line, step, walls_from, static_cast<int>(plan.wall_ends.size()), false});
+    plan.runs.push_back({line, walls_from, static_cast<int>(plan.wall_ends.size()), false, row});
 }
 
 void Plan_Lines(LinePlan& plan, const NodeView& v, int nx, int ny) {
@@ -419,17 +513,22 @@ void Plan_Lines(LinePlan& plan, const NodeView& v, int nx, int ny) {
     plan.runs.clear();
     plan.wall_ends.clear();
     const size_t rows = static_cast<size_t>(ny);
-    for (int c = 1; c < nx; ++c) PlanLine(plan, v.kinds.data(), c * rows, 1, ny);
-    for (int r = 1; r < ny; ++r) PlanLine(plan, v.kinds.data(), static_cast<size_t>(r), rows, nx);
+    const size_t columns = static_cast<size_t>(nx);
+    for (int c = 1; c < nx; ++c) PlanLine(plan, v.kinds.data(), c * rows, 1, ny, c * rows, false);
+    for (int r = 1; r < ny; ++r) PlanLine(plan, v.kinds.data(), static_cast<size_t>(r), rows, nx, r * columns, true);
 }
 
 void Draw_Plan(GridLines& out, LineWriter& w, const NodeView& v, const LinePlan& plan) {
     const short* const xs = v.xs.data();
     const short* const ys = v.ys.data();
+    const short* const row_xs = v.row_xs.data();
+    const short* const row_ys = v.row_ys.data();
     for (const LinePlan::Run& run : plan.runs) {
         const size_t start = w.count;
         if (run.strip) {
-            w.AddStrip(xs + run.first, ys + run.first, run.stride, run.from, run.to);
+            // Every strip reads its nodes side by side, a column's from the column view and a
+            // row's from the row view.
+            w.AddStrip((run.row ? row_xs : xs) + run.first, (run.row ? row_ys : ys) + run.first, run.from, run.to);
             AddBatch(out, GridLines::Strip, kThinWidth, start, w.count);
         } else {
             for (int e = run.from; e < run.to; ++e) w.Add(xs[plan.wall_ends[e]], ys[plan.wall_ends[e]]);
@@ -519,7 +618,7 @@ void SimpleLine(const short* first, ptrdiff_t stride, int len) {
 // One column of the step, down from row 1. The update runs in place: the node above already
 // holds this step's values, as the register carries them; the node itself and the one below are
 // read once. always_held: every node of the column is held between the border nodes.
-template <bool always_held>
+template <bool always_held, bool narrow>
 void Update_Column(const Extent& g, int i, int spacing, const GridHold& across, const GridHold* spans,
                    const HoldLanes* row_lanes) {
     const __m128i col_low = _mm_setr_epi16(Narrow_Bound(across.low), 0, 0, 0, 0, 0, 0, 0);
@@ -528,10 +627,10 @@ void Update_Column(const Extent& g, int i, int spacing, const GridHold& across, 
     const ptrdiff_t across_step = g.across, down_step = g.down;
     const int x = i * spacing;
     short* n = g.At(i, 1);
-    __m128i above = Load_Four(n - down_step);
-    __m128i self = Load_Four(n);
+    __m128i above = Load_Narrow(n - down_step);
+    __m128i self = Load_Narrow(n);
     for (int j = 1; j < g.ny - 1; ++j, n += down_step) {
-        const __m128i below = Load_Four(n + down_step);
+        const __m128i below = Load_Narrow(n + down_step);
         if (n[flags] & GRID_FIXED) {
             n[off_x] = n[off_y] = n[off_z] = 0;
             n[phase] = 0;
@@ -542,13 +641,14 @@ void Update_Column(const Extent& g, int i, int spacing, const GridHold& across, 
             // off += (sum of the four neighbours' off) / 5. The sum is at most 4 * 32768 in size,
             // exact in single precision, and a quotient that is not whole lies a fifth or more
             // from one, far beyond the division's rounding: truncated, it is the integer division's.
-            const __m128i sum = _mm_add_epi32(_mm_add_epi32(Load_Four(n + across_step), below),
-                                              _mm_add_epi32(Load_Four(n - across_step), above));
+            const __m128i sum = _mm_add_epi32(Sum_Wide(Load_Narrow(n + across_step), Load_Narrow(n - across_step)),
+                                              Sum_Wide(below, above));
             const __m128i fifth = _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(sum), five));
-            const __m128i o = Wrap16_Four(_mm_add_epi32(self, fifth));
+            // The fifth fits 16 bits, and the 16-bit sum wraps as the store would.
+            const __m128i o = _mm_add_epi16(self, _mm_packs_epi32(fifth, fifth));
             const bool hold = always_held || (across.inner && spans[j].inner);
-            above = Swing_Held(n, o, hold, _mm_add_epi16(col_low, row_lanes[j].low),
-                               _mm_add_epi16(col_high, row_lanes[j].high), spans[j]);
+            above = Swing_Held<narrow>(n, o, hold, _mm_add_epi16(col_low, row_lanes[j].low),
+                                       _mm_add_epi16(col_high, row_lanes[j].high), spans[j], row_lanes[j]);
         }
         self = below;
         n[pos_x] = Wrap16(x + n[off_x]);
@@ -572,19 +672,26 @@ void Grid_Update() {
 #if defined(__SSE2__)
     static std::vector<HoldLanes> row_lanes;
     row_lanes.resize(rows.size());
-    bool rows_inner = true;
+    bool rows_inner = true, rows_narrow = true;
     for (int j = 1; j < g.ny - 1; ++j) {
         row_lanes[j].low = _mm_setr_epi16(0, Narrow_Bound(spans[j].low), -32768, 0, 0, 0, 0, 0);
         row_lanes[j].high = _mm_setr_epi16(0, Narrow_Bound(spans[j].high), 32767, 0, 0, 0, 0, 0);
         rows_inner = rows_inner && spans[j].inner;
+        rows_narrow = rows_narrow && Thrice_Fits(spans[j]);
+        if (rows_narrow) {
+            row_lanes[j].z_high3 = _mm_setr_epi16(32767, 32767, static_cast<short>(3 * spans[j].high), 0, 0, 0, 0, 0);
+            row_lanes[j].z_low3 = _mm_setr_epi16(-32768, -32768, static_cast<short>(3 * spans[j].low), 0, 0, 0, 0, 0);
+        }
     }
     for (int i = 1; i < g.nx - 1 && g.ny >= 3; ++i) {
         const GridHold across = Grid_Hold_Span(i, grid_x);
         // Every node of an arena of sensible size is held; the test per node is for the others.
-        if (across.inner && rows_inner)
-            Update_Column<true>(g, i, spacing, across, spans, row_lanes.data());
+        if (across.inner && rows_inner && rows_narrow && Thrice_Fits(across))
+            Update_Column<true, true>(g, i, spacing, across, spans, row_lanes.data());
+        else if (across.inner && rows_inner)
+            Update_Column<true, false>(g, i, spacing, across, spans, row_lanes.data());
         else
-            Update_Column<false>(g, i, spacing, across, spans, row_lanes.data());
+            Update_Column<false, false>(g, i, spacing, across, spans, row_lanes.data());
     }
 #else
     for (int i = 1; i < g.nx - 1; ++i) {
@@ -633,7 +740,10 @@ void Grid_Build_Lines(GridLines& out, float scale) {
     const Extent g = GridExtent();
     if (g.nx < 2 || g.ny < 2) return;
     static NodeView view;
-    View_Nodes(g, scale, view);
+    if (scale >= 0.0f && scale <= 1.0f)
+        View_Nodes<true>(g, scale, view);
+    else
+        View_Nodes<false>(g, scale, view);
     // Written into room that is kept from frame to frame, then copied out at the size reached:
     // cheaper than growing the caller's lists to the most a grid can give and back every frame.
     static std::vector<short> room_x, room_y;

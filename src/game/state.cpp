@@ -49,7 +49,7 @@ std::map<std::string, ObjectKindEntry*> obj_plugins;
 std::map<std::string, RulesetEntry*> rs_plugins;
 std::map<std::string, GamePluginEntry*> game_plugins;
 
-std::list<ContactRecord*> contacts;
+std::deque<ContactRecord*> contacts;
 ContactListener contactlistener;
 
 int object_pass_depth = 0;

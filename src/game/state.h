@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
@@ -58,7 +59,9 @@ extern VEXA_API bool camera_fixed;    // the camera stays at the arena centre
 extern VEXA_API int STAR_COUNT; // stars of the whole field, set by Stars_Init; 0 until then
 extern VEXA_API int TEX_COUNT;  // star textures; the layer rule of Stars_Draw wants at least 3
 
-extern VEXA_API std::list<ContactRecord*> contacts; // queued during the physics step, in event order
+// Queued during the physics step, in event order, and delivered from the front: a deque, whose
+// blocks hold many records, where a list made and freed one node for each.
+extern VEXA_API std::deque<ContactRecord*> contacts;
 extern VEXA_API ContactListener contactlistener;    // installed in every new world
 
 extern VEXA_API int object_pass_depth; // passes over obj now running; above 0 deletions only mark `dead`

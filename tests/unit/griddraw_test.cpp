@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/grid_local.h"
@@ -454,6 +455,82 @@ TEST_F(GridDraw, AnimatedVerticesTakeTheCameraThenTheScale) {
         EXPECT_EQ(g.xs[strip->first], c.x);
         EXPECT_EQ(g.ys[strip->first], c.y);
     }
+}
+
+// The strips of a wall-less arena worked out plainly: every free column's, then every free row's
+// nodes from border to border, each vertex projected one at a time, and the middle one of three
+// in turn dropped where they lie on one axis-aligned line, the middle between the others.
+std::vector<std::vector<std::pair<short, short>>> PlainStrips(float scale) {
+    auto vertex = [scale](int i, int j) {
+        auto one = [scale](short pos, short corner) {
+            const float p = static_cast<float>(static_cast<short>(pos - corner)) * scale;
+            return to_short(static_cast<double>(p));
+        };
+        return std::make_pair(one(Node(i, j, pos_x), camera_rxmin), one(Node(i, j, pos_y), camera_rymin));
+    };
+    auto between = [](short a, short b, short c) { return (a <= b && b <= c) || (a >= b && b >= c); };
+    std::vector<std::vector<std::pair<short, short>>> strips;
+    auto strip = [&](bool column, int line, int len) {
+        std::vector<std::pair<short, short>> out;
+        for (int k = 1; k <= len - 2; ++k) {
+            const auto p = column ? vertex(line, k) : vertex(k, line);
+            const size_t n = out.size();
+            if (n >= 2) {
+                const auto &a = out[n - 2], &b = out[n - 1];
+                if ((a.first == b.first && b.first == p.first && between(a.second, b.second, p.second)) ||
+                    (a.second == b.second && b.second == p.second && between(a.first, b.first, p.first))) {
+                    out[n - 1] = p;
+                    continue;
+                }
+            }
+            out.push_back(p);
+        }
+        strips.push_back(out);
+    };
+    for (int c = 2; c <= grid_x - 3; ++c) strip(true, c, grid_y);
+    for (int r = 2; r <= grid_y - 3; ++r) strip(false, r, grid_x);
+    return strips;
+}
+
+// Scales within [0, 1] and beyond, view corners far off, and drawn positions over the whole
+// 16-bit range, many of them repeating the one before so that lines run straight here and there:
+// every strip vertex for vertex as the plain projection and merging give it.
+TEST_F(GridDraw, AnimatedStripsMatchThePlainProjectionAtEveryScale) {
+    Make(480, 400);
+    srand(77);
+    const float scales[] = {0.0f, 0.25f, 0.588235f, 0.99999994f, 1.0f, 1.0000001f, 1.5f, 3.0f, 1e8f};
+    const short corners[][2] = {{0, 0}, {-32768, 32767}, {1234, -4321}};
+    for (int round = 0; round < 4; ++round)
+        for (const float scale : scales)
+            for (const auto& corner : corners) {
+                SCOPED_TRACE(testing::Message() << "round " << round << " x" << scale << " corner " << corner[0]);
+                for (int i = 0; i < grid_x; ++i)
+                    for (int j = 0; j < grid_y; ++j) {
+                        for (GridValue v : {pos_x, pos_y}) {
+                            const int pick = rand() % 6;
+                            const short prev = j > 0 ? Node(i, j - 1, v) : 0;
+                            const short any = static_cast<short>(rand() % 65536 - 32768);
+                            Node(i, j, v) = pick == 0 ? -32768 : pick == 1 ? 32767 : pick <= 3 ? prev : any;
+                        }
+                    }
+                camera_rxmin = corner[0];
+                camera_rymin = corner[1];
+                GridLines g;
+                Grid_Build_Lines(g, scale);
+                const auto plain = PlainStrips(scale);
+                size_t s = 0;
+                for (const GridLines::Batch& b : g.batches) {
+                    if (b.kind != GridLines::Strip) continue;
+                    ASSERT_LT(s, plain.size());
+                    ASSERT_EQ(b.count, plain[s].size()) << "strip " << s;
+                    for (uint32_t k = 0; k < b.count; ++k) {
+                        ASSERT_EQ(g.xs[b.first + k], plain[s][k].first) << "strip " << s << " point " << k;
+                        ASSERT_EQ(g.ys[b.first + k], plain[s][k].second) << "strip " << s << " point " << k;
+                    }
+                    ++s;
+                }
+                EXPECT_EQ(s, plain.size());
+            }
 }
 
 TEST_F(GridDraw, AnimatedLinesDrawTheDisplacedPositions) {
