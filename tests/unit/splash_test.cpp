@@ -211,11 +211,13 @@ TEST_F(SplashTest, OrderIsAStableSortOfTheWholeListEveryFrame) {
         int hues;           // distinct RGB values the bursts take
         bool erase_some;    // someone takes particles out of the middle between frames
         bool reorder = false; // someone moves particles about in the list between frames
+        bool white = false;   // one hue is white, the top of the colour range
     } cases[] = {
         {"few hues, many bursts", 300, 40, 2, false},
         {"many hues", 200, 25, 12, false},
         {"particles taken out between frames", 200, 30, 3, true},
         {"list reordered between frames", 200, 60, 4, false, true},
+        {"white among the hues", 200, 40, 3, false, false, true},
     };
     auto key = [](const splash& p) { return std::make_tuple(p.color, p.x, p.y, p.age, p.life); };
     for (const Case& c : cases) {
@@ -228,7 +230,9 @@ TEST_F(SplashTest, OrderIsAStableSortOfTheWholeListEveryFrame) {
             const int bursts = game_rand() % 3;
             for (int b = 0; b < bursts; ++b) {
                 config["splash"].AssignNumber(game_rand() % 3);
-                const Vorpane::Video::Base::Color hue = 0x203040ffu + 0x11223300u * (game_rand() % c.hues);
+                const int pick = game_rand() % c.hues;
+                const Vorpane::Video::Base::Color hue =
+                    c.white && pick == 0 ? 0xffffffffu : 0x203040ffu + 0x11223300u * static_cast<unsigned>(pick);
                 const int count = game_rand() % (c.most_per_frame + 1);
                 for (int n = 0; n < count; ++n) {
                     splash* p = Splash_Create(tag++, 0, hue);
