@@ -259,17 +259,22 @@ struct View {
 #endif
 };
 
+#if defined(__SSE2__)
+// The two ends of a particle's streak rounded, x0, y0, x1, y1, all four at once where they fit
+// 32 bits, as on any screen: the same additions and truncations as WindowCoord, side by side. A
+// conversion out of range (or of a non-number) gives the lowest 32-bit value.
+inline __m128i Rounded_Ends(const splash& p) {
+    const __m128d at = _mm_loadu_pd(&p.x), half = _mm_mul_pd(_mm_loadu_pd(&p.tailX), _mm_set1_pd(0.5));
+    return _mm_unpacklo_epi64(round_half_small_x2(_mm_sub_pd(at, half)), round_half_small_x2(_mm_add_pd(at, half)));
+}
+#endif
+
 // The two ends of a particle's streak: x0, y0, x1, y1.
 inline void Streak(const splash& p, const View& v, float* xy) {
 #if defined(__SSE2__)
-    // All four at once where the rounded ends fit 32 bits, as on any screen: the same additions,
-    // truncations and single-precision products as WindowCoord, side by side. Only the low 16
-    // bits of the difference from the camera count, and a 32-bit difference has the same ones.
-    const __m128d at = _mm_loadu_pd(&p.x), half = _mm_mul_pd(_mm_loadu_pd(&p.tailX), _mm_set1_pd(0.5));
-    const __m128i whole =
-        _mm_unpacklo_epi64(round_half_small_x2(_mm_sub_pd(at, half)), round_half_small_x2(_mm_add_pd(at, half)));
-    // A conversion out of range (or of a non-number) gives the lowest 32-bit value; the true one
-    // takes the long way too.
+    // Only the low 16 bits of the difference from the camera count, and a 32-bit difference has
+    // the same ones. The lowest 32-bit value may be a true one; it takes the long way too.
+    const __m128i whole = Rounded_Ends(p);
     if (_mm_movemask_epi8(_mm_cmpeq_epi32(whole, _mm_set1_epi32(INT32_MIN))) == 0) {
         __m128i shifted = _mm_sub_epi32(whole, v.origin);
         shifted = _mm_srai_epi32(_mm_slli_epi32(shifted, 16), 16); // the low 16 bits, as a signed value
@@ -283,6 +288,22 @@ inline void Streak(const splash& p, const View& v, float* xy) {
     xy[2] = WindowCoord(p.x + hx, v.rxmin, v.scale);
     xy[3] = WindowCoord(p.y + hy, v.rymin, v.scale);
 }
+
+#if defined(__SSE2__)
+// Streak for a particle whose ends all lie within 16 bits of the camera, as on any screen, where
+// the 16-bit value is the 32-bit difference itself. wild gathers what tells any other apart:
+// shifted by half the 16-bit range, its difference has bits above the low 16; so has the lowest
+// 32-bit value, less any camera. Such a frame's streaks are made again by Streak.
+inline void Near_Streak(const splash& p, const View& v, float* xy, __m128i& wild) {
+    const __m128i shifted = _mm_sub_epi32(Rounded_Ends(p), v.origin);
+    wild = _mm_or_si128(wild, _mm_add_epi32(shifted, _mm_set1_epi32(0x8000)));
+    _mm_storeu_ps(xy, _mm_mul_ps(_mm_cvtepi32_ps(shifted), v.scales));
+}
+
+inline bool Any_Wild(__m128i wild) {
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(wild, 16), _mm_setzero_si128())) != 0xFFFF;
+}
+#endif
 
 // Two more vertices of the given colour: one batch serves every neighbour of one colour.
 void Add_Vertices(SplashGeometry& out, Vorpane::Video::Base::Color color, size_t vertex) {
@@ -305,7 +326,7 @@ struct Walk {
 // fetched early at each step. With watch, each survivor whose colour falls below the one before
 // it is noted. The list may not change in between: until stands for its end.
 template <bool fetch, bool watch>
-Walk Step_All(Walk w, const size_t until, const Placed* const hint) {
+__attribute__((noinline)) Walk Step_All(Walk w, const size_t until, const Placed* const hint) {
     Node it = w.it;
     Placed* out = w.out;
     uint32_t last = w.last;
@@ -350,6 +371,39 @@ Walk Step_Until(Walk w, size_t until, const Placed* hint, size_t hinted) {
     if (hinted > kFetchAhead)
         w = Step_All<true, watch>(w, std::max(w.index, std::min(until, hinted - kFetchAhead)), hint);
     return Step_All<false, watch>(w, until, hint);
+}
+
+// Relinks the list to order[0, total), its nodes, and builds their streaks into out, sized for
+// them, with one batch for each run of neighbours of one colour. Apart from the step, so that
+// each loop keeps what it needs at hand.
+__attribute__((noinline)) void Relink_Build(const Placed* const order, const size_t total, const View& view,
+                                            SplashGeometry& out) {
+    Node place = splash_list.begin();
+    float* xy = out.xy.data();
+    const Placed* first = order;
+    uint32_t color = order->color;
+#if defined(__SSE2__)
+    __m128i wild = _mm_setzero_si128();
+#endif
+    const Placed* const end = order + total;
+    for (const Placed* q = order; q != end; ++q, xy += 4) {
+        Relink(place, q->node);
+#if defined(__SSE2__)
+        Near_Streak(*q->node, view, xy, wild);
+#else
+        Streak(*q->node, view, xy);
+#endif
+        if (__builtin_expect(q->color != color, 0)) {
+            out.batches.push_back({color, 2 * static_cast<size_t>(first - order), 2 * static_cast<size_t>(q - first)});
+            first = q;
+            color = q->color;
+        }
+    }
+    out.batches.push_back({color, 2 * static_cast<size_t>(first - order), 2 * static_cast<size_t>(end - first)});
+#if defined(__SSE2__)
+    if (Any_Wild(wild))
+        for (size_t k = 0; k < total; ++k) Streak(*order[k].node, view, out.xy.data() + 4 * k);
+#endif
 }
 
 // Every particle is stepped and the dead are erased. The old survivors stand in runs of one red,
@@ -432,22 +486,7 @@ void Advance(SplashGeometry* out, float scale, int16_t rxmin, int16_t rymin) {
     out->batches.clear();
     out->xy.resize(4 * total);
     if (total == 0) return;
-    float* const xy = out->xy.data();
-    const View view(scale, rxmin, rymin);
-    // Neighbours of one colour share a batch.
-    size_t first = 0;
-    uint32_t color = order[0].color;
-    for (size_t k = 0; k < total; ++k) {
-        const Placed& q = order[k];
-        Relink(place, q.node);
-        Streak(*q.node, view, xy + 4 * k);
-        if (q.color != color) {
-            out->batches.push_back({color, 2 * first, 2 * (k - first)});
-            first = k;
-            color = q.color;
-        }
-    }
-    out->batches.push_back({color, 2 * first, 2 * (total - first)});
+    Relink_Build(order, total, View(scale, rxmin, rymin), *out);
 }
 
 } // namespace

@@ -449,6 +449,25 @@ TEST_F(SplashTest, GeometryOfFarEndsWrapsAsTheNearOnes) {
     }
 }
 
+// The drawn frame takes the same far ends the same way, among near ones, whichever comes first.
+TEST_F(SplashTest, DrawnFrameWrapsFarEndsAsTheGeometryDoes) {
+    const double far[] = {40000.25, -40000.5, 32867.5, -32669.5, 2147418112.5, -3000000000.5, 1e17, std::nan("")};
+    for (double x : far) {
+        SCOPED_TRACE(x);
+        splash_list.clear();
+        for (int n = 0; n < 9; ++n) {
+            splash* p = Still(n == 4 ? x : 20.0 * n, ui_cyan);
+            p->y = n == 6 ? x : 7;
+            p->tailX = 3;
+            p->tailY = -5;
+        }
+        SplashGeometry drawn, built;
+        Splash_Advance_Build(0.5f, 100, -3, drawn);
+        Splash_Build(splash_list, 0.5f, 100, -3, built);
+        EXPECT_EQ(drawn.xy, built.xy);
+    }
+}
+
 TEST_F(SplashTest, GeometryKeepsTheFractionOfTheScale) {
     std::list<splash> ps;
     ps.emplace_back(0.0f, 0.0f);
