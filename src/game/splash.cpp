@@ -78,6 +78,12 @@ Scratch<Placed> walked;   // the survivors in list order, as the walk wrote them
 Scratch<uint32_t> falls;  // where in walked a colour fell below the one before it
 constexpr size_t kFetchAhead = 64;
 
+// The nodes of the particles that died in the last advance, kept for the next bursts: a field
+// that keeps its size makes as many as die, and would hand each node back to the allocator only
+// to ask for it again, cold. What a frame's bursts leave unused is freed at the next advance, so
+// no more than one frame's dead are ever kept.
+std::list<splash> spare;
+
 // Placed is copied whole, padding and all: one move instead of two.
 inline void Put(Placed* to, const Placed& from) { std::memcpy(to, &from, sizeof(Placed)); }
 
@@ -347,7 +353,7 @@ __attribute__((noinline)) Walk Step_All(Walk w, const size_t until, const Placed
         p.age = age;
         if (__builtin_expect(age >= p.life || p.dead, 0)) {
             p.dead = true;
-            splash_list.erase(here);
+            spare.splice(spare.end(), splash_list, here);
             continue;
         }
         Move(p);
@@ -417,6 +423,7 @@ __attribute__((noinline)) void Relink_Build(const Placed* const order, const siz
 // When out is given, the streaks are built in the same walk, from the nodes the step has just
 // brought near.
 void Advance(SplashGeometry* out, float scale, int16_t rxmin, int16_t rymin) {
+    spare.clear();
     const size_t n = splash_list.size();
     const size_t hinted = placed.Holds(n) ? std::min(splash_in_order, n) : 0;
     const size_t in_order = std::min(splash_in_order, n);
@@ -527,7 +534,12 @@ bool splash::operator<(splash other) const {
 }
 
 splash* Splash_Create(double x, double y, Vorpane::Video::Base::Color color) {
-    splash_list.emplace_back(static_cast<float>(x), static_cast<float>(y));
+    if (spare.empty()) {
+        splash_list.emplace_back(static_cast<float>(x), static_cast<float>(y));
+    } else {
+        splash_list.splice(splash_list.end(), spare, spare.begin());
+        splash_list.back() = splash(static_cast<float>(x), static_cast<float>(y));
+    }
     splash_list.back().color = color;
     return &splash_list.back();
 }
