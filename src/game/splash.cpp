@@ -13,6 +13,11 @@
 #include <string>
 #include <vector>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define SPLASH_WIDE 1
+#endif
+
 #include "game/splash_local.h"
 #include "game/frame_settings.h"
 #include "game/gl_state.h"
@@ -300,8 +305,8 @@ inline void Streak(const splash& p, const View& v, float* xy) {
 // the 16-bit value is the 32-bit difference itself. wild gathers what tells any other apart:
 // shifted by half the 16-bit range, its difference has bits above the low 16; so has the lowest
 // 32-bit value, less any camera. Such a frame's streaks are made again by Streak.
-inline void Near_Streak(const splash& p, const View& v, float* xy, __m128i& wild) {
-    const __m128i shifted = _mm_sub_epi32(Rounded_Ends(p), v.origin);
+inline void Near_Streak(__m128i whole, const View& v, float* xy, __m128i& wild) {
+    const __m128i shifted = _mm_sub_epi32(whole, v.origin);
     wild = _mm_or_si128(wild, _mm_add_epi32(shifted, _mm_set1_epi32(0x8000)));
     _mm_storeu_ps(xy, _mm_mul_ps(_mm_cvtepi32_ps(shifted), v.scales));
 }
@@ -309,6 +314,29 @@ inline void Near_Streak(const splash& p, const View& v, float* xy, __m128i& wild
 inline bool Any_Wild(__m128i wild) {
     return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(wild, 16), _mm_setzero_si128())) != 0xFFFF;
 }
+#endif
+
+// How a streak's rounded ends are made: two lanes at a time on any processor of the kind,
+struct Narrow_Ends {
+#if defined(__SSE2__)
+    __m128i operator()(const splash& p) const { return Rounded_Ends(p); }
+#endif
+};
+
+#if defined(SPLASH_WIDE)
+// or all four in one pass where the processor has lanes for them: the same additions and
+// truncations. The streak's halves are taken as x - hx = x + (-hx), and tail times -0.5 is the
+// negative of tail times 0.5, both exactly.
+struct Wide_Ends {
+    __attribute__((target("avx"))) __m128i operator()(const splash& p) const {
+        const __m256d at = _mm256_broadcast_pd(reinterpret_cast<const __m128d*>(&p.x));
+        const __m256d half = _mm256_mul_pd(_mm256_broadcast_pd(reinterpret_cast<const __m128d*>(&p.tailX)),
+                                           _mm256_set_pd(0.5, 0.5, -0.5, -0.5));
+        const __m256d ends = _mm256_add_pd(at, half);
+        const __m256d bias = _mm256_or_pd(_mm256_set1_pd(ROUND_HALF_BIAS), _mm256_and_pd(ends, _mm256_set1_pd(-0.0)));
+        return _mm256_cvttpd_epi32(_mm256_add_pd(ends, bias));
+    }
+};
 #endif
 
 // Two more vertices of the given colour: one batch serves every neighbour of one colour.
@@ -382,11 +410,12 @@ Walk Step_Until(Walk w, size_t until, const Placed* hint, size_t hinted) {
 // Relinks the list to order[0, total), its nodes, and builds their streaks into out, sized for
 // them, with one batch for each run of neighbours of one colour. Apart from the step, so that
 // each loop keeps what it needs at hand.
-__attribute__((noinline)) void Relink_Build(const Placed* const order, const size_t total, const View& view,
-                                            SplashGeometry& out) {
+template <typename Ends>
+__attribute__((always_inline)) inline void Relink_Build_With(const Placed* const order, const size_t total,
+                                                            const View& view, SplashGeometry& out, Ends ends) {
     Node place = splash_list.begin();
     float* xy = out.xy.data();
-    const Placed* first = order;
+    size_t first = 0; // the current batch's first particle
     uint32_t color = order->color;
 #if defined(__SSE2__)
     __m128i wild = _mm_setzero_si128();
@@ -395,21 +424,50 @@ __attribute__((noinline)) void Relink_Build(const Placed* const order, const siz
     for (const Placed* q = order; q != end; ++q, xy += 4) {
         Relink(place, q->node);
 #if defined(__SSE2__)
-        Near_Streak(*q->node, view, xy, wild);
+        Near_Streak(ends(*q->node), view, xy, wild);
 #else
         Streak(*q->node, view, xy);
 #endif
         if (__builtin_expect(q->color != color, 0)) {
-            out.batches.push_back({color, 2 * static_cast<size_t>(first - order), 2 * static_cast<size_t>(q - first)});
-            first = q;
+            const size_t at = static_cast<size_t>(q - order);
+            out.batches.push_back({color, 2 * first, 2 * (at - first)});
+            first = at;
             color = q->color;
         }
     }
-    out.batches.push_back({color, 2 * static_cast<size_t>(first - order), 2 * static_cast<size_t>(end - first)});
+    out.batches.push_back({color, 2 * first, 2 * (total - first)});
 #if defined(__SSE2__)
     if (Any_Wild(wild))
         for (size_t k = 0; k < total; ++k) Streak(*order[k].node, view, out.xy.data() + 4 * k);
 #endif
+    (void)ends;
+}
+
+__attribute__((noinline)) void Relink_Build_Narrow(const Placed* order, size_t total, const View& view,
+                                                   SplashGeometry& out) {
+    Relink_Build_With(order, total, view, out, Narrow_Ends{});
+}
+
+#if defined(SPLASH_WIDE)
+__attribute__((noinline, target("avx"))) void Relink_Build_Wide(const Placed* order, size_t total, const View& view,
+                                                                SplashGeometry& out) {
+    Relink_Build_With(order, total, view, out, Wide_Ends{});
+}
+#endif
+
+#if defined(SPLASH_WIDE)
+const bool has_wide = __builtin_cpu_supports("avx");
+bool allow_wide = true;
+#endif
+
+void Relink_Build(const Placed* order, size_t total, const View& view, SplashGeometry& out) {
+#if defined(SPLASH_WIDE)
+    if (has_wide && allow_wide) {
+        Relink_Build_Wide(order, total, view, out);
+        return;
+    }
+#endif
+    Relink_Build_Narrow(order, total, view, out);
 }
 
 // Every particle is stepped and the dead are erased. The old survivors stand in runs of one red,
@@ -552,6 +610,14 @@ void Splash_Advance() { Advance(nullptr, 0.0f, 0, 0); }
 
 void Splash_Advance_Build(float scale, int16_t rxmin, int16_t rymin, SplashGeometry& out) {
     Advance(&out, scale, rxmin, rymin);
+}
+
+void Splash_Allow_Wide(bool allow) {
+#if defined(SPLASH_WIDE)
+    allow_wide = allow;
+#else
+    (void)allow;
+#endif
 }
 
 void Splash_Build(const std::list<splash>& particles, float scale, int16_t rxmin, int16_t rymin,
