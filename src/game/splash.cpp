@@ -366,7 +366,7 @@ __attribute__((noinline)) Walk Step_All(Walk w, const size_t until, const Placed
     uint32_t last = w.last;
     uint32_t* fall = w.fall;
     const Placed* ahead = fetch ? hint + w.index + kFetchAhead : nullptr;
-    for (size_t index = w.index; index < until; ++index) {
+    for (size_t left = until > w.index ? until - w.index : 0; left > 0; --left) {
         if (fetch) {
             // A node spans two cache lines: its links and position, its age, life and colour.
             const char* node = reinterpret_cast<const char*>(&*(ahead++)->node);
