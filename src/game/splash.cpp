@@ -456,13 +456,19 @@ __attribute__((noinline, target("avx"))) void Relink_Build_Wide(const Placed* or
 #endif
 
 #if defined(SPLASH_WIDE)
-const bool has_wide = __builtin_cpu_supports("avx");
 bool allow_wide = true;
+
+// Asked once, at the first frame: the processor's features are read in by then, whatever order
+// the libraries' start-up code ran in.
+bool Has_Wide() {
+    static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("avx"));
+    return has;
+}
 #endif
 
 void Relink_Build(const Placed* order, size_t total, const View& view, SplashGeometry& out) {
 #if defined(SPLASH_WIDE)
-    if (has_wide && allow_wide) {
+    if (allow_wide && Has_Wide()) {
         Relink_Build_Wide(order, total, view, out);
         return;
     }
