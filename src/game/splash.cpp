@@ -13,6 +13,11 @@
 #include <string>
 #include <vector>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define SPLASH_WIDE 1
+#endif
+
 #include "game/splash_local.h"
 #include "game/frame_settings.h"
 #include "game/gl_state.h"
@@ -51,6 +56,7 @@ class Scratch {
 public:
     /// Whether Room(n) keeps what the array holds.
     bool Holds(size_t n) const { return capacity_ >= n; }
+    T* Data() const { return data_.get(); }
     T* Room(size_t n) {
         if (capacity_ < n) {
             capacity_ = n + n / 2;
@@ -68,21 +74,25 @@ private:
     size_t capacity_ = 0;
 };
 
-// The survivors in colour order as the walk sorts them. What the last advance left there is the
-// order of the nodes then: the list is a chain of scattered nodes, so a walk waits on every link,
-// and with the last order at hand the nodes ahead are fetched early. The walk reads that a little
-// ahead of where it writes. A stale entry (the list changed in between) costs a useless fetch and
-// nothing else.
+// The survivors in colour order, as the last advance left them and its streaks were built. The
+// list is a chain of scattered nodes, so a walk waits on every link; with the last order at hand
+// the nodes ahead are fetched early. A stale entry (the list changed in between) costs a useless
+// fetch and nothing else.
 Scratch<Placed> placed;
-Scratch<Placed> arrivals; // the particles that arrived since the last advance, in walk order
-Scratch<Placed> settled;  // a long run of one colour, copied aside while it is sorted by alpha
+Scratch<Placed> walked;   // the survivors in list order, as the walk wrote them down
+Scratch<uint32_t> falls;  // where in walked a colour fell below the one before it
 constexpr size_t kFetchAhead = 64;
+
+// The nodes of the particles that died in the last advance, kept for the next bursts: a field
+// that keeps its size makes as many as die, and would hand each node back to the allocator only
+// to ask for it again, cold. What a frame's bursts leave unused is freed at the next advance, so
+// no more than one frame's dead are ever kept.
+std::list<splash> spare;
 
 // Placed is copied whole, padding and all: one move instead of two.
 inline void Put(Placed* to, const Placed& from) { std::memcpy(to, &from, sizeof(Placed)); }
 
-// Below this many particles a run is sorted by insertion: counting walks all 256 alphas, and a
-// general sort takes working room of its own.
+// Below this many particles a run is sorted by insertion: counting walks all 256 alphas.
 constexpr size_t kCountFrom = 48;
 
 // Sorts p[0, n) by colour by insertion, keeping equals in their order.
@@ -95,21 +105,45 @@ void Insert_Sort(Placed* p, size_t n) {
     }
 }
 
-// Sorts run[0, n) by alpha, keeping equals in their order. Called only for a run whose alphas
-// fell somewhere: fading crosses particles of one colour whenever their lives differ.
-void Settle_Run(Placed* run, size_t n) {
+// Writes run[0, n), particles of one red, green and blue, to to[0, n) in order of alpha, equals
+// keeping their order. Called only for a run whose alphas fell somewhere: fading crosses
+// particles of one colour whenever their lives differ.
+void Settle_Run(const Placed* run, size_t n, Placed* to) {
     if (n < kCountFrom) {
-        Insert_Sort(run, n);
+        std::copy(run, run + n, to);
+        Insert_Sort(to, n);
         return;
     }
-    size_t start[257] = {};
-    Placed* const was = settled.Room(n);
-    for (size_t i = 0; i < n; ++i) {
-        ++start[(run[i].color & 0xFFu) + 1];
-        Put(was + i, run[i]);
+    uint32_t count[256] = {};
+    size_t i = 0;
+    // Two at a time: half the loop's own work.
+    for (; i + 1 < n; i += 2) {
+        ++count[run[i].color & 0xFFu];
+        ++count[run[i + 1].color & 0xFFu];
     }
-    for (size_t a = 1; a < 257; ++a) start[a] += start[a - 1];
-    for (size_t i = 0; i < n; ++i) Put(run + start[was[i].color & 0xFFu]++, was[i]);
+    if (i < n) ++count[run[i].color & 0xFFu];
+    Placed* at[256];
+    for (size_t a = 0; a < 256; ++a) {
+        at[a] = to;
+        to += count[a];
+    }
+    for (i = 0; i + 1 < n; i += 2) {
+        Put(at[run[i].color & 0xFFu]++, run[i]);
+        Put(at[run[i + 1].color & 0xFFu]++, run[i + 1]);
+    }
+    if (i < n) Put(at[run[i].color & 0xFFu]++, run[i]);
+}
+
+// The first of p[lo, hi), which rise in colour, whose colour is not below key; hi if none.
+size_t Rising_Lower(const Placed* p, size_t lo, size_t hi, uint32_t key) {
+    while (lo < hi) {
+        const size_t mid = lo + (hi - lo) / 2;
+        if (p[mid].color < key)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
 }
 
 // One step of relinking the list to an order: a node already where it belongs stays, any other is
@@ -150,10 +184,8 @@ constexpr Fades Make_Fades() {
 }
 constexpr Fades kFades = Make_Fades();
 
-// The step of a particle, here where the walk can have it inline.
-inline void Step(splash& p) {
-    ++p.age;
-    if (p.age >= p.life) p.dead = true;
+// A particle's flight of one frame.
+inline void Move(splash& p) {
 #if defined(__SSE2__)
     // Both at once: the same two additions.
     _mm_storeu_pd(&p.x, _mm_add_pd(_mm_loadu_pd(&p.x), _mm_loadu_pd(&p.vx)));
@@ -161,6 +193,13 @@ inline void Step(splash& p) {
     p.x += p.vx;
     p.y += p.vy;
 #endif
+}
+
+// The step of a particle.
+inline void Step(splash& p) {
+    ++p.age;
+    if (p.age >= p.life) p.dead = true;
+    Move(p);
     const uint32_t alpha =
         __builtin_expect((p.age | p.life) < 256, 1) ? kFades.alpha[p.life][p.age] : Fade(p.age, p.life);
     p.color = (p.color & 0xFFFFFF00u) | alpha;
@@ -231,17 +270,22 @@ struct View {
 #endif
 };
 
+#if defined(__SSE2__)
+// The two ends of a particle's streak rounded, x0, y0, x1, y1, all four at once where they fit
+// 32 bits, as on any screen: the same additions and truncations as WindowCoord, side by side. A
+// conversion out of range (or of a non-number) gives the lowest 32-bit value.
+inline __m128i Rounded_Ends(const splash& p) {
+    const __m128d at = _mm_loadu_pd(&p.x), half = _mm_mul_pd(_mm_loadu_pd(&p.tailX), _mm_set1_pd(0.5));
+    return _mm_unpacklo_epi64(round_half_small_x2(_mm_sub_pd(at, half)), round_half_small_x2(_mm_add_pd(at, half)));
+}
+#endif
+
 // The two ends of a particle's streak: x0, y0, x1, y1.
 inline void Streak(const splash& p, const View& v, float* xy) {
 #if defined(__SSE2__)
-    // All four at once where the rounded ends fit 32 bits, as on any screen: the same additions,
-    // truncations and single-precision products as WindowCoord, side by side. Only the low 16
-    // bits of the difference from the camera count, and a 32-bit difference has the same ones.
-    const __m128d at = _mm_loadu_pd(&p.x), half = _mm_mul_pd(_mm_loadu_pd(&p.tailX), _mm_set1_pd(0.5));
-    const __m128i whole =
-        _mm_unpacklo_epi64(round_half_small_x2(_mm_sub_pd(at, half)), round_half_small_x2(_mm_add_pd(at, half)));
-    // A conversion out of range (or of a non-number) gives the lowest 32-bit value; the true one
-    // takes the long way too.
+    // Only the low 16 bits of the difference from the camera count, and a 32-bit difference has
+    // the same ones. The lowest 32-bit value may be a true one; it takes the long way too.
+    const __m128i whole = Rounded_Ends(p);
     if (_mm_movemask_epi8(_mm_cmpeq_epi32(whole, _mm_set1_epi32(INT32_MIN))) == 0) {
         __m128i shifted = _mm_sub_epi32(whole, v.origin);
         shifted = _mm_srai_epi32(_mm_slli_epi32(shifted, 16), 16); // the low 16 bits, as a signed value
@@ -256,114 +300,250 @@ inline void Streak(const splash& p, const View& v, float* xy) {
     xy[3] = WindowCoord(p.y + hy, v.rymin, v.scale);
 }
 
+#if defined(__SSE2__)
+// Streak for a particle whose ends all lie within 16 bits of the camera, as on any screen, where
+// the 16-bit value is the 32-bit difference itself. wild gathers what tells any other apart:
+// shifted by half the 16-bit range, its difference has bits above the low 16; so has the lowest
+// 32-bit value, less any camera. Such a frame's streaks are made again by Streak.
+inline void Near_Streak(__m128i whole, const View& v, float* xy, __m128i& wild) {
+    const __m128i shifted = _mm_sub_epi32(whole, v.origin);
+    wild = _mm_or_si128(wild, _mm_add_epi32(shifted, _mm_set1_epi32(0x8000)));
+    _mm_storeu_ps(xy, _mm_mul_ps(_mm_cvtepi32_ps(shifted), v.scales));
+}
+
+inline bool Any_Wild(__m128i wild) {
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(wild, 16), _mm_setzero_si128())) != 0xFFFF;
+}
+#endif
+
+// How a streak's rounded ends are made: two lanes at a time on any processor of the kind,
+struct Narrow_Ends {
+#if defined(__SSE2__)
+    __m128i operator()(const splash& p) const { return Rounded_Ends(p); }
+#endif
+};
+
+#if defined(SPLASH_WIDE)
+// or all four in one pass where the processor has lanes for them: the same additions and
+// truncations. The streak's halves are taken as x - hx = x + (-hx), and tail times -0.5 is the
+// negative of tail times 0.5, both exactly.
+struct Wide_Ends {
+    __attribute__((target("avx"))) __m128i operator()(const splash& p) const {
+        const __m256d at = _mm256_broadcast_pd(reinterpret_cast<const __m128d*>(&p.x));
+        const __m256d half = _mm256_mul_pd(_mm256_broadcast_pd(reinterpret_cast<const __m128d*>(&p.tailX)),
+                                           _mm256_set_pd(0.5, 0.5, -0.5, -0.5));
+        const __m256d ends = _mm256_add_pd(at, half);
+        const __m256d bias = _mm256_or_pd(_mm256_set1_pd(ROUND_HALF_BIAS), _mm256_and_pd(ends, _mm256_set1_pd(-0.0)));
+        return _mm256_cvttpd_epi32(_mm256_add_pd(ends, bias));
+    }
+};
+#endif
+
 // Two more vertices of the given colour: one batch serves every neighbour of one colour.
 void Add_Vertices(SplashGeometry& out, Vorpane::Video::Base::Color color, size_t vertex) {
     if (out.batches.empty() || out.batches.back().color != color) out.batches.push_back({color, vertex, 0});
     out.batches.back().count += 2;
 }
 
-// Where a walk over the list has come to: the next node, its place in the list, and where the next
-// survivor is written.
+// Where a walk over the list has come to: the next node, its place in the list, where the next
+// survivor is written, the colour of the last one, and where the next fall is noted.
 struct Walk {
     Node it;
     size_t index;
     Placed* out;
+    uint32_t last;
+    uint32_t* fall;
 };
 
 // Steps every particle from w on until the place until, erases the dead and writes the survivors
 // down. With fetch, the node kFetchAhead places on in hint, the nodes of the last order, is
-// fetched early at each step. The list may not change in between: until stands for its end.
-template <bool fetch>
-Walk Step_All(Walk w, const size_t until, const Placed* const hint) {
+// fetched early at each step. With watch, each survivor whose colour falls below the one before
+// it is noted. The list may not change in between: until stands for its end.
+template <bool fetch, bool watch>
+__attribute__((noinline)) Walk Step_All(Walk w, const size_t until, const Placed* const hint) {
     Node it = w.it;
     Placed* out = w.out;
-    for (size_t index = w.index; index < until; ++index) {
+    uint32_t last = w.last;
+    uint32_t* fall = w.fall;
+    const Placed* ahead = fetch ? hint + w.index + kFetchAhead : nullptr;
+    for (size_t left = until > w.index ? until - w.index : 0; left > 0; --left) {
         if (fetch) {
             // A node spans two cache lines: its links and position, its age, life and colour.
-            const char* ahead = reinterpret_cast<const char*>(&*hint[index + kFetchAhead].node);
-            __builtin_prefetch(ahead);
-            __builtin_prefetch(ahead + sizeof(splash) - 1);
+            const char* node = reinterpret_cast<const char*>(&*(ahead++)->node);
+            __builtin_prefetch(node);
+            __builtin_prefetch(node + sizeof(splash) - 1);
         }
         const Node here = it++;
-        Step(*here);
-        if (here->dead) {
-            splash_list.erase(here);
+        splash& p = *here;
+        // The step of Step, but only as far as it shows: a particle that dies is erased at once,
+        // so neither its place nor its fade is worked out.
+        const uint32_t age = p.age + 1;
+        p.age = age;
+        if (__builtin_expect(age >= p.life || p.dead, 0)) {
+            p.dead = true;
+            spare.splice(spare.end(), splash_list, here);
             continue;
         }
+        Move(p);
+        // A survivor is younger than its life, so a life below 256 keeps its age in the table.
+        const uint32_t alpha = __builtin_expect(p.life < 256, 1) ? kFades.alpha[p.life][age] : Fade(age, p.life);
+        const uint32_t color = (p.color & 0xFFFFFF00u) | alpha;
+        p.color = color;
         out->node = here;
-        out->color = here->color;
+        out->color = color;
+        if (watch && __builtin_expect(color < last, 0)) *fall++ = static_cast<uint32_t>(out - walked.Data());
+        last = color;
         ++out;
     }
-    return Walk{it, until, out};
+    return Walk{it, until, out, last, fall};
 }
 
 // Steps the particles from w on until the place until as Step_All does, fetching ahead while the
 // last order reaches that far.
+template <bool watch>
 Walk Step_Until(Walk w, size_t until, const Placed* hint, size_t hinted) {
-    if (hinted > kFetchAhead) w = Step_All<true>(w, std::max(w.index, std::min(until, hinted - kFetchAhead)), hint);
-    return Step_All<false>(w, until, hint);
+    if (hinted > kFetchAhead)
+        w = Step_All<true, watch>(w, std::max(w.index, std::min(until, hinted - kFetchAhead)), hint);
+    return Step_All<false, watch>(w, until, hint);
+}
+
+// Relinks the list to order[0, total), its nodes, and builds their streaks into out, sized for
+// them, with one batch for each run of neighbours of one colour. Apart from the step, so that
+// each loop keeps what it needs at hand.
+template <typename Ends>
+__attribute__((always_inline)) inline void Relink_Build_With(const Placed* const order, const size_t total,
+                                                            const View& view, SplashGeometry& out, Ends ends) {
+    Node place = splash_list.begin();
+    float* xy = out.xy.data();
+    size_t first = 0; // the current batch's first particle
+    uint32_t color = order->color;
+#if defined(__SSE2__)
+    __m128i wild = _mm_setzero_si128();
+#endif
+    const Placed* const end = order + total;
+    for (const Placed* q = order; q != end; ++q, xy += 4) {
+        Relink(place, q->node);
+#if defined(__SSE2__)
+        Near_Streak(ends(*q->node), view, xy, wild);
+#else
+        Streak(*q->node, view, xy);
+#endif
+        if (__builtin_expect(q->color != color, 0)) {
+            const size_t at = static_cast<size_t>(q - order);
+            out.batches.push_back({color, 2 * first, 2 * (at - first)});
+            first = at;
+            color = q->color;
+        }
+    }
+    out.batches.push_back({color, 2 * first, 2 * (total - first)});
+#if defined(__SSE2__)
+    if (Any_Wild(wild))
+        for (size_t k = 0; k < total; ++k) Streak(*order[k].node, view, out.xy.data() + 4 * k);
+#endif
+    (void)ends;
+}
+
+__attribute__((noinline)) void Relink_Build_Narrow(const Placed* order, size_t total, const View& view,
+                                                   SplashGeometry& out) {
+    Relink_Build_With(order, total, view, out, Narrow_Ends{});
+}
+
+#if defined(SPLASH_WIDE)
+__attribute__((noinline, target("avx"))) void Relink_Build_Wide(const Placed* order, size_t total, const View& view,
+                                                                SplashGeometry& out) {
+    Relink_Build_With(order, total, view, out, Wide_Ends{});
+}
+#endif
+
+#if defined(SPLASH_WIDE)
+bool allow_wide = true;
+
+// Asked once, at the first frame: the processor's features are read in by then, whatever order
+// the libraries' start-up code ran in.
+bool Has_Wide() {
+    static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("avx"));
+    return has;
+}
+#endif
+
+void Relink_Build(const Placed* order, size_t total, const View& view, SplashGeometry& out) {
+#if defined(SPLASH_WIDE)
+    if (allow_wide && Has_Wide()) {
+        Relink_Build_Wide(order, total, view, out);
+        return;
+    }
+#endif
+    Relink_Build_Narrow(order, total, view, out);
 }
 
 // Every particle is stepped and the dead are erased. The old survivors stand in runs of one red,
 // green and blue, in rising order of those, since the last advance sorted them; fading changes
 // only the alpha, so a run whose alphas fell somewhere is put back in order of alpha on its own,
-// equals keeping their order. Should the runs not rise (the list was changed in between), the
-// rest of the list is taken as new. The arrivals are then sorted apart and merged in after old
-// equals: together the order of a stable sort of the whole list by colour. All this is done on an
-// array of the nodes; the list is relinked to it at the end, by splices, so pointers to particles
-// stay valid. When out is given, the streaks are built in the same walk, from the nodes the step
-// has just brought near.
+// equals keeping their order. The walk notes where colours fall, so that only those runs are
+// looked at; should the runs not rise (the list was changed in between), the rest of the list is
+// taken as new. The arrivals are then sorted apart and merged in after old equals: together the
+// order of a stable sort of the whole list by colour. All this is done on arrays of the nodes;
+// the list is relinked to the order at the end, by splices, so pointers to particles stay valid.
+// When out is given, the streaks are built in the same walk, from the nodes the step has just
+// brought near.
 void Advance(SplashGeometry* out, float scale, int16_t rxmin, int16_t rymin) {
+    spare.clear();
     const size_t n = splash_list.size();
-    const size_t hinted = placed.Holds(n) ? splash_in_order : 0;
-    Placed* const order = placed.Room(n);
+    const size_t hinted = placed.Holds(n) ? std::min(splash_in_order, n) : 0;
     const size_t in_order = std::min(splash_in_order, n);
+    Placed* const walk_out = walked.Room(n);
+    uint32_t* const fell = falls.Room(n);
     // First every particle is stepped, and the survivors written down in list order: the old
     // ones, then the arrivals.
-    Walk walk{splash_list.begin(), 0, order};
-    walk = Step_Until(walk, in_order, order, hinted);
-    size_t old = static_cast<size_t>(walk.out - order);
-    walk = Step_Until(walk, n, order, hinted);
-    size_t kept = static_cast<size_t>(walk.out - order);
+    Walk walk{splash_list.begin(), 0, walk_out, 0, fell};
+    walk = Step_Until<true>(walk, in_order, placed.Data(), hinted);
+    size_t old = static_cast<size_t>(walk.out - walk_out);
+    const size_t fallen = static_cast<size_t>(walk.fall - fell);
+    walk = Step_Until<false>(walk, n, placed.Data(), hinted);
+    const size_t kept = static_cast<size_t>(walk.out - walk_out);
+    Placed* const order = placed.Room(kept);
 
-    // Then the old ones are put back in order a run at a time. A colour belongs to the run of
-    // base when it lies less than 256 above it: the same red, green and blue.
-    const Placed* const stop = order + old;
-    Placed* p = order;
-    while (p != stop) {
-        Placed* const run = p;
-        const uint32_t base = p->color & 0xFFFFFF00u;
-        if (p != order && base < (p[-1].color & 0xFFFFFF00u)) {
-            // The runs stopped rising: the rest of the list is taken as new.
-            old = static_cast<size_t>(p - order);
+    // Then the old ones are put in order a run at a time. Between two falls the colours rise, so
+    // a run's ends are found by halving; a fall to a lower red, green and blue means the runs
+    // stopped rising.
+    const Placed* const w = walk_out;
+    size_t done = 0; // order[0, done) is final
+    for (size_t k = 0; k < fallen;) {
+        const size_t f = fell[k];
+        const uint32_t base = w[f].color & 0xFFFFFF00u;
+        if (base < (w[f - 1].color & 0xFFFFFF00u)) {
+            old = f;
             break;
         }
-        // In order as far as the alphas rise; from one that falls, only the run's end is sought.
-        uint32_t before = (p++)->color;
-        while (p != stop && p->color - base < 256 && p->color >= before) before = (p++)->color;
-        if (p != stop && p->color - base < 256) {
-            do ++p;
-            while (p != stop && p->color - base < 256);
-            Settle_Run(run, static_cast<size_t>(p - run));
+        const size_t start = Rising_Lower(w, done, f, base);
+        // The later falls of the same run: one whose neighbour before has the same red, green
+        // and blue, since the colours rise in between.
+        for (++k; k < fallen && (w[fell[k] - 1].color & 0xFFFFFF00u) == base &&
+                  (w[fell[k]].color & 0xFFFFFF00u) == base;
+             ++k) {
         }
+        const size_t bound = k < fallen ? fell[k] : old;
+        const size_t end = base == 0xFFFFFF00u ? bound : Rising_Lower(w, fell[k - 1], bound, base + 256);
+        std::copy(w + done, w + start, order + done);
+        Settle_Run(w + start, end - start, order + start);
+        done = end;
     }
-    const size_t arrived = kept - old;
-    Placed* const fresh = arrivals.Room(arrived);
-    std::copy(order + old, order + kept, fresh);
-    kept = old;
+    std::copy(w + done, w + old, order + done);
 
-    // Merged from the back into the order's own room: the old particles that belong after every
-    // arrival, usually all of them, stay where they are.
-    const size_t total = kept + arrived;
+    // The arrivals are sorted where the walk left them, then merged from the back into the order:
+    // the old particles that belong after every arrival, usually all of them, stay where they are.
+    Placed* const fresh = walk_out + old;
+    const size_t arrived = kept - old;
+    const size_t total = kept;
     if (arrived > 0) {
         if (arrived < kCountFrom)
             Insert_Sort(fresh, arrived);
         else
             std::stable_sort(fresh, fresh + arrived, Placed_Less);
-        size_t i = kept, w = total;
+        size_t i = old, at = total;
         for (size_t a = arrived; a-- > 0;) {
-            while (i > 0 && fresh[a].color < order[i - 1].color) Put(order + --w, order[--i]);
-            Put(order + --w, fresh[a]);
+            while (i > 0 && fresh[a].color < order[i - 1].color) Put(order + --at, order[--i]);
+            Put(order + --at, fresh[a]);
         }
     }
     splash_in_order = total;
@@ -377,22 +557,7 @@ void Advance(SplashGeometry* out, float scale, int16_t rxmin, int16_t rymin) {
     out->batches.clear();
     out->xy.resize(4 * total);
     if (total == 0) return;
-    float* const xy = out->xy.data();
-    const View view(scale, rxmin, rymin);
-    // Neighbours of one colour share a batch.
-    size_t first = 0;
-    uint32_t color = order[0].color;
-    for (size_t k = 0; k < total; ++k) {
-        const Placed& q = order[k];
-        Relink(place, q.node);
-        Streak(*q.node, view, xy + 4 * k);
-        if (q.color != color) {
-            out->batches.push_back({color, 2 * first, 2 * (k - first)});
-            first = k;
-            color = q.color;
-        }
-    }
-    out->batches.push_back({color, 2 * first, 2 * (total - first)});
+    Relink_Build(order, total, View(scale, rxmin, rymin), *out);
 }
 
 } // namespace
@@ -433,7 +598,12 @@ bool splash::operator<(splash other) const {
 }
 
 splash* Splash_Create(double x, double y, Vorpane::Video::Base::Color color) {
-    splash_list.emplace_back(static_cast<float>(x), static_cast<float>(y));
+    if (spare.empty()) {
+        splash_list.emplace_back(static_cast<float>(x), static_cast<float>(y));
+    } else {
+        splash_list.splice(splash_list.end(), spare, spare.begin());
+        splash_list.back() = splash(static_cast<float>(x), static_cast<float>(y));
+    }
     splash_list.back().color = color;
     return &splash_list.back();
 }
@@ -446,6 +616,14 @@ void Splash_Advance() { Advance(nullptr, 0.0f, 0, 0); }
 
 void Splash_Advance_Build(float scale, int16_t rxmin, int16_t rymin, SplashGeometry& out) {
     Advance(&out, scale, rxmin, rymin);
+}
+
+void Splash_Allow_Wide(bool allow) {
+#if defined(SPLASH_WIDE)
+    allow_wide = allow;
+#else
+    (void)allow;
+#endif
 }
 
 void Splash_Build(const std::list<splash>& particles, float scale, int16_t rxmin, int16_t rymin,

@@ -34,3 +34,6 @@ VEXA_API void Splash_Advance_Build(float scale, int16_t rxmin, int16_t rymin, Sp
 /// camera's top-left corner (arena px).
 VEXA_API void Splash_Build(const std::list<splash>& particles, float scale, int16_t rxmin, int16_t rymin,
                            SplashGeometry& out);
+/// Whether Splash_Advance_Build may take the processor's four-lane arithmetic where it has it (the
+/// default); the same streaks either way. For tests of the two-lane way on any processor.
+VEXA_API void Splash_Allow_Wide(bool allow);

@@ -26,6 +26,7 @@ protected:
     void TearDown() override {
         splash_list.clear();
         config.erase("splash");
+        Splash_Allow_Wide(true);
     }
 
     static uint32_t Alpha(const splash& p) { return p.color & 0xff; }
@@ -211,11 +212,13 @@ TEST_F(SplashTest, OrderIsAStableSortOfTheWholeListEveryFrame) {
         int hues;           // distinct RGB values the bursts take
         bool erase_some;    // someone takes particles out of the middle between frames
         bool reorder = false; // someone moves particles about in the list between frames
+        bool white = false;   // one hue is white, the top of the colour range
     } cases[] = {
         {"few hues, many bursts", 300, 40, 2, false},
         {"many hues", 200, 25, 12, false},
         {"particles taken out between frames", 200, 30, 3, true},
         {"list reordered between frames", 200, 60, 4, false, true},
+        {"white among the hues", 200, 40, 3, false, false, true},
     };
     auto key = [](const splash& p) { return std::make_tuple(p.color, p.x, p.y, p.age, p.life); };
     for (const Case& c : cases) {
@@ -228,7 +231,9 @@ TEST_F(SplashTest, OrderIsAStableSortOfTheWholeListEveryFrame) {
             const int bursts = game_rand() % 3;
             for (int b = 0; b < bursts; ++b) {
                 config["splash"].AssignNumber(game_rand() % 3);
-                const Vorpane::Video::Base::Color hue = 0x203040ffu + 0x11223300u * (game_rand() % c.hues);
+                const int pick = game_rand() % c.hues;
+                const Vorpane::Video::Base::Color hue =
+                    c.white && pick == 0 ? 0xffffffffu : 0x203040ffu + 0x11223300u * static_cast<unsigned>(pick);
                 const int count = game_rand() % (c.most_per_frame + 1);
                 for (int n = 0; n < count; ++n) {
                     splash* p = Splash_Create(tag++, 0, hue);
@@ -317,42 +322,48 @@ TEST_F(SplashTest, DrawnFrameIsTheStepThenTheDrawing) {
     auto Fields = [](const splash& p) {
         return std::make_tuple(p.dead, p.x, p.y, p.tailX, p.tailY, p.vx, p.vy, p.age, p.life, p.color);
     };
-    SplashGeometry apart, together;
-    std::list<splash> twin;
-    game_srand(5);
-    for (int frame = 0; frame < 300; ++frame) {
-        for (int b = game_rand() % 3; b > 0; --b) {
-            config["splash"].AssignNumber(game_rand() % 3);
-            const Vorpane::Video::Base::Color hue = 0x102030ffu + 0x31415900u * (game_rand() % 4);
-            Splash_Create(static_cast<unsigned short>(game_rand() % 40), game_rand() % 900, game_rand() % 700, hue);
-        }
-        if (frame % 23 == 22 && splash_list.size() > 12) {
-            auto at = std::next(splash_list.begin(), static_cast<long>(splash_list.size() / 4));
-            splash_list.erase(at, std::next(at, 4));
-        }
-        const float scale = frame % 3 ? 0.75f : 1.0f;
-        const int16_t rx = static_cast<int16_t>(frame % 40 - 20), ry = static_cast<int16_t>(7 - frame % 25);
-        twin = splash_list;
-        Splash_Advance();
-        Splash_Build(splash_list, scale, rx, ry, apart);
-        std::swap(twin, splash_list); // the same frame again from the same start, in one walk
-        Splash_Advance_Build(scale, rx, ry, together);
+    for (bool wide : {true, false}) {
+        SCOPED_TRACE(wide ? "four lanes where the processor has them" : "two lanes");
+        Splash_Allow_Wide(wide);
+        splash_list.clear();
+        SplashGeometry apart, together;
+        std::list<splash> twin;
+        game_srand(5);
+        for (int frame = 0; frame < 300; ++frame) {
+            for (int b = game_rand() % 3; b > 0; --b) {
+                config["splash"].AssignNumber(game_rand() % 3);
+                const Vorpane::Video::Base::Color hue = 0x102030ffu + 0x31415900u * (game_rand() % 4);
+                Splash_Create(static_cast<unsigned short>(game_rand() % 40), game_rand() % 900, game_rand() % 700,
+                              hue);
+            }
+            if (frame % 23 == 22 && splash_list.size() > 12) {
+                auto at = std::next(splash_list.begin(), static_cast<long>(splash_list.size() / 4));
+                splash_list.erase(at, std::next(at, 4));
+            }
+            const float scale = frame % 3 ? 0.75f : 1.0f;
+            const int16_t rx = static_cast<int16_t>(frame % 40 - 20), ry = static_cast<int16_t>(7 - frame % 25);
+            twin = splash_list;
+            Splash_Advance();
+            Splash_Build(splash_list, scale, rx, ry, apart);
+            std::swap(twin, splash_list); // the same frame again from the same start, in one walk
+            Splash_Advance_Build(scale, rx, ry, together);
 
-        ASSERT_EQ(splash_list.size(), twin.size()) << frame;
-        auto want = twin.begin();
-        for (const splash& p : splash_list) {
-            ASSERT_EQ(Fields(p), Fields(*want)) << "frame " << frame;
-            ++want;
+            ASSERT_EQ(splash_list.size(), twin.size()) << frame;
+            auto want = twin.begin();
+            for (const splash& p : splash_list) {
+                ASSERT_EQ(Fields(p), Fields(*want)) << "frame " << frame;
+                ++want;
+            }
+            ASSERT_EQ(together.xy, apart.xy) << frame;
+            ASSERT_EQ(together.batches.size(), apart.batches.size()) << frame;
+            for (size_t k = 0; k < apart.batches.size(); ++k) {
+                EXPECT_EQ(together.batches[k].color, apart.batches[k].color);
+                EXPECT_EQ(together.batches[k].first, apart.batches[k].first);
+                ASSERT_EQ(together.batches[k].count, apart.batches[k].count) << frame;
+            }
         }
-        ASSERT_EQ(together.xy, apart.xy) << frame;
-        ASSERT_EQ(together.batches.size(), apart.batches.size()) << frame;
-        for (size_t k = 0; k < apart.batches.size(); ++k) {
-            EXPECT_EQ(together.batches[k].color, apart.batches[k].color);
-            EXPECT_EQ(together.batches[k].first, apart.batches[k].first);
-            ASSERT_EQ(together.batches[k].count, apart.batches[k].count) << frame;
-        }
+        EXPECT_GT(splash_list.size(), 200u);
     }
-    EXPECT_GT(splash_list.size(), 200u);
 }
 
 TEST_F(SplashTest, PointerSurvivesOtherParticlesComingAndGoing) {
@@ -442,6 +453,28 @@ TEST_F(SplashTest, GeometryOfFarEndsWrapsAsTheNearOnes) {
         EXPECT_DOUBLE_EQ(g.xy[0], want);
         EXPECT_DOUBLE_EQ(g.xy[2], want);
         EXPECT_DOUBLE_EQ(g.xy[1], 0.5 * 10);
+    }
+}
+
+// The drawn frame takes the same far ends the same way, among near ones, whichever comes first.
+TEST_F(SplashTest, DrawnFrameWrapsFarEndsAsTheGeometryDoes) {
+    const double far[] = {40000.25, -40000.5, 32867.5, -32669.5, 2147418112.5, -3000000000.5, 1e17, std::nan("")};
+    for (bool wide : {true, false}) {
+        for (double x : far) {
+            SCOPED_TRACE(x);
+            Splash_Allow_Wide(wide);
+            splash_list.clear();
+            for (int n = 0; n < 9; ++n) {
+                splash* p = Still(n == 4 ? x : 20.0 * n, ui_cyan);
+                p->y = n == 6 ? x : 7;
+                p->tailX = 3;
+                p->tailY = -5;
+            }
+            SplashGeometry drawn, built;
+            Splash_Advance_Build(0.5f, 100, -3, drawn);
+            Splash_Build(splash_list, 0.5f, 100, -3, built);
+            EXPECT_EQ(drawn.xy, built.xy) << (wide ? "four lanes" : "two lanes");
+        }
     }
 }
 
