@@ -197,14 +197,14 @@ int32_t def::spawnStep(uint32_t L, uint32_t g) {
     // Each corner's lattice starts on the corner point held clear of the walls, and fills its
     // quarter of the arena up to a diamond's reach short of the middle lines; inwards is right for
     // the left corners, down for the top ones.
+    const int left = std::max(corners[0][0], grid_s + diamond_reach);
+    const int right = std::min(corners[2][0], grid_w - diamond_reach);
+    const int top = std::max(corners[0][1], grid_s + diamond_reach);
+    const int bottom = std::min(corners[2][1], grid_h - diamond_reach);
+    const int middle_x = (grid_s + grid_w) / 2, middle_y = (grid_s + grid_h) / 2;
+    const int room_x = std::max(0, std::min(middle_x - diamond_reach - left, right - middle_x - diamond_reach));
+    const int room_y = std::max(0, std::min(middle_y - diamond_reach - top, bottom - middle_y - diamond_reach));
     auto on_corner_lattice = [&](const char* id, int k, int round) {
-        const int left = std::max(corners[0][0], grid_s + diamond_reach);
-        const int right = std::min(corners[2][0], grid_w - diamond_reach);
-        const int top = std::max(corners[0][1], grid_s + diamond_reach);
-        const int bottom = std::min(corners[2][1], grid_h - diamond_reach);
-        const int middle_x = (grid_s + grid_w) / 2, middle_y = (grid_s + grid_h) / 2;
-        const int room_x = std::max(0, std::min(middle_x - diamond_reach - left, right - middle_x - diamond_reach));
-        const int room_y = std::max(0, std::min(middle_y - diamond_reach - top, bottom - middle_y - diamond_reach));
         int dx, dy;
         Corner_Lattice(round, room_x, room_y, dx, dy);
         const bool at_right = k >= 2, at_bottom = k == 1 || k == 2;

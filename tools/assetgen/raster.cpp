@@ -31,6 +31,22 @@ struct StrokeProfile {
     float Reach() const { return radius + 1.0f; }
 };
 
+struct Box {
+    float x0, y0, x1, y1;
+};
+
+// The smallest box holding every point; points must not be empty.
+Box Bounds(const std::vector<Vec2>& points) {
+    Box box{points[0].x, points[0].y, points[0].x, points[0].y};
+    for (const Vec2& p : points) {
+        box.x0 = std::min(box.x0, p.x);
+        box.x1 = std::max(box.x1, p.x);
+        box.y0 = std::min(box.y0, p.y);
+        box.y1 = std::max(box.y1, p.y);
+    }
+    return box;
+}
+
 } // namespace
 
 Canvas::Canvas(int width, int height)
@@ -65,15 +81,9 @@ void Canvas::Polyline(const std::vector<Vec2>& points, float width, Rgba colour,
     if (closed && pts.size() > 2) pts.push_back(pts.front());
     if (pts.size() == 1) pts.push_back(pts.front());
     StrokeProfile profile(width);
-    float x0 = pts[0].x, x1 = pts[0].x, y0 = pts[0].y, y1 = pts[0].y;
-    for (const Vec2& p : pts) {
-        x0 = std::min(x0, p.x);
-        x1 = std::max(x1, p.x);
-        y0 = std::min(y0, p.y);
-        y1 = std::max(y1, p.y);
-    }
+    const Box box = Bounds(pts);
     float reach = profile.Reach();
-    Cover(x0 - reach, y0 - reach, x1 + reach, y1 + reach, colour, [&](float px, float py) {
+    Cover(box.x0 - reach, box.y0 - reach, box.x1 + reach, box.y1 + reach, colour, [&](float px, float py) {
         float d = SegmentDistance(px, py, pts[0], pts[1]);
         for (size_t i = 2; i < pts.size(); ++i) d = std::min(d, SegmentDistance(px, py, pts[i - 1], pts[i]));
         return profile.Coverage(d);
@@ -115,15 +125,9 @@ void Canvas::Arc(Vec2 centre, float radius, float from, float to, float width, R
 
 void Canvas::FillPolygon(const std::vector<Vec2>& points, Rgba colour) {
     if (points.size() < 3) return;
-    float x0 = points[0].x, x1 = points[0].x, y0 = points[0].y, y1 = points[0].y;
-    for (const Vec2& p : points) {
-        x0 = std::min(x0, p.x);
-        x1 = std::max(x1, p.x);
-        y0 = std::min(y0, p.y);
-        y1 = std::max(y1, p.y);
-    }
+    const Box box = Bounds(points);
     const size_t n = points.size();
-    Cover(x0 - 1, y0 - 1, x1 + 1, y1 + 1, colour, [&](float px, float py) {
+    Cover(box.x0 - 1, box.y0 - 1, box.x1 + 1, box.y1 + 1, colour, [&](float px, float py) {
         bool inside = false;
         float d = 1e30f;
         for (size_t i = 0, j = n - 1; i < n; j = i++) {
