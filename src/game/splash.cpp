@@ -56,6 +56,10 @@ class Scratch {
 public:
     /// Whether Room(n) keeps what the array holds.
     bool Holds(size_t n) const { return capacity_ >= n; }
+    void Swap(Scratch& other) {
+        data_.swap(other.data_);
+        std::swap(capacity_, other.capacity_);
+    }
     T* Data() const { return data_.get(); }
     T* Room(size_t n) {
         if (capacity_ < n) {
@@ -501,7 +505,11 @@ void Advance(SplashGeometry* out, float scale, int16_t rxmin, int16_t rymin) {
     const size_t fallen = static_cast<size_t>(walk.fall - fell);
     walk = Step_Until<false>(walk, n, placed.Data(), hinted);
     const size_t kept = static_cast<size_t>(walk.out - walk_out);
-    Placed* const order = placed.Room(kept);
+    // With no fall the walk wrote the old ones down in their order already: they stay where they
+    // are, and the two arrays change roles, instead of a copy of the whole field.
+    const bool in_place = fallen == 0;
+    if (in_place) placed.Swap(walked);
+    Placed* const order = in_place ? walk_out : placed.Room(kept);
 
     // Then the old ones are put in order a run at a time. Between two falls the colours rise, so
     // a run's ends are found by halving; a fall to a lower red, green and blue means the runs
@@ -528,11 +536,13 @@ void Advance(SplashGeometry* out, float scale, int16_t rxmin, int16_t rymin) {
         Settle_Run(w + start, end - start, order + start);
         done = end;
     }
-    std::copy(w + done, w + old, order + done);
+    if (!in_place) std::copy(w + done, w + old, order + done);
 
     // The arrivals are sorted where the walk left them, then merged from the back into the order:
     // the old particles that belong after every arrival, usually all of them, stay where they are.
-    Placed* const fresh = walk_out + old;
+    // Where the order is the walk's own array the arrivals lie in the merge's way, so they are
+    // merged from a copy.
+    Placed* fresh = walk_out + old;
     const size_t arrived = kept - old;
     const size_t total = kept;
     if (arrived > 0) {
@@ -540,6 +550,7 @@ void Advance(SplashGeometry* out, float scale, int16_t rxmin, int16_t rymin) {
             Insert_Sort(fresh, arrived);
         else
             std::stable_sort(fresh, fresh + arrived, Placed_Less);
+        if (in_place) fresh = std::copy(fresh, fresh + arrived, walked.Room(arrived)) - arrived;
         size_t i = old, at = total;
         for (size_t a = arrived; a-- > 0;) {
             while (i > 0 && fresh[a].color < order[i - 1].color) Put(order + --at, order[--i]);
