@@ -470,6 +470,32 @@ void base::onCollision(short category, base* other) {
 
 } // namespace objects
 
+namespace {
+
+// Plain values, never destroyed: a record freed while the program exits still finds them.
+constexpr size_t kSpareRecordsMost = 4096;
+void* spare_records[kSpareRecordsMost];
+size_t spare_record_count = 0;
+
+} // namespace
+
+void* ContactRecord::operator new(size_t size) {
+#if !defined(__SANITIZE_ADDRESS__) // the sanitizer must see every record's own lifetime
+    if (size == sizeof(ContactRecord) && spare_record_count > 0) return spare_records[--spare_record_count];
+#endif
+    return ::operator new(size);
+}
+
+void ContactRecord::operator delete(void* p, size_t size) noexcept {
+#if !defined(__SANITIZE_ADDRESS__)
+    if (p && size == sizeof(ContactRecord) && spare_record_count < kSpareRecordsMost) {
+        spare_records[spare_record_count++] = p;
+        return;
+    }
+#endif
+    ::operator delete(p);
+}
+
 void ContactListener::BeginContact(b2Contact* contact) {
     // Inside the step the world is locked: only queue, react after the step.
     b2Fixture* fa = contact->GetFixtureA();

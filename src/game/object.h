@@ -5,6 +5,7 @@
 
 #include <box2d/box2d.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <list>
 #include <string>
@@ -116,10 +117,15 @@ public:
 } // namespace objects
 
 /// One delivery of a contact, queued during the physics step.
-struct ContactRecord {
+struct VEXA_API ContactRecord {
     objects::base* self;  ///< receives onCollision
     int16_t otherCategory; ///< the other fixture's category bits
     objects::base* other; ///< the other fixture's object; null for walls
+
+    // Every touch of every step makes two and the frame after it frees them: the memory of those
+    // freed is kept for the next step's, instead of a round trip through the allocator for each.
+    static void* operator new(size_t size);
+    static void operator delete(void* p, size_t size) noexcept;
 };
 
 /// Queues begin-contact events; nothing else may happen inside the step.
