@@ -744,15 +744,12 @@ void Grid_Build_Lines(GridLines& out, float scale) {
         View_Nodes<true>(g, scale, view);
     else
         View_Nodes<false>(g, scale, view);
-    // Written into room that is kept from frame to frame, then copied out at the size reached:
-    // cheaper than growing the caller's lists to the most a grid can give and back every frame.
-    static std::vector<short> room_x, room_y;
+    // Written straight into the caller's lists, grown to the most a grid can give and cut back
+    // to the size reached: they fill nothing as they grow, and keep their room from frame to frame.
     const size_t most = (g.nx - 1) * MostPoints(g.ny) + (g.ny - 1) * MostPoints(g.nx);
-    if (room_x.size() < most) {
-        room_x.resize(most);
-        room_y.resize(most);
-    }
-    LineWriter w{room_x.data(), room_y.data(), 0};
+    out.xs.resize(most);
+    out.ys.resize(most);
+    LineWriter w{out.xs.data(), out.ys.data(), 0};
     // The kinds say the extent as well: a view of another shape has another count.
     static LinePlan plan;
     static int plan_ny = -1;
@@ -761,8 +758,8 @@ void Grid_Build_Lines(GridLines& out, float scale) {
         plan_ny = g.ny;
     }
     Draw_Plan(out, w, view, plan);
-    out.xs.assign(room_x.begin(), room_x.begin() + static_cast<ptrdiff_t>(w.count));
-    out.ys.assign(room_y.begin(), room_y.begin() + static_cast<ptrdiff_t>(w.count));
+    out.xs.resize(w.count);
+    out.ys.resize(w.count);
 }
 
 void Grid_Render() {

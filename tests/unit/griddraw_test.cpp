@@ -315,6 +315,9 @@ TEST_F(GridDraw, BusyFramesKeepTheirValuesAndLines) {
             if (k % 12 != grid_spare2) Mix(h, static_cast<uint16_t>(grid->data[k]));
         Mix(h, g.color);
         Mix(h, g.xs.size());
+        // Every point has both coordinates, and no more are kept than the batches use.
+        ASSERT_EQ(g.ys.size(), g.xs.size()) << "frame " << frame;
+        ASSERT_EQ(g.batches.empty() ? 0 : g.batches.back().first + g.batches.back().count, g.xs.size()) << frame;
         for (size_t p = 0; p < g.xs.size(); ++p)
             Mix(h, static_cast<uint32_t>(static_cast<uint16_t>(g.xs[p])) << 16 | static_cast<uint16_t>(g.ys[p]));
         for (const GridLines::Batch& b : g.batches)
