@@ -74,8 +74,12 @@ const SwingTerms& Terms() {
 // Built at load, so the look-ups of every node of every frame pass no first-use guard.
 const SwingTerms& swing_terms = Terms();
 
-double Envelope(int n) { return n <= kSwingTable ? swing_terms.e[n] : std::exp(-0.01 * n); }
-double Wave(int n) { return n <= kSwingTable ? swing_terms.c[n] : std::cos(0.15 * n); }
+// Past the table the envelope is below exp(-20.48), under 2^-29: times any 16-bit amplitude the
+// swing is below 2^-14 of a pixel, which rounds to 0, as a swing of 0 does. So the terms are
+// taken as 0 there, and every whole value comes out as the functions' would make it; the step
+// then makes no call, which would cost every node of the column its registers.
+double Envelope(int n) { return n <= kSwingTable ? swing_terms.e[n] : 0.0; }
+double Wave(int n) { return n <= kSwingTable ? swing_terms.c[n] : 0.0; }
 
 void Rest(short* n) {
     n[amp_x] = n[amp_y] = n[amp_z] = 0;
@@ -169,7 +173,8 @@ template <bool narrow>
         const double e1 = Envelope(step + 1);
         const double c1 = Wave(step + 1);
         bool quiet = true;
-        for (unsigned a = 0; a < 3 && quiet; ++a) quiet = round_half_away(n[amp_x + a] * e1 * c1) * 0.5 == 0.0;
+        // The product is at most 32768 in size: its rounding is a whole number, 0 where half of it is.
+        for (unsigned a = 0; a < 3 && quiet; ++a) quiet = round_half_small(n[amp_x + a] * e1 * c1) == 0;
         if (quiet) Rest(n);
     }
     r = swung;

@@ -236,6 +236,22 @@ void PlainUpdate() {
         }
 }
 
+// One step of the real update and one of the plain from the same values: whether they leave the
+// same values behind. The grid is left as both left it.
+::testing::AssertionResult StepMatchesPlain() {
+    const size_t count = static_cast<size_t>(grid->sizeX) * grid->sizeY * grid->sizeZ;
+    const std::vector<short> before(grid->data, grid->data + count);
+    Grid_Update();
+    const std::vector<short> real(grid->data, grid->data + count);
+    std::copy(before.begin(), before.end(), grid->data);
+    PlainUpdate();
+    // Value 11 is written by neither.
+    for (size_t k = 0; k < count; ++k)
+        if (k % 12 != grid_spare2 && real[k] != grid->data[k])
+            return ::testing::AssertionFailure() << "element " << k << ": " << real[k] << " against " << grid->data[k];
+    return ::testing::AssertionSuccess();
+}
+
 TEST_F(GridDraw, UpdateMatchesThePlainStepValueForValue) {
     Make(320, 240);
     for (int c = 5; c <= 12; ++c) SetFlags(c, 7, GRID_FIXED);
@@ -249,21 +265,39 @@ TEST_F(GridDraw, UpdateMatchesThePlainStepValueForValue) {
             (*grid)(i, j, off_y) = to_short((*grid)(i, j, off_y) + (dy < 0 ? -1 : 1) * 10000 / d);
             (*grid)(i, j, off_z) = to_short((*grid)(i, j, off_z) - 10000 / d);
         }
-    const size_t count = static_cast<size_t>(grid->sizeX) * grid->sizeY * grid->sizeZ;
     for (int frame = 0; frame < 3000; ++frame) {
         if (frame < 600 && frame % 97 == 0) Grid_Move(static_cast<short>(60 + frame / 3), 150, 6, -4, 20);
-        const std::vector<short> before(grid->data, grid->data + count);
-        Grid_Update();
-        const std::vector<short> real(grid->data, grid->data + count);
-        std::copy(before.begin(), before.end(), grid->data);
-        PlainUpdate();
-        // Value 11 is written by neither.
-        for (size_t k = 0; k < count; ++k) {
-            if (k % 12 == grid_spare2) continue;
-            ASSERT_EQ(real[k], grid->data[k]) << "frame " << frame << " element " << k;
-        }
+        ASSERT_TRUE(StepMatchesPlain()) << "frame " << frame;
     }
     EXPECT_FALSE(AnyMoving());
+}
+
+// Nodes that have rung for long, swinging with the largest amplitudes a push can leave: somewhere
+// past a thousand frames their swing rounds to nothing, and the step must find the same age the
+// exact terms give, on both sides of it and up to the phase's ceiling.
+TEST_F(GridDraw, LongRingingNodesMatchThePlainStep) {
+    Make(96, 96);
+    const struct {
+        int from, to;
+    } ages[] = {{900, 1130}, {2040, 2056}, {32760, 32767}};
+    for (const auto& range : ages)
+        for (int age = range.from; age <= range.to; ++age)
+            for (short amp : {32767, -32768, 23170}) {
+                for (int i = 2; i <= grid_x - 3; ++i)
+                    for (int j = 2; j <= grid_y - 3; ++j) {
+                        // Odd displacements of either sign, which a swing of one pixel either way
+                        // carries to another half, and zeros, which leave it to the test for rest.
+                        const short odd = (i + j) % 2 ? 1 : -1;
+                        Node(i, j, off_x) = odd;
+                        Node(i, j, off_y) = static_cast<short>(-odd);
+                        Node(i, j, off_z) = 0;
+                        Node(i, j, phase) = static_cast<short>(age);
+                        Node(i, j, amp_x) = amp;
+                        Node(i, j, amp_y) = static_cast<short>(-amp / 2);
+                        Node(i, j, amp_z) = static_cast<short>(amp / 3);
+                    }
+                ASSERT_TRUE(StepMatchesPlain()) << "age " << age << " amplitude " << amp;
+            }
 }
 
 // FNV-1a, a whole value at a time, over what a frame leaves behind.
