@@ -10,6 +10,11 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define GRID_WIDE 1
+#endif
+
 #include "game/frame_settings.h"
 #include "game/gl_state.h"
 #include "game/grid.h"
@@ -105,8 +110,9 @@ inline __m128i Sum_Wide(__m128i a, __m128i b) { return _mm_madd_epi16(_mm_unpack
 // Whether off_x, off_y and off_z, in the low 16-bit lanes, are all 0.
 inline bool Zero_Three16(__m128i v) { return (_mm_movemask_epi8(_mm_cmpeq_epi16(v, _mm_setzero_si128())) & 0x3f) == 0x3f; }
 
-// The bounds Grid_Hold_Between keeps off_x and off_y in, in lanes 0 and 1 of 16 bits: a bound
-// beyond 16 bits holds nothing a 16-bit value can take, so it is narrowed to the edge of the range.
+// The bounds Grid_Hold_Between keeps off_y in, in lane 1 of 16 bits, the other lanes' the whole
+// 16-bit range: a bound beyond 16 bits holds nothing a 16-bit value can take, so it is narrowed to
+// the edge of the range. A column's bounds for off_x are kept alike, in lane 0.
 struct HoldLanes {
     __m128i low, high;
     // For the height, lane 2: thrice the row's high and low bound, which the height's bounds are
@@ -119,15 +125,47 @@ inline short Narrow_Bound(int v) { return static_cast<short>(std::clamp(v, -3276
 // Whether a span's bounds, and thrice them, are 16-bit values.
 inline bool Thrice_Fits(const GridHold& h) { return std::max(std::abs(h.low), std::abs(h.high)) <= 32767 / 3; }
 
+// round(amp * e * c) of a node's three amplitudes (and the value after them), from amp on, for
+// a phase of 1 ... kSwingTable, in the low four 16-bit lanes. The phase is 1 or more, so each
+// product is below 32768 * exp(-0.01) in size and its rounding fits 16 bits. Two products at a
+// time on any processor of the kind,
+struct Narrow_Swing {
+    __m128i operator()(const short* amp, int step) const {
+        const __m128i a = Load_Four(amp);
+        const __m128d ee = _mm_set1_pd(swing_terms.e[step]), cc = _mm_set1_pd(swing_terms.c[step]);
+        const __m128d lo = _mm_mul_pd(_mm_mul_pd(_mm_cvtepi32_pd(a), ee), cc);
+        const __m128d hi = _mm_mul_pd(_mm_mul_pd(_mm_cvtepi32_pd(_mm_srli_si128(a, 8)), ee), cc);
+        const __m128i rounded = _mm_unpacklo_epi64(round_half_small_x2(lo), round_half_small_x2(hi));
+        return _mm_packs_epi32(rounded, rounded);
+    }
+};
+
+#if defined(GRID_WIDE)
+// or all four at once where the processor has the lanes for them: the same products, in the same
+// order, and the same roundings.
+struct Wide_Swing {
+    __attribute__((target("avx"))) __m128i operator()(const short* amp, int step) const {
+        const __m256d a = _mm256_cvtepi32_pd(_mm_cvtepi16_epi32(Load_Narrow(amp)));
+        const __m256d p = _mm256_mul_pd(_mm256_mul_pd(a, _mm256_broadcast_sd(&swing_terms.e[step])),
+                                        _mm256_broadcast_sd(&swing_terms.c[step]));
+        const __m256d bias = _mm256_or_pd(_mm256_set1_pd(ROUND_HALF_BIAS), _mm256_and_pd(p, _mm256_set1_pd(-0.0)));
+        const __m128i rounded = _mm256_cvttpd_epi32(_mm256_add_pd(p, bias));
+        return _mm_packs_epi32(rounded, rounded);
+    }
+};
+#endif
+
 // Swing, then Grid_Hold_Between when hold, for a free node whose coupled displacement (as Couple
 // leaves it) is o, in the low 16-bit lanes, not yet stored: the displacement is kept in a register from the coupling to the
 // store, and the node's own values are touched only as the step needs them. Returns what it stored
-// in off_x ... off_z, in the low 16-bit lanes as Load_Narrow gives it.
-// narrow: the node is held, and its bounds and thrice them lie within 16 bits, so the height's
-// bounds are worked out in the lanes, where the saturating difference is the one held to 16 bits.
-template <bool narrow>
-[[gnu::always_inline]] inline __m128i Swing_Held(short* n, __m128i o, bool hold, __m128i low, __m128i high,
-                                              const GridHold& down, const HoldLanes& lanes) {
+// in off_x ... off_z, in the low 16-bit lanes as Load_Narrow gives it. column_low, column_high:
+// the column's bounds, in lane 0 as HoldLanes keeps a row's in lane 1.
+// narrow: the node is held (hold is true), and its bounds and thrice them lie within 16 bits, so
+// the height's bounds are worked out in the lanes, where the saturating difference is the one held to 16 bits.
+template <bool narrow, typename Swing>
+[[gnu::always_inline]] inline __m128i Swing_Held(short* n, __m128i o, bool hold, __m128i column_low,
+                                              __m128i column_high, const GridHold& down, const HoldLanes& lanes,
+                                              Swing swing) {
     n[flags] = static_cast<short>(n[flags] | GRID_MOVING);
     const bool still = Zero_Three16(o);
     if (still && (n[phase] == 0 || (n[amp_x] == 0 && n[amp_y] == 0 && n[amp_z] == 0))) {
@@ -144,28 +182,21 @@ template <bool narrow>
     }
     const int now = n[phase];
     int step;
-    double e, c;
+    __m128i swung_by;
     if (static_cast<unsigned>(now) < kSwingTable) {
         // The common case, one test: a phase from 0 up that the table still holds the next of.
         step = now + 1;
-        e = swing_terms.e[step];
-        c = swing_terms.c[step];
+        swung_by = swing(n + amp_x, step);
     } else {
         step = std::clamp(now + 1, 1, kPhaseMax);
-        e = Envelope(step);
-        c = Wave(step);
+        // Past the table the swing rounds to nothing, as Envelope tells.
+        swung_by = step <= kSwingTable ? swing(n + amp_x, step) : _mm_setzero_si128();
     }
     n[phase] = static_cast<short>(step);
 
     // off = (off + round(amp * e * c)) / 2 on each axis, the sum's low 16 bits halved toward
-    // zero. The phase is 1 or more, so the product is below 32768 * exp(-0.01) in size: its
-    // rounding fits a 16-bit lane, where the sum wraps as the 16-bit store would.
-    const __m128i amp = Load_Four(n + amp_x);
-    const __m128d ee = _mm_set1_pd(e), cc = _mm_set1_pd(c);
-    const __m128d lo = _mm_mul_pd(_mm_mul_pd(_mm_cvtepi32_pd(amp), ee), cc);
-    const __m128d hi = _mm_mul_pd(_mm_mul_pd(_mm_cvtepi32_pd(_mm_srli_si128(amp, 8)), ee), cc);
-    const __m128i rounded = _mm_unpacklo_epi64(round_half_small_x2(lo), round_half_small_x2(hi));
-    const __m128i target = _mm_add_epi16(o, _mm_packs_epi32(rounded, rounded));
+    // zero: the sum wraps in its 16-bit lane as the 16-bit store would.
+    const __m128i target = _mm_add_epi16(o, swung_by);
     const __m128i swung = _mm_srai_epi16(_mm_add_epi16(target, _mm_srli_epi16(target, 15)), 1);
 
     if (Zero_Three16(swung)) {
@@ -178,14 +209,17 @@ template <bool narrow>
         if (quiet) Rest(n);
     }
     r = swung;
+    if (hold) {
+        // off_x and off_y in their spans, each bound in its own lane.
+        r = _mm_min_epi16(_mm_max_epi16(r, column_low), column_high);
+        r = _mm_min_epi16(_mm_max_epi16(r, lanes.low), lanes.high);
+    }
     if (narrow) {
-        r = _mm_min_epi16(_mm_max_epi16(r, low), high);
         // y into lane 2, thrice it there and nothing in the others: 3y fits, y being held.
         const __m128i y3 = _mm_mullo_epi16(_mm_shufflelo_epi16(r, _MM_SHUFFLE(3, 1, 1, 0)), _mm_setr_epi16(0, 0, 3, 0, 0, 0, 0, 0));
         r = _mm_min_epi16(_mm_max_epi16(r, _mm_subs_epi16(y3, lanes.z_high3)), _mm_subs_epi16(y3, lanes.z_low3));
     } else if (hold) {
-        // off_x and off_y in their spans, then off_z in the bounds that follow from off_y.
-        r = _mm_min_epi16(_mm_max_epi16(r, low), high);
+        // off_z in the bounds that follow from off_y.
         const int y = static_cast<short>(_mm_extract_epi16(r, 1));
         const int z_low = std::max(3 * (y - down.high), -32768), z_high = std::min(3 * (y - down.low), 32767);
         const int z = std::clamp<int>(static_cast<short>(_mm_extract_epi16(r, 2)), z_low, z_high);
@@ -623,11 +657,13 @@ void SimpleLine(const short* first, ptrdiff_t stride, int len) {
 // One column of the step, down from row 1. The update runs in place: the node above already
 // holds this step's values, as the register carries them; the node itself and the one below are
 // read once. always_held: every node of the column is held between the border nodes.
-template <bool always_held, bool narrow>
-void Update_Column(const Extent& g, int i, int spacing, const GridHold& across, const GridHold* spans,
-                   const HoldLanes* row_lanes) {
-    const __m128i col_low = _mm_setr_epi16(Narrow_Bound(across.low), 0, 0, 0, 0, 0, 0, 0);
-    const __m128i col_high = _mm_setr_epi16(Narrow_Bound(across.high), 0, 0, 0, 0, 0, 0, 0);
+template <bool always_held, bool narrow, typename Swing>
+[[gnu::always_inline]] inline void Update_Column(const Extent& g, int i, int spacing, const GridHold& across,
+                                                 const GridHold* spans, const HoldLanes* row_lanes, Swing swing) {
+    const __m128i column_low =
+        _mm_setr_epi16(Narrow_Bound(across.low), -32768, -32768, -32768, -32768, -32768, -32768, -32768);
+    const __m128i column_high =
+        _mm_setr_epi16(Narrow_Bound(across.high), 32767, 32767, 32767, 32767, 32767, 32767, 32767);
     const __m128 five = _mm_set1_ps(5.0f);
     const ptrdiff_t across_step = g.across, down_step = g.down;
     const int x = i * spacing;
@@ -652,13 +688,51 @@ void Update_Column(const Extent& g, int i, int spacing, const GridHold& across, 
             // The fifth fits 16 bits, and the 16-bit sum wraps as the store would.
             const __m128i o = _mm_add_epi16(self, _mm_packs_epi32(fifth, fifth));
             const bool hold = always_held || (across.inner && spans[j].inner);
-            above = Swing_Held<narrow>(n, o, hold, _mm_add_epi16(col_low, row_lanes[j].low),
-                                       _mm_add_epi16(col_high, row_lanes[j].high), spans[j], row_lanes[j]);
+            above = Swing_Held<narrow>(n, o, hold, column_low, column_high, spans[j], row_lanes[j], swing);
         }
         self = below;
         n[pos_x] = Wrap16(x + n[off_x]);
         n[pos_y] = Wrap16(j * spacing + n[off_y] - n[off_z] / 3);
     }
+}
+
+// Every inner column of the step, left to right.
+template <typename Swing>
+[[gnu::always_inline]] inline void Update_Columns(const Extent& g, int spacing, const GridHold* spans,
+                                                  const HoldLanes* row_lanes, bool rows_inner, bool rows_narrow,
+                                                  Swing swing) {
+    for (int i = 1; i < g.nx - 1 && g.ny >= 3; ++i) {
+        const GridHold across = Grid_Hold_Span(i, grid_x);
+        // Every node of an arena of sensible size is held; the test per node is for the others.
+        if (across.inner && rows_inner && rows_narrow && Thrice_Fits(across))
+            Update_Column<true, true>(g, i, spacing, across, spans, row_lanes, swing);
+        else if (across.inner && rows_inner)
+            Update_Column<true, false>(g, i, spacing, across, spans, row_lanes, swing);
+        else
+            Update_Column<false, false>(g, i, spacing, across, spans, row_lanes, swing);
+    }
+}
+
+[[gnu::noinline]] void Update_Columns_Narrow(const Extent& g, int spacing, const GridHold* spans,
+                                             const HoldLanes* row_lanes, bool rows_inner, bool rows_narrow) {
+    Update_Columns(g, spacing, spans, row_lanes, rows_inner, rows_narrow, Narrow_Swing{});
+}
+#endif
+
+#if defined(GRID_WIDE)
+__attribute__((noinline, target("avx"))) void Update_Columns_Wide(const Extent& g, int spacing,
+                                                                  const GridHold* spans, const HoldLanes* row_lanes,
+                                                                  bool rows_inner, bool rows_narrow) {
+    Update_Columns(g, spacing, spans, row_lanes, rows_inner, rows_narrow, Wide_Swing{});
+}
+
+bool allow_wide = true;
+
+// Asked once, at the first frame: the processor's features are read in by then, whatever order
+// the libraries' start-up code ran in.
+bool Has_Wide() {
+    static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("avx"));
+    return has;
 }
 #endif
 
@@ -679,8 +753,9 @@ void Grid_Update() {
     row_lanes.resize(rows.size());
     bool rows_inner = true, rows_narrow = true;
     for (int j = 1; j < g.ny - 1; ++j) {
-        row_lanes[j].low = _mm_setr_epi16(0, Narrow_Bound(spans[j].low), -32768, 0, 0, 0, 0, 0);
-        row_lanes[j].high = _mm_setr_epi16(0, Narrow_Bound(spans[j].high), 32767, 0, 0, 0, 0, 0);
+        const short low = Narrow_Bound(spans[j].low), high = Narrow_Bound(spans[j].high);
+        row_lanes[j].low = _mm_setr_epi16(-32768, low, -32768, -32768, -32768, -32768, -32768, -32768);
+        row_lanes[j].high = _mm_setr_epi16(32767, high, 32767, 32767, 32767, 32767, 32767, 32767);
         rows_inner = rows_inner && spans[j].inner;
         rows_narrow = rows_narrow && Thrice_Fits(spans[j]);
         if (rows_narrow) {
@@ -688,16 +763,13 @@ void Grid_Update() {
             row_lanes[j].z_low3 = _mm_setr_epi16(-32768, -32768, static_cast<short>(3 * spans[j].low), 0, 0, 0, 0, 0);
         }
     }
-    for (int i = 1; i < g.nx - 1 && g.ny >= 3; ++i) {
-        const GridHold across = Grid_Hold_Span(i, grid_x);
-        // Every node of an arena of sensible size is held; the test per node is for the others.
-        if (across.inner && rows_inner && rows_narrow && Thrice_Fits(across))
-            Update_Column<true, true>(g, i, spacing, across, spans, row_lanes.data());
-        else if (across.inner && rows_inner)
-            Update_Column<true, false>(g, i, spacing, across, spans, row_lanes.data());
-        else
-            Update_Column<false, false>(g, i, spacing, across, spans, row_lanes.data());
+#if defined(GRID_WIDE)
+    if (allow_wide && Has_Wide()) {
+        Update_Columns_Wide(g, spacing, spans, row_lanes.data(), rows_inner, rows_narrow);
+        return;
     }
+#endif
+    Update_Columns_Narrow(g, spacing, spans, row_lanes.data(), rows_inner, rows_narrow);
 #else
     for (int i = 1; i < g.nx - 1; ++i) {
         const GridHold across = Grid_Hold_Span(i, grid_x);
@@ -736,6 +808,14 @@ float Grid_Scale() {
     if (w == settings.end() || h == settings.end()) return 0.0f;
     const double s = std::min(w->second.ToNumber() / 1360.0, h->second.ToNumber() / 1020.0);
     return std::isfinite(s) ? static_cast<float>(s) : 0.0f;
+}
+
+void Grid_Allow_Wide(bool allow) {
+#if defined(GRID_WIDE)
+    allow_wide = allow;
+#else
+    (void)allow;
+#endif
 }
 
 void Grid_Build_Lines(GridLines& out, float scale) {

@@ -41,6 +41,7 @@ protected:
         config.erase("grid_mode");
         delete grid;
         grid = nullptr;
+        Grid_Allow_Wide(true);
     }
     void Make(short w, short h) {
         grid_w = w;
@@ -252,24 +253,35 @@ void PlainUpdate() {
     return ::testing::AssertionSuccess();
 }
 
+// The step's two ways of swinging a node: four lanes at once where the processor has them, two
+// lanes at a time on any.
+constexpr struct {
+    bool wide;
+    const char* name;
+} kSwings[] = {{true, "four lanes where the processor has them"}, {false, "two lanes"}};
+
 TEST_F(GridDraw, UpdateMatchesThePlainStepValueForValue) {
-    Make(320, 240);
-    for (int c = 5; c <= 12; ++c) SetFlags(c, 7, GRID_FIXED);
-    // A bomb from the left, then pushes now and then, until long after the last one.
-    for (int i = 2; i <= grid_x - 3; ++i)
-        for (int j = 2; j <= grid_y - 3; ++j) {
-            float dx = i * 16 - 40.0f, dy = j * 16 - 100.0f;
-            float d = std::max(std::sqrt(dx * dx + dy * dy), 10.0f);
-            (*grid)(i, j, phase) = 0;
-            (*grid)(i, j, off_x) = to_short((*grid)(i, j, off_x) + (dx < 0 ? -1 : 1) * 10000 / d);
-            (*grid)(i, j, off_y) = to_short((*grid)(i, j, off_y) + (dy < 0 ? -1 : 1) * 10000 / d);
-            (*grid)(i, j, off_z) = to_short((*grid)(i, j, off_z) - 10000 / d);
+    for (const auto& swing : kSwings) {
+        SCOPED_TRACE(swing.name);
+        Grid_Allow_Wide(swing.wide);
+        Make(320, 240);
+        for (int c = 5; c <= 12; ++c) SetFlags(c, 7, GRID_FIXED);
+        // A bomb from the left, then pushes now and then, until long after the last one.
+        for (int i = 2; i <= grid_x - 3; ++i)
+            for (int j = 2; j <= grid_y - 3; ++j) {
+                float dx = i * 16 - 40.0f, dy = j * 16 - 100.0f;
+                float d = std::max(std::sqrt(dx * dx + dy * dy), 10.0f);
+                (*grid)(i, j, phase) = 0;
+                (*grid)(i, j, off_x) = to_short((*grid)(i, j, off_x) + (dx < 0 ? -1 : 1) * 10000 / d);
+                (*grid)(i, j, off_y) = to_short((*grid)(i, j, off_y) + (dy < 0 ? -1 : 1) * 10000 / d);
+                (*grid)(i, j, off_z) = to_short((*grid)(i, j, off_z) - 10000 / d);
+            }
+        for (int frame = 0; frame < 3000; ++frame) {
+            if (frame < 600 && frame % 97 == 0) Grid_Move(static_cast<short>(60 + frame / 3), 150, 6, -4, 20);
+            ASSERT_TRUE(StepMatchesPlain()) << "frame " << frame;
         }
-    for (int frame = 0; frame < 3000; ++frame) {
-        if (frame < 600 && frame % 97 == 0) Grid_Move(static_cast<short>(60 + frame / 3), 150, 6, -4, 20);
-        ASSERT_TRUE(StepMatchesPlain()) << "frame " << frame;
+        EXPECT_FALSE(AnyMoving());
     }
-    EXPECT_FALSE(AnyMoving());
 }
 
 // Nodes that have rung for long, swinging with the largest amplitudes a push can leave: somewhere
@@ -280,24 +292,26 @@ TEST_F(GridDraw, LongRingingNodesMatchThePlainStep) {
     const struct {
         int from, to;
     } ages[] = {{900, 1130}, {2040, 2056}, {32760, 32767}};
-    for (const auto& range : ages)
-        for (int age = range.from; age <= range.to; ++age)
-            for (short amp : {32767, -32768, 23170}) {
-                for (int i = 2; i <= grid_x - 3; ++i)
-                    for (int j = 2; j <= grid_y - 3; ++j) {
-                        // Odd displacements of either sign, which a swing of one pixel either way
-                        // carries to another half, and zeros, which leave it to the test for rest.
-                        const short odd = (i + j) % 2 ? 1 : -1;
-                        Node(i, j, off_x) = odd;
-                        Node(i, j, off_y) = static_cast<short>(-odd);
-                        Node(i, j, off_z) = 0;
-                        Node(i, j, phase) = static_cast<short>(age);
-                        Node(i, j, amp_x) = amp;
-                        Node(i, j, amp_y) = static_cast<short>(-amp / 2);
-                        Node(i, j, amp_z) = static_cast<short>(amp / 3);
-                    }
-                ASSERT_TRUE(StepMatchesPlain()) << "age " << age << " amplitude " << amp;
-            }
+    for (const auto& swing : kSwings)
+        for (const auto& range : ages)
+            for (int age = range.from; age <= range.to; ++age)
+                for (short amp : {32767, -32768, 23170}) {
+                    for (int i = 2; i <= grid_x - 3; ++i)
+                        for (int j = 2; j <= grid_y - 3; ++j) {
+                            // Odd displacements of either sign, which a swing of one pixel either way
+                            // carries to another half, and zeros, which leave it to the test for rest.
+                            const short odd = (i + j) % 2 ? 1 : -1;
+                            Node(i, j, off_x) = odd;
+                            Node(i, j, off_y) = static_cast<short>(-odd);
+                            Node(i, j, off_z) = 0;
+                            Node(i, j, phase) = static_cast<short>(age);
+                            Node(i, j, amp_x) = amp;
+                            Node(i, j, amp_y) = static_cast<short>(-amp / 2);
+                            Node(i, j, amp_z) = static_cast<short>(amp / 3);
+                        }
+                    Grid_Allow_Wide(swing.wide);
+                    ASSERT_TRUE(StepMatchesPlain()) << swing.name << ", age " << age << " amplitude " << amp;
+                }
 }
 
 // FNV-1a, a whole value at a time, over what a frame leaves behind.
@@ -308,57 +322,61 @@ void Mix(uint64_t& h, uint64_t v) { h = (h ^ v) * 1099511628211ull; }
 // every frame goes into one hash, taken from the step and drawing as they were first written,
 // so no later rework of either may change a single value or vertex.
 TEST_F(GridDraw, BusyFramesKeepTheirValuesAndLines) {
-    Make(1360, 1020);
-    Grid_Create_VWall(400, 100, 700);
-    Grid_Create_HWall(300, 500, 1100);
-    Grid_Create_Box(900, 1200, 600, 900);
-    SetFlags(40, 10, GRID_FIXED);
-    SetFlags(40, 12, GRID_FIXED);
-    game_srand(2024);
-    uint64_t h = 1469598103934665603ull;
-    GridLines g;
-    const size_t count = static_cast<size_t>(grid->sizeX) * grid->sizeY * grid->sizeZ;
-    for (int frame = 0; frame < 1200; ++frame) {
-        // Fewer and fewer pushes, then none: the grid must also come back to rest as before.
-        const int pushes = frame < 400 ? 60 - frame / 8 : 0;
-        for (int k = 0; k < pushes; ++k) {
-            const short x = static_cast<short>(game_rand() % 1500 - 70);
-            const short y = static_cast<short>(game_rand() % 1150 - 60);
-            const short dx = static_cast<short>(game_rand() % 40), dy = static_cast<short>(game_rand() % 40);
-            Grid_Move(x, y, dx, dy, static_cast<short>(-(game_rand() % 60)), true);
+    for (const auto& swing : kSwings) {
+        SCOPED_TRACE(swing.name);
+        Grid_Allow_Wide(swing.wide);
+        Make(1360, 1020);
+        Grid_Create_VWall(400, 100, 700);
+        Grid_Create_HWall(300, 500, 1100);
+        Grid_Create_Box(900, 1200, 600, 900);
+        SetFlags(40, 10, GRID_FIXED);
+        SetFlags(40, 12, GRID_FIXED);
+        game_srand(2024);
+        uint64_t h = 1469598103934665603ull;
+        GridLines g;
+        const size_t count = static_cast<size_t>(grid->sizeX) * grid->sizeY * grid->sizeZ;
+        for (int frame = 0; frame < 1200; ++frame) {
+            // Fewer and fewer pushes, then none: the grid must also come back to rest as before.
+            const int pushes = frame < 400 ? 60 - frame / 8 : 0;
+            for (int k = 0; k < pushes; ++k) {
+                const short x = static_cast<short>(game_rand() % 1500 - 70);
+                const short y = static_cast<short>(game_rand() % 1150 - 60);
+                const short dx = static_cast<short>(game_rand() % 40), dy = static_cast<short>(game_rand() % 40);
+                Grid_Move(x, y, dx, dy, static_cast<short>(-(game_rand() % 60)), true);
+            }
+            if (frame < 400 && frame % 150 == 20) {
+                const int bx = 2 + game_rand() % (grid_x - 4), by = 2 + game_rand() % (grid_y - 4);
+                for (int i = 2; i <= grid_x - 3; ++i)
+                    for (int j = 2; j <= grid_y - 3; ++j) {
+                        const float dx = static_cast<float>(i - bx), dy = static_cast<float>(j - by);
+                        const float d = std::max(std::sqrt(dx * dx + dy * dy), 1.0f);
+                        if (d > 20) continue;
+                        Node(i, j, phase) = 0;
+                        Node(i, j, off_x) = to_short(Node(i, j, off_x) + dx * 40 / d);
+                        Node(i, j, off_y) = to_short(Node(i, j, off_y) + dy * 40 / d);
+                        Node(i, j, off_z) = to_short(Node(i, j, off_z) - 600 / d);
+                        SetFlags(i, j, GRID_MOVING);
+                    }
+            }
+            Grid_Update();
+            camera_rxmin = static_cast<short>(frame % 90 - 30);
+            camera_rymin = static_cast<short>(20 - frame % 70);
+            Grid_Build_Lines(g, frame % 2 ? 1.0f : std::min(1024.0f / 1360, 768.0f / 1020));
+            for (size_t k = 0; k < count; ++k)
+                if (k % 12 != grid_spare2) Mix(h, static_cast<uint16_t>(grid->data[k]));
+            Mix(h, g.color);
+            Mix(h, g.xs.size());
+            // Every point has both coordinates, and no more are kept than the batches use.
+            ASSERT_EQ(g.ys.size(), g.xs.size()) << "frame " << frame;
+            ASSERT_EQ(g.batches.empty() ? 0 : g.batches.back().first + g.batches.back().count, g.xs.size()) << frame;
+            for (size_t p = 0; p < g.xs.size(); ++p)
+                Mix(h, static_cast<uint32_t>(static_cast<uint16_t>(g.xs[p])) << 16 | static_cast<uint16_t>(g.ys[p]));
+            for (const GridLines::Batch& b : g.batches)
+                Mix(h, uint64_t{b.kind} << 56 | uint64_t{b.width} << 48 | uint64_t{b.first} << 24 | b.count);
         }
-        if (frame < 400 && frame % 150 == 20) {
-            const int bx = 2 + game_rand() % (grid_x - 4), by = 2 + game_rand() % (grid_y - 4);
-            for (int i = 2; i <= grid_x - 3; ++i)
-                for (int j = 2; j <= grid_y - 3; ++j) {
-                    const float dx = static_cast<float>(i - bx), dy = static_cast<float>(j - by);
-                    const float d = std::max(std::sqrt(dx * dx + dy * dy), 1.0f);
-                    if (d > 20) continue;
-                    Node(i, j, phase) = 0;
-                    Node(i, j, off_x) = to_short(Node(i, j, off_x) + dx * 40 / d);
-                    Node(i, j, off_y) = to_short(Node(i, j, off_y) + dy * 40 / d);
-                    Node(i, j, off_z) = to_short(Node(i, j, off_z) - 600 / d);
-                    SetFlags(i, j, GRID_MOVING);
-                }
-        }
-        Grid_Update();
-        camera_rxmin = static_cast<short>(frame % 90 - 30);
-        camera_rymin = static_cast<short>(20 - frame % 70);
-        Grid_Build_Lines(g, frame % 2 ? 1.0f : std::min(1024.0f / 1360, 768.0f / 1020));
-        for (size_t k = 0; k < count; ++k)
-            if (k % 12 != grid_spare2) Mix(h, static_cast<uint16_t>(grid->data[k]));
-        Mix(h, g.color);
-        Mix(h, g.xs.size());
-        // Every point has both coordinates, and no more are kept than the batches use.
-        ASSERT_EQ(g.ys.size(), g.xs.size()) << "frame " << frame;
-        ASSERT_EQ(g.batches.empty() ? 0 : g.batches.back().first + g.batches.back().count, g.xs.size()) << frame;
-        for (size_t p = 0; p < g.xs.size(); ++p)
-            Mix(h, static_cast<uint32_t>(static_cast<uint16_t>(g.xs[p])) << 16 | static_cast<uint16_t>(g.ys[p]));
-        for (const GridLines::Batch& b : g.batches)
-            Mix(h, uint64_t{b.kind} << 56 | uint64_t{b.width} << 48 | uint64_t{b.first} << 24 | b.count);
+        EXPECT_FALSE(AnyMoving());
+        EXPECT_EQ(h, 9934138256216571660ull) << "golden hash of the busy grid: " << h;
     }
-    EXPECT_FALSE(AnyMoving());
-    EXPECT_EQ(h, 9934138256216571660ull) << "golden hash of the busy grid: " << h;
 }
 
 TEST_F(GridDraw, UpdateOnNoGridBuildsOne) {
