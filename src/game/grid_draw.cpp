@@ -128,11 +128,18 @@ inline bool Thrice_Fits(const GridHold& h) { return std::max(std::abs(h.low), st
 // round(amp * e * c) of a node's three amplitudes (and the value after them), from amp on, for
 // a phase of 1 ... kSwingTable, in the low four 16-bit lanes. The phase is 1 or more, so each
 // product is below 32768 * exp(-0.01) in size and its rounding fits 16 bits. Two products at a
-// time on any processor of the kind,
+// time on any processor of the kind, where Zero_Three tells whether off_x, off_y and off_z, in
+// the low 16-bit lanes, are all 0,
 struct Narrow_Swing {
+    // Held here, where it stays in a register: a store from the lanes may be to anything as far as
+    // the compiler knows, the reference to the tables included.
+    const SwingTerms* terms = &swing_terms;
+
+    bool Zero_Three(__m128i v) const { return Zero_Three16(v); }
+
     __m128i operator()(const short* amp, int step) const {
         const __m128i a = Load_Four(amp);
-        const __m128d ee = _mm_set1_pd(swing_terms.e[step]), cc = _mm_set1_pd(swing_terms.c[step]);
+        const __m128d ee = _mm_set1_pd(terms->e[step]), cc = _mm_set1_pd(terms->c[step]);
         const __m128d lo = _mm_mul_pd(_mm_mul_pd(_mm_cvtepi32_pd(a), ee), cc);
         const __m128d hi = _mm_mul_pd(_mm_mul_pd(_mm_cvtepi32_pd(_mm_srli_si128(a, 8)), ee), cc);
         const __m128i rounded = _mm_unpacklo_epi64(round_half_small_x2(lo), round_half_small_x2(hi));
@@ -144,10 +151,15 @@ struct Narrow_Swing {
 // or all four at once where the processor has the lanes for them: the same products, in the same
 // order, and the same roundings.
 struct Wide_Swing {
+    const SwingTerms* terms = &swing_terms;
+
+    __attribute__((target("avx"))) bool Zero_Three(__m128i v) const {
+        return _mm_testz_si128(v, _mm_setr_epi16(-1, -1, -1, 0, 0, 0, 0, 0));
+    }
+
     __attribute__((target("avx"))) __m128i operator()(const short* amp, int step) const {
         const __m256d a = _mm256_cvtepi32_pd(_mm_cvtepi16_epi32(Load_Narrow(amp)));
-        const __m256d p = _mm256_mul_pd(_mm256_mul_pd(a, _mm256_broadcast_sd(&swing_terms.e[step])),
-                                        _mm256_broadcast_sd(&swing_terms.c[step]));
+        const __m256d p = _mm256_mul_pd(_mm256_mul_pd(a, _mm256_set1_pd(terms->e[step])), _mm256_set1_pd(terms->c[step]));
         const __m256d bias = _mm256_or_pd(_mm256_set1_pd(ROUND_HALF_BIAS), _mm256_and_pd(p, _mm256_set1_pd(-0.0)));
         const __m128i rounded = _mm256_cvttpd_epi32(_mm256_add_pd(p, bias));
         return _mm_packs_epi32(rounded, rounded);
@@ -167,7 +179,7 @@ template <bool narrow, typename Swing>
                                               __m128i column_high, const GridHold& down, const HoldLanes& lanes,
                                               Swing swing) {
     n[flags] = static_cast<short>(n[flags] | GRID_MOVING);
-    const bool still = Zero_Three16(o);
+    const bool still = swing.Zero_Three(o);
     if (still && (n[phase] == 0 || (n[amp_x] == 0 && n[amp_y] == 0 && n[amp_z] == 0))) {
         // At rest every bound holds the zeros as they are.
         n[off_x] = n[off_y] = n[off_z] = 0;
@@ -199,7 +211,7 @@ template <bool narrow, typename Swing>
     const __m128i target = _mm_add_epi16(o, swung_by);
     const __m128i swung = _mm_srai_epi16(_mm_add_epi16(target, _mm_srli_epi16(target, 15)), 1);
 
-    if (Zero_Three16(swung)) {
+    if (swing.Zero_Three(swung)) {
         // It rests only if the next frame would leave it at zero as well.
         const double e1 = Envelope(step + 1);
         const double c1 = Wave(step + 1);
@@ -670,7 +682,9 @@ template <bool always_held, bool narrow, typename Swing>
     short* n = g.At(i, 1);
     __m128i above = Load_Narrow(n - down_step);
     __m128i self = Load_Narrow(n);
-    for (int j = 1; j < g.ny - 1; ++j, n += down_step) {
+    // Taken into locals: the lanes' stores may be to anything, as far as the compiler knows.
+    const int last = g.ny - 1;
+    for (int j = 1; j < last; ++j, n += down_step) {
         const __m128i below = Load_Narrow(n + down_step);
         if (n[flags] & GRID_FIXED) {
             n[off_x] = n[off_y] = n[off_z] = 0;
