@@ -137,7 +137,7 @@ struct Narrow_Swing {
 
     bool Zero_Three(__m128i v) const { return Zero_Three16(v); }
 
-    __m128i operator()(const short* amp, int step) const {
+    __m128i operator()(const short* amp, ptrdiff_t step) const {
         const __m128i a = Load_Four(amp);
         const __m128d ee = _mm_set1_pd(terms->e[step]), cc = _mm_set1_pd(terms->c[step]);
         const __m128d lo = _mm_mul_pd(_mm_mul_pd(_mm_cvtepi32_pd(a), ee), cc);
@@ -157,7 +157,7 @@ struct Wide_Swing {
         return _mm_testz_si128(v, _mm_setr_epi16(-1, -1, -1, 0, 0, 0, 0, 0));
     }
 
-    __attribute__((target("avx"))) __m128i operator()(const short* amp, int step) const {
+    __attribute__((target("avx"))) __m128i operator()(const short* amp, ptrdiff_t step) const {
         const __m256d a = _mm256_cvtepi32_pd(_mm_cvtepi16_epi32(Load_Narrow(amp)));
         const __m256d p = _mm256_mul_pd(_mm256_mul_pd(a, _mm256_set1_pd(terms->e[step])), _mm256_set1_pd(terms->c[step]));
         const __m256d bias = _mm256_or_pd(_mm256_set1_pd(ROUND_HALF_BIAS), _mm256_and_pd(p, _mm256_set1_pd(-0.0)));
@@ -192,15 +192,16 @@ template <bool narrow, typename Swing>
         n[amp_y] = Grid_Capture(static_cast<short>(_mm_extract_epi16(r, 1)));
         n[amp_z] = Grid_Capture(static_cast<short>(_mm_extract_epi16(r, 2)));
     }
-    const int now = n[phase];
-    int step;
+    // As wide as an index: the phase serves as one into the tables.
+    const ptrdiff_t now = n[phase];
+    ptrdiff_t step;
     __m128i swung_by;
-    if (static_cast<unsigned>(now) < kSwingTable) {
+    if (static_cast<size_t>(now) < kSwingTable) {
         // The common case, one test: a phase from 0 up that the table still holds the next of.
         step = now + 1;
         swung_by = swing(n + amp_x, step);
     } else {
-        step = std::clamp(now + 1, 1, kPhaseMax);
+        step = std::clamp<ptrdiff_t>(now + 1, 1, kPhaseMax);
         // Past the table the swing rounds to nothing, as Envelope tells.
         swung_by = step <= kSwingTable ? swing(n + amp_x, step) : _mm_setzero_si128();
     }
@@ -213,8 +214,9 @@ template <bool narrow, typename Swing>
 
     if (swing.Zero_Three(swung)) {
         // It rests only if the next frame would leave it at zero as well.
-        const double e1 = Envelope(step + 1);
-        const double c1 = Wave(step + 1);
+        const int next = static_cast<int>(step + 1);
+        const double e1 = Envelope(next);
+        const double c1 = Wave(next);
         bool quiet = true;
         // The product is at most 32768 in size: its rounding is a whole number, 0 where half of it is.
         for (unsigned a = 0; a < 3 && quiet; ++a) quiet = round_half_small(n[amp_x + a] * e1 * c1) == 0;
