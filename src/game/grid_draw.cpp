@@ -34,6 +34,21 @@ constexpr short kKindMask = GRID_FIXED | GRID_VOID;
 constexpr uint16_t kThinWidth = 1;
 constexpr uint16_t kWallWidth = 3;
 
+#if defined(GRID_WIDE)
+bool allow_wide = true;
+#endif
+
+// Whether the wider lanes are allowed and the processor has them. Asked at the first frame, once:
+// the processor's features are read in by then, whatever order the libraries' start-up code ran in.
+bool Use_Wide() {
+#if defined(GRID_WIDE)
+    static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("avx"));
+    return allow_wide && has;
+#else
+    return false;
+#endif
+}
+
 // The grid's extent that is safe to index: the node counts as the grid globals give them, held
 // to what the matrix really holds.
 struct Extent {
@@ -319,13 +334,13 @@ struct NodeView {
 
 #if defined(__SSE2__)
 // The vertices of four nodes down a column at once (n, n + down, ...), as Project gives them,
-// into xs[0..3] and ys[0..3], and their kinds into kinds[0..3]; false, with nothing written, when a product falls outside what 32
-// bits hold. corner holds the view corner's x and y four times over, in 16-bit lanes. within: the
+// into xs[0..3] and ys[0..3] and the same in drawn's lanes 0 ... 3 and 4 ... 7, and their kinds
+// into kinds[0..3]; false, with nothing written, when a product falls outside what 32 bits hold. corner holds the view corner's x and y four times over, in 16-bit lanes. within: the
 // scale lies in [0, 1], so every product of a 16-bit difference lies in the 16-bit range, and
 // truncated it is its own low 16 bits.
 template <bool within>
 inline bool Project_Four(const short* n, ptrdiff_t down, __m128i corner, __m128 scale, short* xs, short* ys,
-                         uint8_t* kinds) {
+                         uint8_t* kinds, __m128i& drawn) {
     // pos_x and pos_y lie side by side, in lanes 0 and 1 of the eight values from pos_x on.
     auto pos = [n, down](int q) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(n + q * down + pos_x)); };
     const __m128i p0 = pos(0), p1 = pos(1), p2 = pos(2), p3 = pos(3);
@@ -351,6 +366,7 @@ inline bool Project_Four(const short* n, ptrdiff_t down, __m128i corner, __m128 
     v = _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 1, 2, 0));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(xs), v);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(ys), _mm_srli_si128(v, 8));
+    drawn = v;
     // The flags lie in lane 7 of the same eight values: the four gathered, masked and narrowed
     // to bytes, in memory order.
     const __m128i tail = _mm_unpackhi_epi32(_mm_unpackhi_epi16(p0, p1), _mm_unpackhi_epi16(p2, p3));
@@ -362,7 +378,7 @@ inline bool Project_Four(const short* n, ptrdiff_t down, __m128i corner, __m128 
 #endif
 
 template <bool within>
-void View_Nodes(const Extent& g, float scale, NodeView& v) {
+[[gnu::always_inline]] inline void View_Nodes(const Extent& g, float scale, NodeView& v) {
     const size_t count = static_cast<size_t>(g.nx) * g.ny;
     v.xs.resize(count);
     v.ys.resize(count);
@@ -388,20 +404,20 @@ void View_Nodes(const Extent& g, float scale, NodeView& v) {
         int j = 0;
 #if defined(__SSE2__)
         for (; j + 3 < ny; j += 4, k += 4, n += 4 * down) {
-            if (!Project_Four<within>(n, down, corner, scales, xs + k, ys + k, kinds + k)) break;
-            // Taken into locals first: a store to the row view could otherwise be one to these.
-            const short x0 = xs[k], x1 = xs[k + 1], x2 = xs[k + 2], x3 = xs[k + 3];
-            const short y0 = ys[k], y1 = ys[k + 1], y2 = ys[k + 2], y3 = ys[k + 3];
+            __m128i drawn;
+            if (!Project_Four<within>(n, down, corner, scales, xs + k, ys + k, kinds + k, drawn)) break;
+            // Straight from the lanes, not read back: where the processor has the wider set, each
+            // goes in one instruction.
             short* const rx = row_xs + static_cast<ptrdiff_t>(j) * nx + i;
             short* const ry = row_ys + static_cast<ptrdiff_t>(j) * nx + i;
-            rx[0] = x0;
-            rx[nx] = x1;
-            rx[2 * nx] = x2;
-            rx[3 * nx] = x3;
-            ry[0] = y0;
-            ry[nx] = y1;
-            ry[2 * nx] = y2;
-            ry[3 * nx] = y3;
+            rx[0] = static_cast<short>(_mm_extract_epi16(drawn, 0));
+            rx[nx] = static_cast<short>(_mm_extract_epi16(drawn, 1));
+            rx[2 * nx] = static_cast<short>(_mm_extract_epi16(drawn, 2));
+            rx[3 * nx] = static_cast<short>(_mm_extract_epi16(drawn, 3));
+            ry[0] = static_cast<short>(_mm_extract_epi16(drawn, 4));
+            ry[nx] = static_cast<short>(_mm_extract_epi16(drawn, 5));
+            ry[2 * nx] = static_cast<short>(_mm_extract_epi16(drawn, 6));
+            ry[3 * nx] = static_cast<short>(_mm_extract_epi16(drawn, 7));
         }
 #endif
         for (; j < ny; ++j, ++k, n += down) {
@@ -411,6 +427,21 @@ void View_Nodes(const Extent& g, float scale, NodeView& v) {
         }
     }
 }
+
+[[gnu::always_inline]] inline void View_Nodes_Scaled(const Extent& g, float scale, NodeView& v) {
+    if (scale >= 0.0f && scale <= 1.0f)
+        View_Nodes<true>(g, scale, v);
+    else
+        View_Nodes<false>(g, scale, v);
+}
+
+[[gnu::noinline]] void View_Nodes_Narrow(const Extent& g, float scale, NodeView& v) { View_Nodes_Scaled(g, scale, v); }
+
+#if defined(GRID_WIDE)
+__attribute__((noinline, target("avx"))) void View_Nodes_Wide(const Extent& g, float scale, NodeView& v) {
+    View_Nodes_Scaled(g, scale, v);
+}
+#endif
 
 // The points of one frame's lines as they are written: room for the most a grid can give is
 // made once per frame, so no point checks for growth.
@@ -741,15 +772,6 @@ __attribute__((noinline, target("avx"))) void Update_Columns_Wide(const Extent& 
                                                                   bool rows_inner, bool rows_narrow) {
     Update_Columns(g, spacing, spans, row_lanes, rows_inner, rows_narrow, Wide_Swing{});
 }
-
-bool allow_wide = true;
-
-// Asked once, at the first frame: the processor's features are read in by then, whatever order
-// the libraries' start-up code ran in.
-bool Has_Wide() {
-    static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("avx"));
-    return has;
-}
 #endif
 
 } // namespace
@@ -780,7 +802,7 @@ void Grid_Update() {
         }
     }
 #if defined(GRID_WIDE)
-    if (allow_wide && Has_Wide()) {
+    if (Use_Wide()) {
         Update_Columns_Wide(g, spacing, spans, row_lanes.data(), rows_inner, rows_narrow);
         return;
     }
@@ -841,10 +863,12 @@ void Grid_Build_Lines(GridLines& out, float scale) {
     const Extent g = GridExtent();
     if (g.nx < 2 || g.ny < 2) return;
     static NodeView view;
-    if (scale >= 0.0f && scale <= 1.0f)
-        View_Nodes<true>(g, scale, view);
+#if defined(GRID_WIDE)
+    if (Use_Wide())
+        View_Nodes_Wide(g, scale, view);
     else
-        View_Nodes<false>(g, scale, view);
+#endif
+        View_Nodes_Narrow(g, scale, view);
     // Written straight into the caller's lists, grown to the most a grid can give and cut back
     // to the size reached: they fill nothing as they grow, and keep their room from frame to frame.
     const size_t most = (g.nx - 1) * MostPoints(g.ny) + (g.ny - 1) * MostPoints(g.nx);

@@ -109,8 +109,8 @@ struct GridLines {
 VEXA_API Vorpane::Video::Base::Color Grid_Wall_Color(Vorpane::Video::Base::Color grid);
 /// One animation step of every inner node, in place; the outer ring is never touched.
 VEXA_API void Grid_Update();
-/// Whether the step may use the processor's wider lanes where it has them (the default); the
-/// values are the same either way.
+/// Whether the step and the animated drawing may use the processor's wider lanes where it has
+/// them (the default); the values and lines are the same either way.
 VEXA_API void Grid_Allow_Wide(bool allow);
 /// Draws the animated grid with OpenGL on the current context, scaled to the window.
 VEXA_API void Grid_Render();

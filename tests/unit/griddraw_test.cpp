@@ -253,17 +253,17 @@ void PlainUpdate() {
     return ::testing::AssertionSuccess();
 }
 
-// The step's two ways of swinging a node: four lanes at once where the processor has them, two
-// lanes at a time on any.
+// The two ways the step swings a node and the drawing projects the nodes: with the wider lanes
+// where the processor has them, and with the ones any processor of the kind has.
 constexpr struct {
     bool wide;
     const char* name;
-} kSwings[] = {{true, "four lanes where the processor has them"}, {false, "two lanes"}};
+} kLanes[] = {{true, "the wider lanes where the processor has them"}, {false, "the narrower lanes"}};
 
 TEST_F(GridDraw, UpdateMatchesThePlainStepValueForValue) {
-    for (const auto& swing : kSwings) {
-        SCOPED_TRACE(swing.name);
-        Grid_Allow_Wide(swing.wide);
+    for (const auto& lanes : kLanes) {
+        SCOPED_TRACE(lanes.name);
+        Grid_Allow_Wide(lanes.wide);
         Make(320, 240);
         for (int c = 5; c <= 12; ++c) SetFlags(c, 7, GRID_FIXED);
         // A bomb from the left, then pushes now and then, until long after the last one.
@@ -292,7 +292,7 @@ TEST_F(GridDraw, LongRingingNodesMatchThePlainStep) {
     const struct {
         int from, to;
     } ages[] = {{900, 1130}, {2040, 2056}, {32760, 32767}};
-    for (const auto& swing : kSwings)
+    for (const auto& lanes : kLanes)
         for (const auto& range : ages)
             for (int age = range.from; age <= range.to; ++age)
                 for (short amp : {32767, -32768, 23170}) {
@@ -309,8 +309,8 @@ TEST_F(GridDraw, LongRingingNodesMatchThePlainStep) {
                             Node(i, j, amp_y) = static_cast<short>(-amp / 2);
                             Node(i, j, amp_z) = static_cast<short>(amp / 3);
                         }
-                    Grid_Allow_Wide(swing.wide);
-                    ASSERT_TRUE(StepMatchesPlain()) << swing.name << ", age " << age << " amplitude " << amp;
+                    Grid_Allow_Wide(lanes.wide);
+                    ASSERT_TRUE(StepMatchesPlain()) << lanes.name << ", age " << age << " amplitude " << amp;
                 }
 }
 
@@ -322,9 +322,9 @@ void Mix(uint64_t& h, uint64_t v) { h = (h ^ v) * 1099511628211ull; }
 // every frame goes into one hash, taken from the step and drawing as they were first written,
 // so no later rework of either may change a single value or vertex.
 TEST_F(GridDraw, BusyFramesKeepTheirValuesAndLines) {
-    for (const auto& swing : kSwings) {
-        SCOPED_TRACE(swing.name);
-        Grid_Allow_Wide(swing.wide);
+    for (const auto& lanes : kLanes) {
+        SCOPED_TRACE(lanes.name);
+        Grid_Allow_Wide(lanes.wide);
         Make(1360, 1020);
         Grid_Create_VWall(400, 100, 700);
         Grid_Create_HWall(300, 500, 1100);
@@ -555,37 +555,40 @@ TEST_F(GridDraw, AnimatedStripsMatchThePlainProjectionAtEveryScale) {
     srand(77);
     const float scales[] = {0.0f, 0.25f, 0.588235f, 0.99999994f, 1.0f, 1.0000001f, 1.5f, 3.0f, 1e8f};
     const short corners[][2] = {{0, 0}, {-32768, 32767}, {1234, -4321}};
-    for (int round = 0; round < 4; ++round)
-        for (const float scale : scales)
-            for (const auto& corner : corners) {
-                SCOPED_TRACE(testing::Message() << "round " << round << " x" << scale << " corner " << corner[0]);
-                for (int i = 0; i < grid_x; ++i)
-                    for (int j = 0; j < grid_y; ++j) {
-                        for (GridValue v : {pos_x, pos_y}) {
-                            const int pick = rand() % 6;
-                            const short prev = j > 0 ? Node(i, j - 1, v) : 0;
-                            const short any = static_cast<short>(rand() % 65536 - 32768);
-                            Node(i, j, v) = pick == 0 ? -32768 : pick == 1 ? 32767 : pick <= 3 ? prev : any;
+    for (const auto& lanes : kLanes)
+        for (int round = 0; round < 4; ++round)
+            for (const float scale : scales)
+                for (const auto& corner : corners) {
+                    SCOPED_TRACE(testing::Message() << lanes.name << ", round " << round << " x" << scale << " corner "
+                                                    << corner[0]);
+                    Grid_Allow_Wide(lanes.wide);
+                    for (int i = 0; i < grid_x; ++i)
+                        for (int j = 0; j < grid_y; ++j) {
+                            for (GridValue v : {pos_x, pos_y}) {
+                                const int pick = rand() % 6;
+                                const short prev = j > 0 ? Node(i, j - 1, v) : 0;
+                                const short any = static_cast<short>(rand() % 65536 - 32768);
+                                Node(i, j, v) = pick == 0 ? -32768 : pick == 1 ? 32767 : pick <= 3 ? prev : any;
+                            }
                         }
+                    camera_rxmin = corner[0];
+                    camera_rymin = corner[1];
+                    GridLines g;
+                    Grid_Build_Lines(g, scale);
+                    const auto plain = PlainStrips(scale);
+                    size_t s = 0;
+                    for (const GridLines::Batch& b : g.batches) {
+                        if (b.kind != GridLines::Strip) continue;
+                        ASSERT_LT(s, plain.size());
+                        ASSERT_EQ(b.count, plain[s].size()) << "strip " << s;
+                        for (uint32_t k = 0; k < b.count; ++k) {
+                            ASSERT_EQ(g.xs[b.first + k], plain[s][k].first) << "strip " << s << " point " << k;
+                            ASSERT_EQ(g.ys[b.first + k], plain[s][k].second) << "strip " << s << " point " << k;
+                        }
+                        ++s;
                     }
-                camera_rxmin = corner[0];
-                camera_rymin = corner[1];
-                GridLines g;
-                Grid_Build_Lines(g, scale);
-                const auto plain = PlainStrips(scale);
-                size_t s = 0;
-                for (const GridLines::Batch& b : g.batches) {
-                    if (b.kind != GridLines::Strip) continue;
-                    ASSERT_LT(s, plain.size());
-                    ASSERT_EQ(b.count, plain[s].size()) << "strip " << s;
-                    for (uint32_t k = 0; k < b.count; ++k) {
-                        ASSERT_EQ(g.xs[b.first + k], plain[s][k].first) << "strip " << s << " point " << k;
-                        ASSERT_EQ(g.ys[b.first + k], plain[s][k].second) << "strip " << s << " point " << k;
-                    }
-                    ++s;
+                    EXPECT_EQ(s, plain.size());
                 }
-                EXPECT_EQ(s, plain.size());
-            }
 }
 
 TEST_F(GridDraw, AnimatedLinesDrawTheDisplacedPositions) {
