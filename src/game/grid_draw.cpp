@@ -10,6 +10,11 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define GRID_WIDE 1
+#endif
+
 #include "game/frame_settings.h"
 #include "game/gl_state.h"
 #include "game/grid.h"
@@ -28,6 +33,21 @@ constexpr short kMovingMask = 0x7f;
 constexpr short kKindMask = GRID_FIXED | GRID_VOID;
 constexpr uint16_t kThinWidth = 1;
 constexpr uint16_t kWallWidth = 3;
+
+#if defined(GRID_WIDE)
+bool allow_wide = true;
+#endif
+
+// Whether the wider lanes are allowed and the processor has them. Asked at the first frame, once:
+// the processor's features are read in by then, whatever order the libraries' start-up code ran in.
+bool Use_Wide() {
+#if defined(GRID_WIDE)
+    static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("avx"));
+    return allow_wide && has;
+#else
+    return false;
+#endif
+}
 
 // The grid's extent that is safe to index: the node counts as the grid globals give them, held
 // to what the matrix really holds.
@@ -74,8 +94,12 @@ const SwingTerms& Terms() {
 // Built at load, so the look-ups of every node of every frame pass no first-use guard.
 const SwingTerms& swing_terms = Terms();
 
-double Envelope(int n) { return n <= kSwingTable ? swing_terms.e[n] : std::exp(-0.01 * n); }
-double Wave(int n) { return n <= kSwingTable ? swing_terms.c[n] : std::cos(0.15 * n); }
+// Past the table the envelope is below exp(-20.48), under 2^-29: times any 16-bit amplitude the
+// swing is below 2^-14 of a pixel, which rounds to 0, as a swing of 0 does. So the terms are
+// taken as 0 there, and every whole value comes out as the functions' would make it; the step
+// then makes no call, which would cost every node of the column its registers.
+double Envelope(int n) { return n <= kSwingTable ? swing_terms.e[n] : 0.0; }
+double Wave(int n) { return n <= kSwingTable ? swing_terms.c[n] : 0.0; }
 
 void Rest(short* n) {
     n[amp_x] = n[amp_y] = n[amp_z] = 0;
@@ -101,8 +125,9 @@ inline __m128i Sum_Wide(__m128i a, __m128i b) { return _mm_madd_epi16(_mm_unpack
 // Whether off_x, off_y and off_z, in the low 16-bit lanes, are all 0.
 inline bool Zero_Three16(__m128i v) { return (_mm_movemask_epi8(_mm_cmpeq_epi16(v, _mm_setzero_si128())) & 0x3f) == 0x3f; }
 
-// The bounds Grid_Hold_Between keeps off_x and off_y in, in lanes 0 and 1 of 16 bits: a bound
-// beyond 16 bits holds nothing a 16-bit value can take, so it is narrowed to the edge of the range.
+// The bounds Grid_Hold_Between keeps off_y in, in lane 1 of 16 bits, the other lanes' the whole
+// 16-bit range: a bound beyond 16 bits holds nothing a 16-bit value can take, so it is narrowed to
+// the edge of the range. A column's bounds for off_x are kept alike, in lane 0.
 struct HoldLanes {
     __m128i low, high;
     // For the height, lane 2: thrice the row's high and low bound, which the height's bounds are
@@ -115,17 +140,61 @@ inline short Narrow_Bound(int v) { return static_cast<short>(std::clamp(v, -3276
 // Whether a span's bounds, and thrice them, are 16-bit values.
 inline bool Thrice_Fits(const GridHold& h) { return std::max(std::abs(h.low), std::abs(h.high)) <= 32767 / 3; }
 
+// round(amp * e * c) of a node's three amplitudes (and the value after them), from amp on, for
+// a phase of 1 ... kSwingTable, in the low four 16-bit lanes. The phase is 1 or more, so each
+// product is below 32768 * exp(-0.01) in size and its rounding fits 16 bits. Two products at a
+// time on any processor of the kind, where Zero_Three tells whether off_x, off_y and off_z, in
+// the low 16-bit lanes, are all 0,
+struct Narrow_Swing {
+    // Held here, where it stays in a register: a store from the lanes may be to anything as far as
+    // the compiler knows, the reference to the tables included.
+    const SwingTerms* terms = &swing_terms;
+
+    bool Zero_Three(__m128i v) const { return Zero_Three16(v); }
+
+    __m128i operator()(const short* amp, ptrdiff_t step) const {
+        const __m128i a = Load_Four(amp);
+        const __m128d ee = _mm_set1_pd(terms->e[step]), cc = _mm_set1_pd(terms->c[step]);
+        const __m128d lo = _mm_mul_pd(_mm_mul_pd(_mm_cvtepi32_pd(a), ee), cc);
+        const __m128d hi = _mm_mul_pd(_mm_mul_pd(_mm_cvtepi32_pd(_mm_srli_si128(a, 8)), ee), cc);
+        const __m128i rounded = _mm_unpacklo_epi64(round_half_small_x2(lo), round_half_small_x2(hi));
+        return _mm_packs_epi32(rounded, rounded);
+    }
+};
+
+#if defined(GRID_WIDE)
+// or all four at once where the processor has the lanes for them: the same products, in the same
+// order, and the same roundings.
+struct Wide_Swing {
+    const SwingTerms* terms = &swing_terms;
+
+    __attribute__((target("avx"))) bool Zero_Three(__m128i v) const {
+        return _mm_testz_si128(v, _mm_setr_epi16(-1, -1, -1, 0, 0, 0, 0, 0));
+    }
+
+    __attribute__((target("avx"))) __m128i operator()(const short* amp, ptrdiff_t step) const {
+        const __m256d a = _mm256_cvtepi32_pd(_mm_cvtepi16_epi32(Load_Narrow(amp)));
+        const __m256d p = _mm256_mul_pd(_mm256_mul_pd(a, _mm256_set1_pd(terms->e[step])), _mm256_set1_pd(terms->c[step]));
+        const __m256d bias = _mm256_or_pd(_mm256_set1_pd(ROUND_HALF_BIAS), _mm256_and_pd(p, _mm256_set1_pd(-0.0)));
+        const __m128i rounded = _mm256_cvttpd_epi32(_mm256_add_pd(p, bias));
+        return _mm_packs_epi32(rounded, rounded);
+    }
+};
+#endif
+
 // Swing, then Grid_Hold_Between when hold, for a free node whose coupled displacement (as Couple
 // leaves it) is o, in the low 16-bit lanes, not yet stored: the displacement is kept in a register from the coupling to the
 // store, and the node's own values are touched only as the step needs them. Returns what it stored
-// in off_x ... off_z, in the low 16-bit lanes as Load_Narrow gives it.
-// narrow: the node is held, and its bounds and thrice them lie within 16 bits, so the height's
-// bounds are worked out in the lanes, where the saturating difference is the one held to 16 bits.
-template <bool narrow>
-[[gnu::always_inline]] inline __m128i Swing_Held(short* n, __m128i o, bool hold, __m128i low, __m128i high,
-                                              const GridHold& down, const HoldLanes& lanes) {
+// in off_x ... off_z, in the low 16-bit lanes as Load_Narrow gives it. column_low, column_high:
+// the column's bounds, in lane 0 as HoldLanes keeps a row's in lane 1.
+// narrow: the node is held (hold is true), and its bounds and thrice them lie within 16 bits, so
+// the height's bounds are worked out in the lanes, where the saturating difference is the one held to 16 bits.
+template <bool narrow, typename Swing>
+[[gnu::always_inline]] inline __m128i Swing_Held(short* n, __m128i o, bool hold, __m128i column_low,
+                                              __m128i column_high, const GridHold& down, const HoldLanes& lanes,
+                                              Swing swing) {
     n[flags] = static_cast<short>(n[flags] | GRID_MOVING);
-    const bool still = Zero_Three16(o);
+    const bool still = swing.Zero_Three(o);
     if (still && (n[phase] == 0 || (n[amp_x] == 0 && n[amp_y] == 0 && n[amp_z] == 0))) {
         // At rest every bound holds the zeros as they are.
         n[off_x] = n[off_y] = n[off_z] = 0;
@@ -138,49 +207,48 @@ template <bool narrow>
         n[amp_y] = Grid_Capture(static_cast<short>(_mm_extract_epi16(r, 1)));
         n[amp_z] = Grid_Capture(static_cast<short>(_mm_extract_epi16(r, 2)));
     }
-    const int now = n[phase];
-    int step;
-    double e, c;
-    if (static_cast<unsigned>(now) < kSwingTable) {
+    // As wide as an index: the phase serves as one into the tables.
+    const ptrdiff_t now = n[phase];
+    ptrdiff_t step;
+    __m128i swung_by;
+    if (static_cast<size_t>(now) < kSwingTable) {
         // The common case, one test: a phase from 0 up that the table still holds the next of.
         step = now + 1;
-        e = swing_terms.e[step];
-        c = swing_terms.c[step];
+        swung_by = swing(n + amp_x, step);
     } else {
-        step = std::clamp(now + 1, 1, kPhaseMax);
-        e = Envelope(step);
-        c = Wave(step);
+        step = std::clamp<ptrdiff_t>(now + 1, 1, kPhaseMax);
+        // Past the table the swing rounds to nothing, as Envelope tells.
+        swung_by = step <= kSwingTable ? swing(n + amp_x, step) : _mm_setzero_si128();
     }
     n[phase] = static_cast<short>(step);
 
     // off = (off + round(amp * e * c)) / 2 on each axis, the sum's low 16 bits halved toward
-    // zero. The phase is 1 or more, so the product is below 32768 * exp(-0.01) in size: its
-    // rounding fits a 16-bit lane, where the sum wraps as the 16-bit store would.
-    const __m128i amp = Load_Four(n + amp_x);
-    const __m128d ee = _mm_set1_pd(e), cc = _mm_set1_pd(c);
-    const __m128d lo = _mm_mul_pd(_mm_mul_pd(_mm_cvtepi32_pd(amp), ee), cc);
-    const __m128d hi = _mm_mul_pd(_mm_mul_pd(_mm_cvtepi32_pd(_mm_srli_si128(amp, 8)), ee), cc);
-    const __m128i rounded = _mm_unpacklo_epi64(round_half_small_x2(lo), round_half_small_x2(hi));
-    const __m128i target = _mm_add_epi16(o, _mm_packs_epi32(rounded, rounded));
+    // zero: the sum wraps in its 16-bit lane as the 16-bit store would.
+    const __m128i target = _mm_add_epi16(o, swung_by);
     const __m128i swung = _mm_srai_epi16(_mm_add_epi16(target, _mm_srli_epi16(target, 15)), 1);
 
-    if (Zero_Three16(swung)) {
+    if (swing.Zero_Three(swung)) {
         // It rests only if the next frame would leave it at zero as well.
-        const double e1 = Envelope(step + 1);
-        const double c1 = Wave(step + 1);
+        const int next = static_cast<int>(step + 1);
+        const double e1 = Envelope(next);
+        const double c1 = Wave(next);
         bool quiet = true;
-        for (unsigned a = 0; a < 3 && quiet; ++a) quiet = round_half_away(n[amp_x + a] * e1 * c1) * 0.5 == 0.0;
+        // The product is at most 32768 in size: its rounding is a whole number, 0 where half of it is.
+        for (unsigned a = 0; a < 3 && quiet; ++a) quiet = round_half_small(n[amp_x + a] * e1 * c1) == 0;
         if (quiet) Rest(n);
     }
     r = swung;
+    if (hold) {
+        // off_x and off_y in their spans, each bound in its own lane.
+        r = _mm_min_epi16(_mm_max_epi16(r, column_low), column_high);
+        r = _mm_min_epi16(_mm_max_epi16(r, lanes.low), lanes.high);
+    }
     if (narrow) {
-        r = _mm_min_epi16(_mm_max_epi16(r, low), high);
         // y into lane 2, thrice it there and nothing in the others: 3y fits, y being held.
         const __m128i y3 = _mm_mullo_epi16(_mm_shufflelo_epi16(r, _MM_SHUFFLE(3, 1, 1, 0)), _mm_setr_epi16(0, 0, 3, 0, 0, 0, 0, 0));
         r = _mm_min_epi16(_mm_max_epi16(r, _mm_subs_epi16(y3, lanes.z_high3)), _mm_subs_epi16(y3, lanes.z_low3));
     } else if (hold) {
-        // off_x and off_y in their spans, then off_z in the bounds that follow from off_y.
-        r = _mm_min_epi16(_mm_max_epi16(r, low), high);
+        // off_z in the bounds that follow from off_y.
         const int y = static_cast<short>(_mm_extract_epi16(r, 1));
         const int z_low = std::max(3 * (y - down.high), -32768), z_high = std::min(3 * (y - down.low), 32767);
         const int z = std::clamp<int>(static_cast<short>(_mm_extract_epi16(r, 2)), z_low, z_high);
@@ -266,13 +334,13 @@ struct NodeView {
 
 #if defined(__SSE2__)
 // The vertices of four nodes down a column at once (n, n + down, ...), as Project gives them,
-// into xs[0..3] and ys[0..3], and their kinds into kinds[0..3]; false, with nothing written, when a product falls outside what 32
-// bits hold. corner holds the view corner's x and y four times over, in 16-bit lanes. within: the
+// into xs[0..3] and ys[0..3] and the same in drawn's lanes 0 ... 3 and 4 ... 7, and their kinds
+// into kinds[0..3]; false, with nothing written, when a product falls outside what 32 bits hold. corner holds the view corner's x and y four times over, in 16-bit lanes. within: the
 // scale lies in [0, 1], so every product of a 16-bit difference lies in the 16-bit range, and
 // truncated it is its own low 16 bits.
 template <bool within>
 inline bool Project_Four(const short* n, ptrdiff_t down, __m128i corner, __m128 scale, short* xs, short* ys,
-                         uint8_t* kinds) {
+                         uint8_t* kinds, __m128i& drawn) {
     // pos_x and pos_y lie side by side, in lanes 0 and 1 of the eight values from pos_x on.
     auto pos = [n, down](int q) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(n + q * down + pos_x)); };
     const __m128i p0 = pos(0), p1 = pos(1), p2 = pos(2), p3 = pos(3);
@@ -298,6 +366,7 @@ inline bool Project_Four(const short* n, ptrdiff_t down, __m128i corner, __m128 
     v = _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 1, 2, 0));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(xs), v);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(ys), _mm_srli_si128(v, 8));
+    drawn = v;
     // The flags lie in lane 7 of the same eight values: the four gathered, masked and narrowed
     // to bytes, in memory order.
     const __m128i tail = _mm_unpackhi_epi32(_mm_unpackhi_epi16(p0, p1), _mm_unpackhi_epi16(p2, p3));
@@ -309,7 +378,7 @@ inline bool Project_Four(const short* n, ptrdiff_t down, __m128i corner, __m128 
 #endif
 
 template <bool within>
-void View_Nodes(const Extent& g, float scale, NodeView& v) {
+[[gnu::always_inline]] inline void View_Nodes(const Extent& g, float scale, NodeView& v) {
     const size_t count = static_cast<size_t>(g.nx) * g.ny;
     v.xs.resize(count);
     v.ys.resize(count);
@@ -335,20 +404,20 @@ void View_Nodes(const Extent& g, float scale, NodeView& v) {
         int j = 0;
 #if defined(__SSE2__)
         for (; j + 3 < ny; j += 4, k += 4, n += 4 * down) {
-            if (!Project_Four<within>(n, down, corner, scales, xs + k, ys + k, kinds + k)) break;
-            // Taken into locals first: a store to the row view could otherwise be one to these.
-            const short x0 = xs[k], x1 = xs[k + 1], x2 = xs[k + 2], x3 = xs[k + 3];
-            const short y0 = ys[k], y1 = ys[k + 1], y2 = ys[k + 2], y3 = ys[k + 3];
+            __m128i drawn;
+            if (!Project_Four<within>(n, down, corner, scales, xs + k, ys + k, kinds + k, drawn)) break;
+            // Straight from the lanes, not read back: where the processor has the wider set, each
+            // goes in one instruction.
             short* const rx = row_xs + static_cast<ptrdiff_t>(j) * nx + i;
             short* const ry = row_ys + static_cast<ptrdiff_t>(j) * nx + i;
-            rx[0] = x0;
-            rx[nx] = x1;
-            rx[2 * nx] = x2;
-            rx[3 * nx] = x3;
-            ry[0] = y0;
-            ry[nx] = y1;
-            ry[2 * nx] = y2;
-            ry[3 * nx] = y3;
+            rx[0] = static_cast<short>(_mm_extract_epi16(drawn, 0));
+            rx[nx] = static_cast<short>(_mm_extract_epi16(drawn, 1));
+            rx[2 * nx] = static_cast<short>(_mm_extract_epi16(drawn, 2));
+            rx[3 * nx] = static_cast<short>(_mm_extract_epi16(drawn, 3));
+            ry[0] = static_cast<short>(_mm_extract_epi16(drawn, 4));
+            ry[nx] = static_cast<short>(_mm_extract_epi16(drawn, 5));
+            ry[2 * nx] = static_cast<short>(_mm_extract_epi16(drawn, 6));
+            ry[3 * nx] = static_cast<short>(_mm_extract_epi16(drawn, 7));
         }
 #endif
         for (; j < ny; ++j, ++k, n += down) {
@@ -358,6 +427,21 @@ void View_Nodes(const Extent& g, float scale, NodeView& v) {
         }
     }
 }
+
+[[gnu::always_inline]] inline void View_Nodes_Scaled(const Extent& g, float scale, NodeView& v) {
+    if (scale >= 0.0f && scale <= 1.0f)
+        View_Nodes<true>(g, scale, v);
+    else
+        View_Nodes<false>(g, scale, v);
+}
+
+[[gnu::noinline]] void View_Nodes_Narrow(const Extent& g, float scale, NodeView& v) { View_Nodes_Scaled(g, scale, v); }
+
+#if defined(GRID_WIDE)
+__attribute__((noinline, target("avx"))) void View_Nodes_Wide(const Extent& g, float scale, NodeView& v) {
+    View_Nodes_Scaled(g, scale, v);
+}
+#endif
 
 // The points of one frame's lines as they are written: room for the most a grid can give is
 // made once per frame, so no point checks for growth.
@@ -618,18 +702,22 @@ void SimpleLine(const short* first, ptrdiff_t stride, int len) {
 // One column of the step, down from row 1. The update runs in place: the node above already
 // holds this step's values, as the register carries them; the node itself and the one below are
 // read once. always_held: every node of the column is held between the border nodes.
-template <bool always_held, bool narrow>
-void Update_Column(const Extent& g, int i, int spacing, const GridHold& across, const GridHold* spans,
-                   const HoldLanes* row_lanes) {
-    const __m128i col_low = _mm_setr_epi16(Narrow_Bound(across.low), 0, 0, 0, 0, 0, 0, 0);
-    const __m128i col_high = _mm_setr_epi16(Narrow_Bound(across.high), 0, 0, 0, 0, 0, 0, 0);
+template <bool always_held, bool narrow, typename Swing>
+[[gnu::always_inline]] inline void Update_Column(const Extent& g, int i, int spacing, const GridHold& across,
+                                                 const GridHold* spans, const HoldLanes* row_lanes, Swing swing) {
+    const __m128i column_low =
+        _mm_setr_epi16(Narrow_Bound(across.low), -32768, -32768, -32768, -32768, -32768, -32768, -32768);
+    const __m128i column_high =
+        _mm_setr_epi16(Narrow_Bound(across.high), 32767, 32767, 32767, 32767, 32767, 32767, 32767);
     const __m128 five = _mm_set1_ps(5.0f);
     const ptrdiff_t across_step = g.across, down_step = g.down;
     const int x = i * spacing;
     short* n = g.At(i, 1);
     __m128i above = Load_Narrow(n - down_step);
     __m128i self = Load_Narrow(n);
-    for (int j = 1; j < g.ny - 1; ++j, n += down_step) {
+    // Taken into locals: the lanes' stores may be to anything, as far as the compiler knows.
+    const int last = g.ny - 1;
+    for (int j = 1; j < last; ++j, n += down_step) {
         const __m128i below = Load_Narrow(n + down_step);
         if (n[flags] & GRID_FIXED) {
             n[off_x] = n[off_y] = n[off_z] = 0;
@@ -647,13 +735,42 @@ void Update_Column(const Extent& g, int i, int spacing, const GridHold& across, 
             // The fifth fits 16 bits, and the 16-bit sum wraps as the store would.
             const __m128i o = _mm_add_epi16(self, _mm_packs_epi32(fifth, fifth));
             const bool hold = always_held || (across.inner && spans[j].inner);
-            above = Swing_Held<narrow>(n, o, hold, _mm_add_epi16(col_low, row_lanes[j].low),
-                                       _mm_add_epi16(col_high, row_lanes[j].high), spans[j], row_lanes[j]);
+            above = Swing_Held<narrow>(n, o, hold, column_low, column_high, spans[j], row_lanes[j], swing);
         }
         self = below;
         n[pos_x] = Wrap16(x + n[off_x]);
         n[pos_y] = Wrap16(j * spacing + n[off_y] - n[off_z] / 3);
     }
+}
+
+// Every inner column of the step, left to right.
+template <typename Swing>
+[[gnu::always_inline]] inline void Update_Columns(const Extent& g, int spacing, const GridHold* spans,
+                                                  const HoldLanes* row_lanes, bool rows_inner, bool rows_narrow,
+                                                  Swing swing) {
+    for (int i = 1; i < g.nx - 1 && g.ny >= 3; ++i) {
+        const GridHold across = Grid_Hold_Span(i, grid_x);
+        // Every node of an arena of sensible size is held; the test per node is for the others.
+        if (across.inner && rows_inner && rows_narrow && Thrice_Fits(across))
+            Update_Column<true, true>(g, i, spacing, across, spans, row_lanes, swing);
+        else if (across.inner && rows_inner)
+            Update_Column<true, false>(g, i, spacing, across, spans, row_lanes, swing);
+        else
+            Update_Column<false, false>(g, i, spacing, across, spans, row_lanes, swing);
+    }
+}
+
+[[gnu::noinline]] void Update_Columns_Narrow(const Extent& g, int spacing, const GridHold* spans,
+                                             const HoldLanes* row_lanes, bool rows_inner, bool rows_narrow) {
+    Update_Columns(g, spacing, spans, row_lanes, rows_inner, rows_narrow, Narrow_Swing{});
+}
+#endif
+
+#if defined(GRID_WIDE)
+__attribute__((noinline, target("avx"))) void Update_Columns_Wide(const Extent& g, int spacing,
+                                                                  const GridHold* spans, const HoldLanes* row_lanes,
+                                                                  bool rows_inner, bool rows_narrow) {
+    Update_Columns(g, spacing, spans, row_lanes, rows_inner, rows_narrow, Wide_Swing{});
 }
 #endif
 
@@ -674,8 +791,9 @@ void Grid_Update() {
     row_lanes.resize(rows.size());
     bool rows_inner = true, rows_narrow = true;
     for (int j = 1; j < g.ny - 1; ++j) {
-        row_lanes[j].low = _mm_setr_epi16(0, Narrow_Bound(spans[j].low), -32768, 0, 0, 0, 0, 0);
-        row_lanes[j].high = _mm_setr_epi16(0, Narrow_Bound(spans[j].high), 32767, 0, 0, 0, 0, 0);
+        const short low = Narrow_Bound(spans[j].low), high = Narrow_Bound(spans[j].high);
+        row_lanes[j].low = _mm_setr_epi16(-32768, low, -32768, -32768, -32768, -32768, -32768, -32768);
+        row_lanes[j].high = _mm_setr_epi16(32767, high, 32767, 32767, 32767, 32767, 32767, 32767);
         rows_inner = rows_inner && spans[j].inner;
         rows_narrow = rows_narrow && Thrice_Fits(spans[j]);
         if (rows_narrow) {
@@ -683,16 +801,13 @@ void Grid_Update() {
             row_lanes[j].z_low3 = _mm_setr_epi16(-32768, -32768, static_cast<short>(3 * spans[j].low), 0, 0, 0, 0, 0);
         }
     }
-    for (int i = 1; i < g.nx - 1 && g.ny >= 3; ++i) {
-        const GridHold across = Grid_Hold_Span(i, grid_x);
-        // Every node of an arena of sensible size is held; the test per node is for the others.
-        if (across.inner && rows_inner && rows_narrow && Thrice_Fits(across))
-            Update_Column<true, true>(g, i, spacing, across, spans, row_lanes.data());
-        else if (across.inner && rows_inner)
-            Update_Column<true, false>(g, i, spacing, across, spans, row_lanes.data());
-        else
-            Update_Column<false, false>(g, i, spacing, across, spans, row_lanes.data());
+#if defined(GRID_WIDE)
+    if (Use_Wide()) {
+        Update_Columns_Wide(g, spacing, spans, row_lanes.data(), rows_inner, rows_narrow);
+        return;
     }
+#endif
+    Update_Columns_Narrow(g, spacing, spans, row_lanes.data(), rows_inner, rows_narrow);
 #else
     for (int i = 1; i < g.nx - 1; ++i) {
         const GridHold across = Grid_Hold_Span(i, grid_x);
@@ -733,6 +848,14 @@ float Grid_Scale() {
     return std::isfinite(s) ? static_cast<float>(s) : 0.0f;
 }
 
+void Grid_Allow_Wide(bool allow) {
+#if defined(GRID_WIDE)
+    allow_wide = allow;
+#else
+    (void)allow;
+#endif
+}
+
 void Grid_Build_Lines(GridLines& out, float scale) {
     out.Clear();
     out.color = grid_color;
@@ -740,19 +863,18 @@ void Grid_Build_Lines(GridLines& out, float scale) {
     const Extent g = GridExtent();
     if (g.nx < 2 || g.ny < 2) return;
     static NodeView view;
-    if (scale >= 0.0f && scale <= 1.0f)
-        View_Nodes<true>(g, scale, view);
+#if defined(GRID_WIDE)
+    if (Use_Wide())
+        View_Nodes_Wide(g, scale, view);
     else
-        View_Nodes<false>(g, scale, view);
-    // Written into room that is kept from frame to frame, then copied out at the size reached:
-    // cheaper than growing the caller's lists to the most a grid can give and back every frame.
-    static std::vector<short> room_x, room_y;
+#endif
+        View_Nodes_Narrow(g, scale, view);
+    // Written straight into the caller's lists, grown to the most a grid can give and cut back
+    // to the size reached: they fill nothing as they grow, and keep their room from frame to frame.
     const size_t most = (g.nx - 1) * MostPoints(g.ny) + (g.ny - 1) * MostPoints(g.nx);
-    if (room_x.size() < most) {
-        room_x.resize(most);
-        room_y.resize(most);
-    }
-    LineWriter w{room_x.data(), room_y.data(), 0};
+    out.xs.resize(most);
+    out.ys.resize(most);
+    LineWriter w{out.xs.data(), out.ys.data(), 0};
     // The kinds say the extent as well: a view of another shape has another count.
     static LinePlan plan;
     static int plan_ny = -1;
@@ -761,8 +883,8 @@ void Grid_Build_Lines(GridLines& out, float scale) {
         plan_ny = g.ny;
     }
     Draw_Plan(out, w, view, plan);
-    out.xs.assign(room_x.begin(), room_x.begin() + static_cast<ptrdiff_t>(w.count));
-    out.ys.assign(room_y.begin(), room_y.begin() + static_cast<ptrdiff_t>(w.count));
+    out.xs.resize(w.count);
+    out.ys.resize(w.count);
 }
 
 void Grid_Render() {

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "game/export.h"
@@ -54,6 +57,28 @@ inline void Grid_Hold_Between(short* node, const GridHold& across, const GridHol
     node[off_z] = static_cast<short>(std::clamp<int>(node[off_z], z_low, z_high));
 }
 
+/// An allocator whose elements made without a value are left as they come, for lists of plain
+/// numbers that are written whole before they are read: growing one then writes nothing.
+template <typename T>
+struct Unfilled : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = Unfilled<U>;
+    };
+    Unfilled() = default;
+    template <typename U>
+    Unfilled(const Unfilled<U>&) noexcept {}
+
+    template <typename U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
 /// The lines of one animated frame, in window pixels (origin top-left, y down), in drawing order.
 struct GridLines {
     enum Kind : uint8_t {
@@ -75,7 +100,7 @@ struct GridLines {
 
     Vorpane::Video::Base::Color color = 0;      ///< the thin lines'
     Vorpane::Video::Base::Color wall_color = 0; ///< the thick wall segments'
-    std::vector<short> xs, ys;
+    std::vector<short, Unfilled<short>> xs, ys; ///< as many as the batches use, all written
     std::vector<Batch> batches;
 };
 
@@ -84,6 +109,9 @@ struct GridLines {
 VEXA_API Vorpane::Video::Base::Color Grid_Wall_Color(Vorpane::Video::Base::Color grid);
 /// One animation step of every inner node, in place; the outer ring is never touched.
 VEXA_API void Grid_Update();
+/// Whether the step and the animated drawing may use the processor's wider lanes where it has
+/// them (the default); the values and lines are the same either way.
+VEXA_API void Grid_Allow_Wide(bool allow);
 /// Draws the animated grid with OpenGL on the current context, scaled to the window.
 VEXA_API void Grid_Render();
 /// The window scale the animated grid and the particles use: min(width / 1360, height / 1020)
