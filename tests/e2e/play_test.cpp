@@ -247,7 +247,10 @@ TEST_F(Played, AReboundKeyServesTheNextStartWhichChangesTheWindowSize) {
     Strike("Return");
     ASSERT_TRUE(Within(30, [&] {
         const unsigned long found = testkit::FindWindow(game_tagline, 0);
-        if (found == 0 || (found == old_window && testkit::WindowSize(found) == std::make_pair(800, 600))) return false;
+        // The old window may be found and then go before its size is asked: a size of nothing
+        // is a window that is gone, not one of another size.
+        const std::pair<int, int> found_size = found ? testkit::WindowSize(found) : std::make_pair(0, 0);
+        if (found_size.first <= 0 || (found == old_window && found_size == std::make_pair(800, 600))) return false;
         window = found;
         return true;
     })) << "the window did not open again at another size";
