@@ -38,12 +38,10 @@ constexpr uint16_t kWallWidth = 3;
 bool allow_wide = true;
 #endif
 
-// Whether the wider lanes are allowed and the processor has them. Asked at the first frame, once:
-// the processor's features are read in by then, whatever order the libraries' start-up code ran in.
+// Whether the wider lanes are allowed and the processor has them.
 bool Use_Wide() {
 #if defined(GRID_WIDE)
-    static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("avx"));
-    return allow_wide && has;
+    return allow_wide && Processor_Has_Wide_Lanes();
 #else
     return false;
 #endif

@@ -461,18 +461,11 @@ __attribute__((noinline, target("avx"))) void Relink_Build_Wide(const Placed* or
 
 #if defined(SPLASH_WIDE)
 bool allow_wide = true;
-
-// Asked once, at the first frame: the processor's features are read in by then, whatever order
-// the libraries' start-up code ran in.
-bool Has_Wide() {
-    static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("avx"));
-    return has;
-}
 #endif
 
 void Relink_Build(const Placed* order, size_t total, const View& view, SplashGeometry& out) {
 #if defined(SPLASH_WIDE)
-    if (allow_wide && Has_Wide()) {
+    if (allow_wide && Processor_Has_Wide_Lanes()) {
         Relink_Build_Wide(order, total, view, out);
         return;
     }

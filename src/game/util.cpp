@@ -74,6 +74,15 @@ void game_srand(unsigned int seed) {
     rand_state = seed;
 }
 
+bool Processor_Has_Wide_Lanes() {
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("avx"));
+    return has;
+#else
+    return false;
+#endif
+}
+
 int16_t to_short_wrapped(double value) {
     if (!std::isfinite(value)) return 0;
     double t = std::trunc(value);

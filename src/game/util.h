@@ -22,6 +22,11 @@ VEXA_API std::string ftoa(double value);
 /// for the video setting "quality" ("low/", "med/", "high/", or "glow/" with the glow pass on).
 VEXA_API std::string Game_GFXDir(std::string name, bool quality);
 
+/// Whether the processor has the wider (AVX) lanes that the grid's and the particles' own copies
+/// of their frame work are built for. Asked at the first frame, once: the processor's features are
+/// read in by then, whatever order the libraries' start-up code ran in.
+VEXA_API bool Processor_Has_Wide_Lanes();
+
 /// The largest value game_rand returns; formulas divide by it for a number in [0, 1].
 constexpr int GAME_RAND_MAX = 32767;
 /// The process-wide random generator that all game code draws from: 0 to 32767, the classic
