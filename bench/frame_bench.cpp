@@ -62,6 +62,8 @@ Engine& Open(int w, int h) {
     game.audioCore = e.audio.get();
     game.inputCore = e.input.get();
     game.configCore = e.store.get();
+    // The build's pictures, as the HUD's icons.
+    game_datadir = PELLDRIFT_BIN_DIR;
     grid_w = static_cast<short>(w * 1020 / h);
     Stars_Init();
     current = &e;
