@@ -99,6 +99,9 @@ void BM_WholeFrame(benchmark::State& state) {
     bench_arena::particle_target = arena_particles;
     bench_arena::shake_grid = true;
     bench_arena::Start_Game(arena_movers);
+    // The arena has no ship for the camera to follow: held at the arena's centre, the view shows
+    // the whole arena, as a game's does, and not the quarter beside its corner.
+    camera_fixed = true;
     for (int i = 0; i < warm_up_frames; ++i) Frame(e);
     for (auto _ : state) {
         MEASURED_BEGIN();
@@ -108,6 +111,7 @@ void BM_WholeFrame(benchmark::State& state) {
     state.counters["objects"] = static_cast<double>(obj.size());
     state.counters["particles"] = static_cast<double>(splash_list.size());
     state.SetLabel(glow ? "glow on" : "glow off");
+    camera_fixed = false;
     bench_arena::End_Game();
 }
 BENCHMARK(BM_WholeFrame)
