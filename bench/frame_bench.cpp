@@ -3,7 +3,9 @@
 // at 800 x 600 and 1360 x 1020 (the glow pass alone, beside the floor of its full-screen passes,
 // is in the glow's own benchmark).
 // "Time" is wall time per frame, "CPU" the whole process's CPU time per frame over all of the
-// rasteriser's threads ("work"), which is steadier than wall time on a shared machine.
+// rasteriser's threads ("work"), which is steadier than wall time on a shared machine. Under
+// callgrind the marks count each measured frame and nothing of the set-up (with the rasteriser
+// in the measuring thread: see measured.h).
 #include <SDL.h>
 #include <SDL_opengl.h>
 #include <benchmark/benchmark.h>
@@ -19,6 +21,7 @@
 #include "game/effects_local.h"
 #include "game/stars.h"
 #include "game/vexa.h"
+#include "measured.h"
 #include "scaled.h"
 #include "support/gl_window.h"
 #include "vorpane/backends.h"
@@ -49,6 +52,7 @@ Engine& Open(int w, int h) {
         current->gl->Quit();
     }
     if (!e.gl) e.gl.reset(Vorpane::Backends::NewOpenGLVideo());
+    Measured_Drawing_Here();
     testkit::Window_Settings(*e.gl, w, h, "frame bench", 3);
     testkit::Start_Or_Exit(*e.gl);
     e.layer.reset(new Vorpane::Video::Scaled::Core(e.gl.get()));
@@ -58,6 +62,8 @@ Engine& Open(int w, int h) {
     game.audioCore = e.audio.get();
     game.inputCore = e.input.get();
     game.configCore = e.store.get();
+    // The build's pictures, as the HUD's icons.
+    game_datadir = PELLDRIFT_BIN_DIR;
     grid_w = static_cast<short>(w * 1020 / h);
     Stars_Init();
     current = &e;
@@ -93,11 +99,19 @@ void BM_WholeFrame(benchmark::State& state) {
     bench_arena::particle_target = arena_particles;
     bench_arena::shake_grid = true;
     bench_arena::Start_Game(arena_movers);
+    // The arena has no ship for the camera to follow: held at the arena's centre, the view shows
+    // the whole arena, as a game's does, and not the quarter beside its corner.
+    camera_fixed = true;
     for (int i = 0; i < warm_up_frames; ++i) Frame(e);
-    for (auto _ : state) Frame(e);
+    for (auto _ : state) {
+        MEASURED_BEGIN();
+        Frame(e);
+        MEASURED_END();
+    }
     state.counters["objects"] = static_cast<double>(obj.size());
     state.counters["particles"] = static_cast<double>(splash_list.size());
     state.SetLabel(glow ? "glow on" : "glow off");
+    camera_fixed = false;
     bench_arena::End_Game();
 }
 BENCHMARK(BM_WholeFrame)

@@ -3,7 +3,7 @@
 // textured copies through targets of the same size on the same context), at 800 x 600 and at the
 // design size 1360 x 1020. "Time" is wall time per frame, "CPU" the whole process's CPU time per
 // frame over all of the rasteriser's threads. Under callgrind the marks count each measured
-// frame and nothing of the set-up.
+// frame and nothing of the set-up (with the rasteriser in the measuring thread: see measured.h).
 #include <SDL.h>
 #include <SDL_opengl.h>
 #include <benchmark/benchmark.h>
@@ -40,6 +40,7 @@ Core* Window(int w, int h) {
     }
     if (!core) core.reset(Vorpane::Backends::NewOpenGLVideo());
     if (current != core.get()) {
+        Measured_Drawing_Here();
         testkit::Window_Settings(*core, w, h, "glow bench");
         testkit::Start_Or_Exit(*core);
         game.videoCore = core.get();

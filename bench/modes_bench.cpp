@@ -266,17 +266,20 @@ void BM_DefaultDensestWave(benchmark::State& state) {
 }
 
 // The whole burst of the densest wave and the frames after it: every frame from the first step
-// to 40 frames after the last, and the dearest of them. With the ship (second argument 1) the
-// diamonds close in on it from their corners.
+// to 40 frames after the last, and the dearest of them over all the bursts. With the ship (second
+// argument 1) the diamonds close in on it from their corners. Each burst is played in a new game
+// from the same seed: a ship that a burst killed, or a game that ended, would make the next one
+// another load.
 void BM_DefaultDensestBurst(benchmark::State& state) {
     NullEngine engine;
     if (!Load()) return state.SkipWithError("no kinds");
-    Start("default");
-    if (state.range(1) == 0) Drop_Player();
     const int d = int(state.range(0));
     Worst_Frame worst;
     for (auto _ : state) {
         state.PauseTiming();
+        if (ruleset) End();
+        Start("default");
+        if (state.range(1) == 0) Drop_Player();
         for (objects::base* o : obj)
             if (o != players[0]) o->dead = true;
         Object_Delete();
@@ -309,6 +312,6 @@ BENCHMARK(BM_DefaultDensestBurst)
     ->Args({10, 1})
     ->Args({30, 1})
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+    ->Iterations(10);
 
 BENCHMARK_MAIN();
