@@ -158,8 +158,7 @@ bool WriteTag(int folder, const std::string& name, const Http_Headers& headers) 
     File f;
     f.fd = openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (f.fd < 0) return false;
-    if (!WriteAll(f.fd, it->second.data(), it->second.size())) return false;
-    return f.Close();
+    return WriteAll(f.fd, it->second.data(), it->second.size()) && f.Close();
 }
 
 // The status line and headers as they came, one log line each, control bytes escaped.

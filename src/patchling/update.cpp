@@ -143,7 +143,9 @@ Fetched Update_File(const Http_Server& server, const List_Entry& entry) {
         return Fetched::Skipped;
     }
     if (found != Path_Found::Found) {
+        int error = errno;
         Path_RemoveEmpty(made);
+        Gui_Reason("making the folders of " + entry.path, error);
         Gui_SetFile(entry.path);
         Gui_Fatal("Error Writing File");
         return Fetched::Fatal;
