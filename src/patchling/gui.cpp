@@ -10,6 +10,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -64,8 +65,20 @@ void Report_Unknown(unsigned char c) {
                   vecfont::Unknown_Text(c));
 }
 
+// The waiting side looks at a flag once a second, and is woken at once when the window thread
+// changes one, so that neither the start nor the hand-over to the game waits for the second.
+std::mutex flags_lock;
+std::condition_variable flags_changed;
+
+void Set_Flag(std::atomic<bool>& flag, bool value) {
+    flag = value;
+    std::lock_guard<std::mutex> guard(flags_lock);
+    flags_changed.notify_all();
+}
+
 void Wait_For(const std::atomic<bool>& flag, bool value) {
-    while (flag.load() != value) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::unique_lock<std::mutex> guard(flags_lock);
+    while (flag.load() != value) flags_changed.wait_for(guard, std::chrono::milliseconds(1000));
 }
 
 void Take_Snapshot() {
@@ -116,29 +129,34 @@ void Draw_Frame() {
 void Window_Thread() {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+    // A window's pixel format is fixed when SDL makes it, so the format is asked for first and
+    // set by making the window; each step is announced before it runs.
+    std::printf("Get DC\n");
+    bool video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (video) {
+        std::printf("Set up pixel format\n");
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
+        std::printf("Set pixel format\n");
         window = SDL_CreateWindow(title::kTagline, SDL_WINDOWPOS_UNDEFINED, 0, kGuiWidth, kGuiHeight,
                                   SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
-        if (window) context = SDL_GL_CreateContext(window);
-        if (!context) {
-            std::printf("No window: %s\n", SDL_GetError());
-            if (window) SDL_DestroyWindow(window);
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
-            gui_ready = true;
-            return;
+        if (window) {
+            std::printf("Create RC\n");
+            context = SDL_GL_CreateContext(window);
         }
-    } else {
+    }
+    if (!context) {
         std::printf("No window: %s\n", SDL_GetError());
-        gui_ready = true;
+        if (window) SDL_DestroyWindow(window);
+        if (video) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        Set_Flag(gui_ready, true);
         return;
     }
     Setup_GL();
     gui_alive = true;
-    gui_ready = true;
+    Set_Flag(gui_ready, true);
     using Clock = std::chrono::steady_clock;
     auto t0 = Clock::now();
     long n = 0;
@@ -153,8 +171,8 @@ void Window_Thread() {
         }
         if (closed) {
             // Closing the window does not stop the update; it goes on without one.
-            gui_alive = false;
             gui_running = false;
+            Set_Flag(gui_alive, false);
             break;
         }
         Draw_Frame();
@@ -177,7 +195,7 @@ void Window_Thread() {
         std::lock_guard<std::mutex> guard(snapshot_lock);
         snapshot_done.notify_all();
     }
-    gui_alive = false;
+    Set_Flag(gui_alive, false);
 }
 
 } // namespace
@@ -250,6 +268,10 @@ void Gui_Warn(const std::string& text) {
     Gui_SetStatus(text);
     std::printf("Warning: %s (%s)\n", text.c_str(), Gui_File().c_str());
     if (warnings++ < kPausedWarnings) std::this_thread::sleep_for(std::chrono::milliseconds(warn_pause_ms.load()));
+}
+
+void Gui_Reason(const std::string& what, int error) {
+    std::fprintf(stderr, "%s: %s\n", report::Printable(what).c_str(), std::strerror(error));
 }
 
 void Gui_Fatal(const std::string& text) {

@@ -29,6 +29,8 @@ void Gui_Stop();
 /// Shows a warning in the status line and on stdout; the first few pause the work thread so they
 /// stay readable, the rest go by at once.
 void Gui_Warn(const std::string& text);
+/// Writes to stderr why an operation on a file failed: what was done, and the system's reason.
+void Gui_Reason(const std::string& what, int error);
 /// Shows a message that ends the update for good; the caller does no further work.
 void Gui_Fatal(const std::string& text);
 /// How long each of the first warnings pauses, in milliseconds (5000 unless set).

@@ -22,6 +22,12 @@
 namespace patchling {
 namespace {
 
+// A side file's path as it is shown.
+std::string Side(const Path_At& local, const std::string& name) {
+    size_t slash = local.path.rfind('/');
+    return (slash == std::string::npos ? std::string() : local.path.substr(0, slash + 1)) + name;
+}
+
 const char kUserAgent[] = "Patchling/0.1";
 
 std::string Lower(std::string text) {
@@ -86,15 +92,48 @@ bool WriteAll(int fd, const char* data, size_t size) {
     return true;
 }
 
-// The size of a regular side file; a link or anything else in its place is removed.
-uint64_t SideFileSize(int folder, const std::string& name) {
-    struct stat st;
+bool Room_Lacking(int error) {
+    return error == ENOSPC || error == EDQUOT || error == EFBIG;
+}
+
+// A file the download may append to: regular and linked from nowhere else, so that the bytes
+// can reach no other file.
+bool Own_File(const struct stat& st) {
+    return S_ISREG(st.st_mode) && st.st_nlink == 1;
+}
+
+// The size of a side file of ours, and which file it is; anything else in its place is removed.
+uint64_t SideFileSize(int folder, const std::string& name, struct stat& st) {
     if (fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return 0;
-    if (!S_ISREG(st.st_mode)) {
-        unlinkat(folder, name.c_str(), 0);
+    if (!Own_File(st)) {
+        if (unlinkat(folder, name.c_str(), 0) != 0 && errno != ENOENT) Gui_Reason("deleting " + name, errno);
         return 0;
     }
     return uint64_t(st.st_size);
+}
+
+// Calls each(name, value) for every line of a header block that has a ':', the name lower-cased
+// and both trimmed.
+template <class Each>
+void Header_Lines(const std::string& block, Each each) {
+    size_t start = 0;
+    while (start <= block.size()) {
+        size_t end = block.find("\r\n", start);
+        if (end == std::string::npos) end = block.size();
+        std::string line = block.substr(start, end - start);
+        start = end + 2;
+        size_t colon = line.find(':');
+        if (colon != std::string::npos) each(Lower(Trim(line.substr(0, colon))), Trim(line.substr(colon + 1)));
+    }
+}
+
+// Every value of the header name (lower case) in a block, in order, empty ones too.
+std::vector<std::string> HeaderValues(const std::string& block, const std::string& name) {
+    std::vector<std::string> values;
+    Header_Lines(block, [&](const std::string& n, const std::string& value) {
+        if (n == name) values.push_back(value);
+    });
+    return values;
 }
 
 bool ReadTag(int folder, const std::string& name, std::string& tag) {
@@ -181,6 +220,14 @@ enum class Answer { Whole, Rest, Again, Invalid };
 Answer Judge(const Http_Response& response, uint64_t offset, bool& length_known, uint64_t& length) {
     length_known = false;
     length = 0;
+    // The request is HTTP/1.0: a coded body would be taken for the content itself, and of two
+    // lengths that disagree neither can be trusted.
+    if (!HeaderValues(response.block, "transfer-encoding").empty()) return Answer::Invalid;
+    std::vector<std::string> lengths = HeaderValues(response.block, "content-length");
+    for (const std::string& value : lengths) {
+        uint64_t a, b;
+        if (!Http_ParseLength(value, a) || !Http_ParseLength(lengths[0], b) || a != b) return Answer::Invalid;
+    }
     auto cl = response.headers.find("content-length");
     if (cl != response.headers.end()) {
         if (!Http_ParseLength(cl->second, length)) return Answer::Invalid;
@@ -220,6 +267,11 @@ Http_Result Fetch(const Http_Server& server, const std::string& remote, const Pa
                   const Http_Limits& limits, Clock::time_point start, bool again) {
     const int folder = local.folder;
     const std::string tmp = local.name + ".tmp", tagfile = local.name + ".tag";
+    if (!Http_ClearWay(folder, tmp) || !Http_ClearWay(folder, tagfile)) {
+        Http_Result r = Fatal("Not a File, Skipped");
+        r.blocked = true;
+        return r;
+    }
     Gui_SetStatus("Connecting");
     Gui_SetFile(local.path);
     Gui_SetProgress(0, 0);
@@ -229,7 +281,8 @@ Http_Result Fetch(const Http_Server& server, const std::string& remote, const Pa
     const Clock::time_point whole_deadline = start + std::chrono::milliseconds(limits.deadline_ms);
     const Clock::time_point earlier_deadline = std::min(head_deadline, whole_deadline);
 
-    uint64_t offset = SideFileSize(folder, tmp);
+    struct stat measured;
+    uint64_t offset = SideFileSize(folder, tmp, measured);
     std::string extra, tag;
     if (offset > 0) {
         if (ReadTag(folder, tagfile, tag)) {
@@ -273,6 +326,19 @@ Http_Result Fetch(const Http_Server& server, const std::string& remote, const Pa
     };
     // Big reads: at 2 KiB a read, the system calls alone cost more than the transfer on loopback.
     std::vector<char> chunk(64 * 1024);
+    char last = '\n';
+    // A write that fails for lack of room drops what it wrote, or the next run starts on a disk
+    // still full of it.
+    auto write_failed = [&](const std::string& name) {
+        int error = errno;
+        Gui_Reason("writing " + Side(local, name), error);
+        if (Room_Lacking(error)) {
+            out.Close();
+            Http_DropSideFiles(local);
+        }
+        return Fatal("Error Writing File");
+    };
+    struct stat written{};
     for (;;) {
         const Clock::time_point* deadline = nullptr;
         if (response.state != Http_Response::Body) deadline = limits.deadline_ms > 0 ? &earlier_deadline : &head_deadline;
@@ -300,7 +366,14 @@ Http_Result Fetch(const Http_Server& server, const std::string& remote, const Pa
         if (n == 0) {
             // A close is the end of a body without a length; anywhere else the answer is short,
             // and what arrived stays in the side file for the next run to resume.
-            if (response.state == Http_Response::Body && !length_known) break;
+            if (response.state == Http_Response::Body && !length_known) {
+                // Lines that arrive without a length are whole only up to their last line feed.
+                if (!limits.whole_lines || last == '\n') break;
+                std::fprintf(stderr, "%s: the last line came without its end, not taken\n", report::Printable(local.path).c_str());
+                out.Close();
+                Http_DropSideFiles(local);
+                return Fatal("Connection Lost");
+            }
             Http_Result r = Fatal("Invalid HTTP Response");
             if (response.state == Http_Response::Body) {
                 std::printf("cut short after %llu of %llu bytes\n", static_cast<unsigned long long>(received),
@@ -335,27 +408,38 @@ Http_Result Fetch(const Http_Server& server, const std::string& remote, const Pa
                 flags |= O_APPEND;
             } else {
                 // A fresh file, not whatever else may have taken the name meanwhile.
-                unlinkat(folder, tmp.c_str(), 0);
+                if (unlinkat(folder, tmp.c_str(), 0) != 0 && errno != ENOENT) Gui_Reason("deleting " + Side(local, tmp), errno);
                 flags |= O_EXCL;
             }
             out.fd = openat(folder, tmp.c_str(), flags, 0644);
-            struct stat st;
-            if (out.fd < 0 || fstat(out.fd, &st) != 0 || !S_ISREG(st.st_mode)) return Fatal("Error Writing File");
-            if (!WriteTag(folder, tagfile, response.headers)) return Fatal("Error Writing File");
+            if (out.fd < 0) return write_failed(tmp);
+            if (fstat(out.fd, &written) != 0 || !Own_File(written)) return Fatal("Error Writing File");
+            if (answer == Answer::Rest && (written.st_dev != measured.st_dev || written.st_ino != measured.st_ino)) {
+                // The part measured is not the file opened: its rest belongs to nothing here.
+                sock.Close();
+                out.Close();
+                Http_DropSideFiles(local);
+                if (again) return Fatal("Invalid HTTP Response");
+                return Fetch(server, remote, local, limits, start, true);
+            }
+            if (!WriteTag(folder, tagfile, response.headers)) return write_failed(tagfile);
         }
         if (response.state != Http_Response::Body) continue;
         // Bytes past the stated length are not part of the file.
         size_t take = body.size();
         if (length_known && take > length - received) take = size_t(length - received);
         if (limits.max_size && offset + received + take > limits.max_size) return too_large();
-        if (take && !WriteAll(out.fd, body.data(), take)) return Fatal("Error Writing File");
+        if (take && !WriteAll(out.fd, body.data(), take)) return write_failed(tmp);
+        if (take) last = body[take - 1];
         received += take;
         Gui_SetProgress(received, length_known ? length : 0);
         if (length_known && received == length) break;
     }
-    if (!out.Close()) return Fatal("Error Writing File");
+    if (!out.Close()) return write_failed(tmp);
     Http_Result r;
     r.ok = true;
+    r.dev = uint64_t(written.st_dev);
+    r.ino = uint64_t(written.st_ino);
     return r;
 }
 
@@ -391,19 +475,9 @@ std::string Http_Request(const std::string& host, const std::string& path, const
 
 Http_Headers Http_ParseHeaders(const std::string& block) {
     Http_Headers headers;
-    size_t start = 0;
-    while (start <= block.size()) {
-        size_t end = block.find("\r\n", start);
-        if (end == std::string::npos) end = block.size();
-        std::string line = block.substr(start, end - start);
-        start = end + 2;
-        size_t colon = line.find(':');
-        if (colon == std::string::npos) continue;
-        std::string name = Lower(Trim(line.substr(0, colon)));
-        std::string value = Trim(line.substr(colon + 1));
-        if (name.empty() || value.empty()) continue;
-        headers[name] = value;
-    }
+    Header_Lines(block, [&](const std::string& name, const std::string& value) {
+        if (!name.empty() && !value.empty()) headers[name] = value;
+    });
     return headers;
 }
 
@@ -490,9 +564,17 @@ int Http_Deadline(const Http_Server& server) {
     return server.connect_ms + 2 * server.idle_ms;
 }
 
+bool Http_ClearWay(int folder, const std::string& name) {
+    struct stat st;
+    if (fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode)) return true;
+    return unlinkat(folder, name.c_str(), AT_REMOVEDIR) == 0;
+}
+
 void Http_DropSideFiles(const Path_At& local) {
-    unlinkat(local.folder, (local.name + ".tmp").c_str(), 0);
-    unlinkat(local.folder, (local.name + ".tag").c_str(), 0);
+    for (const char* side : {".tmp", ".tag"}) {
+        std::string name = local.name + side;
+        if (unlinkat(local.folder, name.c_str(), 0) != 0 && errno != ENOENT) Gui_Reason("deleting " + Side(local, name), errno);
+    }
 }
 
 void Http_DropSideFiles(const std::string& local) {
@@ -516,11 +598,23 @@ Http_Result Http_Download(const Http_Server& server, const std::string& remote, 
                           const Http_Limits& limits) {
     Path_At at;
     if (!Find_Local(local, at)) return Fatal("Error Writing File");
+    if (!Http_ClearWay(at.folder, at.name)) {
+        Http_Result r = Fatal("Not a File, Skipped");
+        r.blocked = true;
+        return r;
+    }
     Http_Result r = Http_Fetch(server, remote, at, limits);
     if (!r.ok) return r;
-    if (renameat(at.folder, (at.name + ".tmp").c_str(), at.folder, at.name.c_str()) != 0)
+    const std::string tmp = at.name + ".tmp";
+    struct stat st;
+    if (fstatat(at.folder, tmp.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || uint64_t(st.st_dev) != r.dev ||
+        uint64_t(st.st_ino) != r.ino)
         return Fatal("Error Renaming File");
-    unlinkat(at.folder, (at.name + ".tag").c_str(), 0);
+    if (renameat(at.folder, tmp.c_str(), at.folder, at.name.c_str()) != 0) {
+        Gui_Reason("renaming " + Side(at, tmp), errno);
+        return Fatal("Error Renaming File");
+    }
+    Http_DropSideFiles(at);
     return r;
 }
 

@@ -62,15 +62,18 @@ private:
 
 /// What one download may take beyond the silence rule.
 struct Http_Limits {
-    uint64_t max_size = 0; // the most content taken, 0 for no cap; more fails and leaves no side file
-    int deadline_ms = 0;   // the longest the whole download may take, 0 for none
+    uint64_t max_size = 0;   // the most content taken, 0 for no cap; more fails and leaves no side file
+    int deadline_ms = 0;     // the longest the whole download may take, 0 for none
+    bool whole_lines = false; // content of no stated length must end in a line feed, or it was cut
 };
 
 struct Http_Result {
     bool ok = false;
     bool cut = false;       // the body broke off early; what came stays in the side files
     bool too_large = false; // the content is over the cap; no side file is left
-    std::string fatal;      // the status-line message when not ok
+    bool blocked = false;   // a folder holds a name the download needs; nothing was fetched
+    std::string fatal;      // the status-line message when not ok (the warning when blocked)
+    uint64_t dev = 0, ino = 0; // the side file that was written, when ok
 };
 
 /// Fetches remote into the side file local.name + ".tmp" in local.folder, resuming from its
@@ -81,9 +84,13 @@ Http_Result Http_Fetch(const Http_Server& server, const std::string& remote, con
 /// The same for a path below the current folder, found without following links.
 Http_Result Http_Fetch(const Http_Server& server, const std::string& remote, const std::string& local,
                        const Http_Limits& limits = Http_Limits());
-/// Http_Fetch, then the side file renamed into place as local and the tag dropped.
+/// Http_Fetch, then the side file renamed into place as local and the tag dropped; the side file
+/// is installed only while its name still holds the file written.
 Http_Result Http_Download(const Http_Server& server, const std::string& remote, const std::string& local,
                           const Http_Limits& limits = Http_Limits());
+/// Frees a name for a file of ours: true when nothing but a file or a link holds it (an empty
+/// folder there is removed).
+bool Http_ClearWay(int folder, const std::string& name);
 /// Removes the ".tmp" and ".tag" side files of local.
 void Http_DropSideFiles(const Path_At& local);
 void Http_DropSideFiles(const std::string& local);

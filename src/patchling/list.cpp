@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 
 #ifdef SYS_openat2
 #include <linux/openat2.h>
@@ -32,6 +33,20 @@ bool Path_Safe(const std::string& path) {
     }
 }
 
+bool Path_Fits(const std::string& path) {
+    // The side files add ".tmp" or ".tag" to the last name, and the whole path is given to the
+    // system as one text.
+    const size_t side = 4;
+    if (path.size() + side >= PATH_MAX) return false;
+    size_t start = 0;
+    for (;;) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos) return path.size() - start + side <= NAME_MAX;
+        if (end - start > NAME_MAX) return false;
+        start = end + 1;
+    }
+}
+
 List List_Parse(const std::string& text) {
     List list;
     size_t start = 0;
@@ -49,6 +64,10 @@ List List_Parse(const std::string& text) {
         if (entry.hash.empty() || entry.path.empty()) continue;
         if (!Path_Safe(entry.path)) {
             list.unsafe.push_back(entry.path);
+            continue;
+        }
+        if (!Path_Fits(entry.path)) {
+            list.too_long.push_back(entry.path);
             continue;
         }
         list.entries.push_back(entry);

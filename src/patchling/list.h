@@ -19,15 +19,20 @@ struct List_Entry {
 struct List {
     std::vector<List_Entry> entries;  // in file order
     std::vector<std::string> unsafe;  // lines skipped for a path that could leave the folder
+    std::vector<std::string> too_long; // lines skipped for a path the system cannot hold with its side files
 };
 
 /// True for "./" followed by 1 to 32 "/"-separated segments, none empty, "." or "..", and no
 /// backslash, ':' or control byte anywhere.
 bool Path_Safe(const std::string& path);
 
+/// True when the path, and each name of it with ".tmp" or ".tag" added, fit the system's limits.
+bool Path_Fits(const std::string& path);
+
 /// Splits the list at line feeds (a CR before one is dropped) and each line at its first ':'
 /// (a line without one is both hash and path). Lines with an empty hash or path are skipped
-/// silently, lines with an unsafe path are listed in `unsafe`.
+/// silently, lines with an unsafe path are listed in `unsafe`, those with a safe path too long
+/// for the system in `too_long`.
 List List_Parse(const std::string& text);
 
 /// How a path was found.

@@ -255,28 +255,28 @@ std::string md5_file(const std::string& path) {
 std::string md5_file(int folder, const std::string& name) {
     int fd = openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return "0";
+    std::string digest = md5_fd(fd);
+    close(fd);
+    return digest;
+}
+
+std::string md5_fd(int fd) {
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return "0";
-    }
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return "0";
     posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     // Big reads straight into a buffer the digest takes whole: no stream buffer copying, and
     // the buffer still fits the cache next to the transform.
     const size_t kChunk = 256 * 1024;
     std::unique_ptr<unsigned char[]> chunk(new unsigned char[kChunk]);
     MD5 md5;
-    for (;;) {
-        ssize_t n = read(fd, chunk.get(), kChunk);
+    for (off_t at = 0;;) {
+        ssize_t n = pread(fd, chunk.get(), kChunk, at);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            close(fd);
-            return "0";
-        }
+        if (n < 0) return "0";
         if (n == 0) break;
+        at += n;
         md5.update(chunk.get(), size_t(n));
     }
-    close(fd);
     md5.finalize();
     return md5.hex();
 }

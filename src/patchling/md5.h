@@ -54,5 +54,7 @@ private:
 std::string md5_file(const std::string& path);
 /// The same for a name in an open folder (or AT_FDCWD); the name itself is not followed either.
 std::string md5_file(int folder, const std::string& name);
+/// The same for an open file, read from its start whatever its offset; "0" unless it is regular.
+std::string md5_fd(int fd);
 
 } // namespace patchling

@@ -20,7 +20,9 @@ bool Dialogs_Allowed();
 /// True when an X or Wayland display is named in the environment.
 bool Display_Present();
 /// The text with every control byte written as \xHH, so that text from a peer can neither
-/// start a log line of its own nor send a terminal an escape sequence.
+/// start a log line of its own nor send a terminal an escape sequence: C0 controls, DEL, the C1
+/// controls U+0080 to U+009F written in UTF-8, and bytes 0x80 to 0x9f outside a well-formed
+/// UTF-8 character. Every other UTF-8 character stays as it is.
 std::string Printable(const std::string& text);
 
 } // namespace report

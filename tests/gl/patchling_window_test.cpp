@@ -106,6 +106,39 @@ TEST_F(PatchlingWindow, TextsAreDrawnAndAnUnknownCharacterIsReportedOnce) {
     EXPECT_NE(err.find("unknown character ) (41)"), std::string::npos) << err;
 }
 
+TEST_F(PatchlingWindow, ThePlusIsUnknownToItsFont) {
+    auto file_line = [this](const std::string& text) {
+        Gui_SetFile(text);
+        std::vector<unsigned char> rgba = Frame(), line;
+        for (int y = 44; y < 66; ++y)
+            for (int x = 12; x < 40; ++x) {
+                Pixel p = At(rgba, x, y);
+                line.insert(line.end(), {(unsigned char)p.r, (unsigned char)p.g, (unsigned char)p.b});
+            }
+        return line;
+    };
+    testing::internal::CaptureStderr();
+    const std::vector<unsigned char> plus = file_line("+"), tilde = file_line("~"), minus = file_line("-");
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(plus, tilde);
+    // The picture tells glyphs apart: a known one is not drawn as the tilde.
+    EXPECT_NE(minus, tilde);
+    EXPECT_NE(err.find("unknown character + (43)"), std::string::npos) << err;
+    EXPECT_EQ(err.find("unknown character - (45)"), std::string::npos) << err;
+}
+
+TEST_F(PatchlingWindow, EachStepOfTheSetUpIsAnnouncedBeforeItRuns) {
+    Gui_Stop();
+    std::fflush(stdout);
+    testing::internal::CaptureStdout();
+    Gui_Start(true);
+    const bool alive = gui_alive.load();
+    std::fflush(stdout);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(alive);
+    EXPECT_EQ(out, "Get DC\nSet up pixel format\nSet pixel format\nCreate RC\n");
+}
+
 TEST_F(PatchlingWindow, ClosingTheWindowEndsOnlyTheWindow) {
     unsigned long window = testkit::FindWindow(title::kTagline, 10);
     ASSERT_NE(window, 0u);

@@ -2,6 +2,8 @@
 // installed, which side files stay for a resume, what is left alone, and how a run ends, for
 // whole, resumed, broken, slow and hostile answers.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -132,6 +134,19 @@ TEST_F(Download, ScenarioTable) {
         {"a tag with control bytes is not kept", kAbsent, kAbsent,
          {{Send(Ok("Content-Length: 9\r\nETag: \"a\x01\"\r\n", "abc"))}}, "Invalid HTTP Response", "old", "abc",
          kAbsent, 1, ""},
+        {"a chunked answer", kAbsent, kAbsent,
+         {{Send(Ok("Transfer-Encoding: chunked\r\n", "3\r\nnew\r\n0\r\n\r\n"))}}, "Invalid HTTP Response", "old",
+         kAbsent, kAbsent, 1, ""},
+        {"a chunked answer with a length", kAbsent, kAbsent,
+         {{Send(Ok("Content-Length: 3\r\ntransfer-encoding: chunked\r\n", "3\r\nnew\r\n0\r\n\r\n"))}},
+         "Invalid HTTP Response", "old", kAbsent, kAbsent, 1, ""},
+        {"any transfer coding", kAbsent, kAbsent, {{Send(Ok("Transfer-Encoding: identity\r\n", "new"))}},
+         "Invalid HTTP Response", "old", kAbsent, kAbsent, 1, ""},
+        {"two lengths that differ", kAbsent, kAbsent,
+         {{Send(Ok("Content-Length: 3\r\nContent-Length: 5\r\n", "newer"))}}, "Invalid HTTP Response", "old",
+         kAbsent, kAbsent, 1, ""},
+        {"two lengths that agree", kAbsent, kAbsent,
+         {{Send(Ok("Content-Length: 3\r\nContent-Length: 3\r\n", "new"))}}, "", "new", kAbsent, kAbsent, 1, ""},
         {"a tag in another case is kept", kAbsent, kAbsent,
          {{Send(Ok("Content-Length: 9\r\netag: \"lower\"\r\n", "abc"))}}, "Invalid HTTP Response", "old", "abc",
          "\"lower\"", 1, ""},
@@ -210,6 +225,51 @@ TEST_F(Download, SideFilesAreNotFollowedThroughLinks) {
     EXPECT_EQ(server.Requests().at(0).find(kRangeNo), std::string::npos);
 }
 
+TEST_F(Download, ASideFileLinkedElsewhereIsNotResumedInto) {
+    testkit::File_Write("outside", "sixteen bytes!!!");
+    ASSERT_EQ(link("outside", "f.tmp"), 0);
+    testkit::File_Write("f.tag", "\"v1\"");
+    testkit::File_Write("f", "old");
+    // A server that would send the rest to anyone asking for it.
+    testkit::ScriptedServer server({{Send("HTTP/1.1 206 Partial Content\r\nContent-Length: 100\r\n"
+                                          "Content-Range: bytes 16-115/116\r\nETag: \"v1\"\r\n\r\n" +
+                                          std::string(100, 'x'))}});
+    Http_Server peer;
+    peer.host = "127.0.0.1";
+    peer.port = server.Port();
+    Http_Result r = Http_Download(peer, "/f", "./f");
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(ReadFile("outside"), "sixteen bytes!!!");
+    EXPECT_EQ(ReadFile("f"), "old");
+    ASSERT_EQ(server.Requests().size(), 1u);
+    EXPECT_EQ(server.Requests()[0].find(kRangeNo), std::string::npos) << server.Requests()[0];
+}
+
+// A download under a cap on the size of any file written; true when it failed for the cap and
+// left the installed file and no side file.
+bool Download_Capped(rlim_t cap) {
+    testkit::File_Write("f", "old");
+    const std::string body(4 * cap, 'x');
+    testkit::ScriptedServer server({{Send(Ok("Content-Length: " + std::to_string(body.size()) + "\r\nETag: \"t\"\r\n", body))}});
+    Http_Server peer;
+    peer.host = "127.0.0.1";
+    peer.port = server.Port();
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit;
+    limit.rlim_cur = limit.rlim_max = cap;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    Http_Result r = Http_Download(peer, "/f", "./f");
+    return r.fatal == "Error Writing File" && !File_Exists("f.tmp") && !File_Exists("f.tag") && ReadFile("f") == "old";
+}
+
+TEST_F(Download, ALackOfRoomSaysWhyAndDropsTheSideFiles) {
+    // The cap on a file's size stands in for a full disk: the write fails the same way, with
+    // EFBIG. The download runs in a process of its own, which the cap would otherwise outlive.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(_exit(Download_Capped(64 * 1024) ? 0 : 1), testing::ExitedWithCode(0),
+                "writing \\./f\\.tmp: File too large");
+}
+
 TEST_F(Download, AResetIsNoEndOfTheContent) {
     const struct {
         const char* name;
@@ -278,6 +338,8 @@ TEST_F(Download, ServerTextCannotForgeLogLines) {
         {"an escape in the reason", "HTTP/1.0 200 \x1b[2JOK\r\n\r\nnew", false},
         {"a line feed and an escape in a header",
          "HTTP/1.0 200 OK\r\nServer: x\nFatal: forged line\x1b[31m\r\nContent-Length: 3\r\n\r\nnew", true},
+        {"an eight-bit escape in a header", "HTTP/1.0 200 OK\r\nServer: x\x9b" "31m\r\nContent-Length: 3\r\n\r\nnew",
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -293,8 +355,11 @@ TEST_F(Download, ServerTextCannotForgeLogLines) {
         EXPECT_EQ(r.ok, c.ok) << r.fatal;
         EXPECT_EQ(log.find("\nFatal: forged"), std::string::npos) << log;
         EXPECT_EQ(log.find('\x1b'), std::string::npos) << log;
+        EXPECT_EQ(log.find('\x9b'), std::string::npos) << log;
         if (c.ok) {
-            EXPECT_NE(log.find("Server: x\\x0aFatal: forged line\\x1b[31m\n"), std::string::npos) << log;
+            EXPECT_TRUE(log.find("Server: x\\x0aFatal: forged line\\x1b[31m\n") != std::string::npos ||
+                        log.find("Server: x\\x9b31m\n") != std::string::npos)
+                << log;
         }
     }
     // The file line, drawn and logged, is a path of the list: the server's text as well.
@@ -337,6 +402,7 @@ protected:
         Path_SetWay(Path_Way::Confined);
     }
     void TearDown() override {
+        Update_SetHook(nullptr);
         Path_SetWay(Path_Way::Confined);
         ASSERT_EQ(chdir(previous), 0);
     }
@@ -433,12 +499,15 @@ TEST_F(UpdateRun, AListPastItsCapIsRefusedWhileItDownloads) {
 }
 
 TEST_F(UpdateRun, TheListHasADeadlineAndFilesOnlyTheSilenceRule) {
-    // 600 ms of silence allowed, so the list and every answer's head must be in within 1.8 s;
-    // each drip comes every 100 ms.
-    const std::string list = "0:./a\n0:./b\n0:./c\n0:./d\n0:./e\n0:./f\n0:./g\n0:./h\n";
-    const std::string head = "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(list.size()) + "\r\n\r\n";
-    std::vector<Step> dripping_body = {Send(head)}, dripping_head = Drip(head, 100);
-    for (const Step& s : Drip(list, 100)) dripping_body.push_back(s);
+    // 1 s of silence allowed, so the list and every answer's head must be in within 3 s; each
+    // drip comes every 20 ms, fifty times within the silence allowed, and the whole drip takes
+    // four times the deadline.
+    std::string list;
+    for (int i = 0; i < 100; ++i) list += "0:./gone" + std::to_string(i % 10) + "\n";
+    const std::string head = "HTTP/1.0 200 OK\r\nX-Pad: " + std::string(600, 'p') +
+                             "\r\nContent-Length: " + std::to_string(list.size()) + "\r\n\r\n";
+    std::vector<Step> dripping_body = {Send(head)}, dripping_head = Drip(head, 20);
+    for (const Step& s : Drip(list, 20)) dripping_body.push_back(s);
     dripping_head.push_back(Send(list));
     const struct {
         const char* name;
@@ -447,16 +516,16 @@ TEST_F(UpdateRun, TheListHasADeadlineAndFilesOnlyTheSilenceRule) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto start = std::chrono::steady_clock::now();
-        EXPECT_EQ(Run({c.answer}, 600), 1);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(4000));
+        EXPECT_EQ(Run({c.answer}, 1000), 1);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(9000));
         EXPECT_EQ(Gui_Status(), "Download Too Slow");
     }
 
     // A file that takes longer than the list may, but is never silent for long, arrives.
-    const std::string content(30, 'z');
-    std::vector<Step> slow = {Send("HTTP/1.0 200 OK\r\nContent-Length: 30\r\n\r\n")};
-    for (const Step& s : Drip(content, 100)) slow.push_back(s);
-    EXPECT_EQ(Run({Serves(Digest(content) + ":./slow\n"), slow}, 600), 0) << Gui_Status();
+    const std::string content(200, 'z');
+    std::vector<Step> slow = {Send("HTTP/1.0 200 OK\r\nContent-Length: 200\r\n\r\n")};
+    for (const Step& s : Drip(content, 20)) slow.push_back(s);
+    EXPECT_EQ(Run({Serves(Digest(content) + ":./slow\n"), slow}, 1000), 0) << Gui_Status();
     EXPECT_EQ(ReadFile("slow"), content);
 }
 
@@ -514,6 +583,151 @@ TEST_F(UpdateRun, FoldersMadeForAFileThatDidNotArriveGoAgain) {
         EXPECT_FALSE(File_Exists(c.gone));
         EXPECT_EQ(ReadFile("gfx/old.png"), "old");
     }
+}
+
+TEST_F(UpdateRun, AListThatMayBeIncompleteIsNotActedOn) {
+    const std::string chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nd\r\n0:./keep.dat\r\n0\r\n\r\n";
+    const struct {
+        const char* name;
+        std::vector<Step> answer;
+        int code;
+        const char* status;
+    } cases[] = {
+        {"no length, closed within its last line", {Send(Ok("", "0:./other\n0:./keep.dat"))}, 1, "Connection Lost"},
+        {"chunked", {Send(chunked)}, 1, "Invalid HTTP Response"},
+        {"two lengths", {Send(Ok("Content-Length: 12\r\nContent-Length: 13\r\n", "0:./keep.dat\n"))}, 1,
+         "Invalid HTTP Response"},
+        {"no length, closed after a line end", {Send(Ok("", "0:./other\n"))}, 0, "Done"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testkit::File_Write("keep.dat", "live");
+        testkit::File_Write("other", "other");
+        testkit::File_Write("md5.txt", "stale list");
+        EXPECT_EQ(Run({c.answer}), c.code);
+        EXPECT_EQ(Gui_Status(), c.status);
+        EXPECT_EQ(ReadFile("keep.dat"), "live");
+        EXPECT_EQ(File_Exists("other"), c.code != 0);
+        EXPECT_EQ(ReadFile("md5.txt") == "stale list", c.code != 0);
+        EXPECT_FALSE(File_Exists("md5.txt.tmp"));
+    }
+}
+
+TEST_F(UpdateRun, AVerifiedFileIsInstalledOnlyWhileItsNameHoldsIt) {
+    const std::string content = "#!/bin/sh\nnew\n";
+    const struct {
+        const char* name;
+        const char* path; // as listed
+        const char* tmp;  // its side file
+        bool hard;        // a hard link rather than a symbolic one takes the side file's name
+    } cases[] = {
+        {"a data file, a symbolic link", "./data/big.bin", "data/big.bin.tmp", false},
+        {"a data file, a hard link", "./data/big.bin", "data/big.bin.tmp", true},
+        {"the updater, a symbolic link", "./patchling", "patchling.next.tmp", false},
+        {"the updater, a hard link", "./patchling", "patchling.next.tmp", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(outside);
+        testkit::File_Write(outside + "/victim", "outside file", 0600);
+        testkit::File_Write("data/big.bin", "old", 0606);
+        testkit::File_Write("patchling", "running", 0755);
+        unlink("patchling.tmp");
+        const std::map<std::string, std::string> before = Tree(outside);
+        const std::string kept = Tree("data").at("/big.bin");
+        // A writer of the installation swaps the name once the file has been digested.
+        Update_SetHook([&](Update_Point point, const std::string& path) {
+            if (point != Update_Point::Verified || path != c.path) return;
+            ASSERT_EQ(unlink(c.tmp), 0);
+            ASSERT_EQ(c.hard ? link((outside + "/victim").c_str(), c.tmp) : symlink((outside + "/victim").c_str(), c.tmp), 0);
+        });
+        EXPECT_EQ(Run({Serves(Digest(content) + ":" + c.path + "\n"), Serves(content)}), 0) << Gui_Status();
+        Update_SetHook(nullptr);
+        EXPECT_EQ(warnings, 1);
+        EXPECT_EQ(Tree(outside), before);
+        EXPECT_EQ(Tree("data").at("/big.bin"), kept);
+        EXPECT_EQ(ReadFile("patchling"), "running");
+        EXPECT_FALSE(File_Exists("patchling.tmp"));
+        for (const char* side : {c.tmp, "data/big.bin.tag", "patchling.next.tag"}) unlink(side);
+    }
+    // Left alone, the same run installs.
+    EXPECT_EQ(Run({Serves(Digest(content) + ":./data/big.bin\n"), Serves(content)}), 0) << Gui_Status();
+    EXPECT_EQ(ReadFile("data/big.bin"), content);
+}
+
+TEST_F(UpdateRun, AFolderWhereASideFileGoesSkipsOnlyThatFile) {
+    const struct {
+        const char* name;
+        const char* folder; // made where a file of the run goes
+        bool empty;
+        const char* path;   // the line it blocks
+        bool installed;
+    } cases[] = {
+        {"the content side file", "x.bin.tmp", false, "./x.bin", false},
+        {"the tag side file", "x.bin.tag", false, "./x.bin", false},
+        {"an empty folder is taken away", "x.bin.tmp", true, "./x.bin", true},
+        {"the updater's pending copy", "patchling.tmp", false, "./patchling", false},
+        {"the list's side file", "md5.txt.tmp", false, "", false},
+        {"the list itself", "md5.txt", false, "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        unlink(c.folder);
+        ASSERT_EQ(mkdir(c.folder, 0755), 0);
+        if (!c.empty) testkit::File_Write(std::string(c.folder) + "/inside", "kept");
+        unlink("y.bin");
+        testkit::File_Write("patchling", "running", 0755);
+        std::string list = Digest("new") + ":./y.bin\n";
+        if (*c.path) list = Digest("new") + ":" + c.path + "\n" + list;
+        EXPECT_EQ(Run({Serves(list), Serves("new")}), 0) << Gui_Status();
+        EXPECT_EQ(warnings, c.empty ? 0 : 1);
+        if (c.empty) {
+            EXPECT_FALSE(File_Exists(c.folder));
+        } else {
+            EXPECT_EQ(ReadFile(std::string(c.folder) + "/inside"), "kept");
+        }
+        if (*c.path) {
+            EXPECT_EQ(File_Exists("x.bin"), c.installed);
+            EXPECT_EQ(ReadFile("y.bin"), "new");
+        } else {
+            EXPECT_TRUE(server->Requests().empty());
+            EXPECT_FALSE(File_Exists("y.bin"));
+        }
+        std::filesystem::remove_all(c.folder);
+        unlink("x.bin");
+    }
+}
+
+TEST_F(UpdateRun, ANameTooLongForItsSideFilesIsSkippedWithOneWarning) {
+    const std::string longest = "./" + std::string(251, 'n');
+    std::string deep = ".";
+    while (deep.size() < 4096) deep += "/" + std::string(200, 'd');
+    deep += "/f";
+    const std::string list = Digest("a") + ":./" + std::string(252, 'n') + "\n" + Digest("a") + ":" + deep + "\n" +
+                             Digest("a") + ":" + longest + "\n";
+    EXPECT_EQ(Run({Serves(list), Serves("a")}), 0) << Gui_Status();
+    EXPECT_EQ(warnings, 2);
+    EXPECT_EQ(ReadFile(longest), "a");
+    EXPECT_EQ(Asked(), (std::vector<std::string>{"md5.txt", longest}));
+}
+
+TEST_F(UpdateRun, EachFileIsDigestedOncePerRun) {
+    testkit::File_Write("same", "same content");
+    testkit::File_Write("gone", "gone");
+    std::string list;
+    for (int i = 0; i < 1000; ++i) list += Digest("same content") + ":./same\n";
+    // A file the run changes is judged again by what it now holds.
+    list += "0:./gone\n0:./gone\n" + Digest("x") + ":./x\n" + Digest("x") + ":./x\n";
+    std::map<std::string, int> digests;
+    Update_SetHook([&](Update_Point point, const std::string& path) {
+        if (point == Update_Point::Digest) ++digests[path];
+    });
+    EXPECT_EQ(Run({Serves(list), Serves("x")}), 0) << Gui_Status();
+    EXPECT_EQ(digests["./same"], 1);
+    EXPECT_EQ(warnings, 0);
+    EXPECT_FALSE(File_Exists("gone"));
+    EXPECT_EQ(ReadFile("x"), "x");
+    EXPECT_EQ(Asked(), (std::vector<std::string>{"md5.txt", "./x"}));
 }
 
 } // namespace

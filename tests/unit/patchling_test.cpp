@@ -7,6 +7,7 @@
 #include "patchling/http.h"
 #include "patchling/list.h"
 #include "patchling/settings.h"
+#include "shared/report.h"
 #include "support/servers.h"
 
 namespace {
@@ -64,6 +65,55 @@ TEST(ChecksumList, LinesSplitAtTheFirstColonAndLoseATrailingCr) {
     EXPECT_TRUE(List_Parse("").entries.empty());
     EXPECT_TRUE(List_Parse("\n\n\r\n").entries.empty());
     EXPECT_TRUE(List_Parse("\n\n\r\n").unsafe.empty());
+}
+
+TEST(ChecksumList, PathsMustLeaveRoomForTheSideFiles) {
+    const std::string name251(251, 'n'), name252(252, 'n'), folder255(255, 'd'), folder256(256, 'd');
+    // Sixteen folders of 250 bytes and a name make a path of exactly the given size.
+    auto sized = [](size_t size) {
+        std::string path = ".";
+        for (int i = 0; i < 16; ++i) path += "/" + std::string(250, 'd');
+        return path + "/" + std::string(size - path.size() - 1, 'f');
+    };
+    const struct {
+        std::string path;
+        bool fits;
+    } cases[] = {
+        {"./" + name251, true},
+        {"./" + name252, false},
+        {"./" + folder255 + "/f", true},
+        {"./" + folder256 + "/f", false},
+        {"./a/" + name251, true},
+        {"./a/" + name252, false},
+        {sized(4091), true},
+        {sized(4092), false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Path_Fits(c.path), c.fits) << c.path.size() << " " << c.path.substr(0, 40);
+    List list = List_Parse("0:./" + name252 + "\n0:./" + name251 + "\n0:../" + name252 + "\n");
+    ASSERT_EQ(list.entries.size(), 1u);
+    EXPECT_EQ(list.entries[0].path, "./" + name251);
+    EXPECT_EQ(list.too_long, (std::vector<std::string>{"./" + name252}));
+    EXPECT_EQ(list.unsafe, (std::vector<std::string>{"../" + name252}));
+}
+
+TEST(LogText, ControlBytesAreEscapedAndWholeCharactersKept) {
+    const struct {
+        const char* name;
+        std::string text, logged;
+    } cases[] = {
+        {"plain", "./gfx/a b.png", "./gfx/a b.png"},
+        {"C0 and DEL", "a\nb\x1b[2J\x7f", "a\\x0ab\\x1b[2J\\x7f"},
+        {"an eight-bit CSI", "\x9b" "31m", "\\x9b31m"},
+        {"every lone C1 byte", "\x80\x85\x9f", "\\x80\\x85\\x9f"},
+        {"a C1 control in UTF-8", "\xc2\x9b" "31m\xc2\x85", "\\xc2\\x9b31m\\xc2\\x85"},
+        {"characters whose later bytes lie in 0x80 to 0x9f", "\xc4\x80 \xe2\x82\xac \xf0\x9f\x98\x80",
+         "\xc4\x80 \xe2\x82\xac \xf0\x9f\x98\x80"},
+        {"the first printable characters past the C1 range", "\xc2\xa0\xc3\xa9", "\xc2\xa0\xc3\xa9"},
+        {"a character cut short", "\xe2\x82", "\xe2\\x82"},
+        {"an overlong form", "\xe0\x82\x9b", "\xe0\\x82\\x9b"},
+        {"a lone Latin-1 letter", "caf\xe9", "caf\xe9"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(report::Printable(c.text), c.logged) << c.name;
 }
 
 TEST(HttpHeaders, NamesIgnoreCaseAndBrokenLinesAreIgnored) {
