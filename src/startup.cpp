@@ -332,6 +332,8 @@ bool Launcher_Open() {
 }
 
 void Launcher_Save() {
+    // A run that ends while a new high score's name is typed keeps the score.
+    Menu_Highscores_Commit();
     Video_Settings().erase("fps");
     Video_Settings().erase("title");
     game.audioCore->settings.erase("musicdir");
