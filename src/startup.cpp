@@ -29,15 +29,11 @@ ConfigSection& Video_Settings() {
     return game.videoCore->settings;
 }
 
-// Creates every missing folder of path; an existing one is fine.
-void Make_Folders(const std::string& path) {
-    for (size_t i = 1; i <= path.size(); ++i) {
-        if (i == path.size() || path[i] == '/') {
-            std::string part = path.substr(0, i);
-            if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return;
-        }
-    }
-}
+// The per-user folder the run works in, once entered; empty when it could not be.
+std::string entered_folder;
+// Standard error as the program found it (the terminal), kept before the log takes its place,
+// for what must be seen even when the log is not; -1 when there was none.
+int terminal = -1;
 
 const SettingRow video_defaults[] = {
     {SettingWhen::Zero, "init", 0, "width", 800, nullptr},
@@ -80,18 +76,61 @@ const SettingRow controls_upgrades[] = {
 };
 
 // Points descriptor `target` of stream at the log file through open and dup2, so the stream keeps
-// its descriptor. When the file cannot be opened the descriptor stays as it was, or goes to
+// its descriptor. Only a regular file is taken, opened without waiting, as the assets are: a FIFO
+// in its place would hold the start before any window. A log that cannot be had is told on
+// standard error, still the terminal then, and the descriptor stays as it was, or goes to
 // /dev/null if it was closed: a free 1 or 2 would be taken by the next file the program opens
 // (the display's connection), and every later report would go into that socket.
-void Log_Redirect(FILE* stream, int target, const char* name) {
+void Log_Redirect(FILE* stream, int target, const char* name, const char* what) {
     std::fflush(stream);
-    int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::string why;
+    struct stat st;
+    int fd = -1;
+    if (stat(name, &st) == 0 && !S_ISREG(st.st_mode)) {
+        why = "not a regular file";
+    } else if ((fd = open(name, O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644)) < 0) {
+        why = std::strerror(errno);
+    } else if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        why = "not a regular file";
+        close(fd);
+        fd = -1;
+    } else {
+        // Emptied only now that it is known to be a file of its own.
+        ftruncate(fd, 0);
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    }
+    if (!why.empty()) {
+        std::vector<char> here(4096);
+        std::fprintf(stderr, "cannot log to \"%s/%s\" (%s): %s goes on without it\n",
+                     getcwd(here.data(), here.size()) ? here.data() : ".", name, why.c_str(), what);
+        std::fflush(stderr);
+    }
     if (fd < 0 && fcntl(target, F_GETFD) == -1) fd = open("/dev/null", O_WRONLY);
     if (fd >= 0 && fd != target) {
         dup2(fd, target);
         close(fd);
     }
     std::clearerr(stream);
+}
+
+// A line on the terminal the program was started from, which the player sees even when the log
+// is never opened or went with its folder.
+void Terminal_Say(const std::string& line) {
+    std::string text = line + "\n";
+    if (terminal < 0 || write(terminal, text.data(), text.size()) < 0) {
+        std::fputs(text.c_str(), stderr);
+        std::fflush(stderr);
+    }
+}
+
+// The per-user folder, removed while the game ran (by the player, by a cleaning tool), is made
+// again before a save, so the run's settings still have a place to go.
+void UserFolder_Restore() {
+    struct stat st;
+    if (entered_folder.empty() || stat(entered_folder.c_str(), &st) == 0 || errno != ENOENT) return;
+    if (!folders::Make(entered_folder) || chdir(entered_folder.c_str()) != 0) return;
+    Terminal_Say("the folder \"" + entered_folder +
+                 "\" was gone: made again for the settings; this run's logs are lost");
 }
 
 // A window the video core could not open at the stored size is tried once more at the first-run
@@ -144,14 +183,17 @@ void Updater_Promote() {
 
 void UserFolder_Enter() {
     std::string folder = User_Folder();
-    if (!folder.empty()) Make_Folders(folder);
+    if (!folder.empty()) folders::Make(folder);
     game_datadir = Install_Folder();
     std::string why;
     if (folder.empty())
         why = "neither XDG_DATA_HOME nor HOME names a folder";
     else if (chdir(folder.c_str()) != 0)
         why = "\"" + folder + "\": " + std::strerror(errno);
-    if (why.empty()) return;
+    if (why.empty()) {
+        entered_folder = folder;
+        return;
+    }
     // Not fatal: the logs and the settings land in the folder the program started in, and the
     // player is told where, since they are not where the next start from elsewhere looks.
     std::vector<char> here(4096);
@@ -162,8 +204,9 @@ void UserFolder_Enter() {
 }
 
 void Logs_Redirect() {
-    Log_Redirect(stdout, STDOUT_FILENO, "stdout.log");
-    Log_Redirect(stderr, STDERR_FILENO, "stderr.log");
+    Log_Redirect(stdout, STDOUT_FILENO, "stdout.log", "standard output");
+    if (terminal < 0 && fcntl(STDERR_FILENO, F_GETFD) != -1) terminal = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+    Log_Redirect(stderr, STDERR_FILENO, "stderr.log", "standard error");
     static char out_buffer[512];
     std::setvbuf(stdout, out_buffer, _IOLBF, sizeof out_buffer);
     std::setvbuf(stderr, nullptr, _IONBF, 0);
@@ -332,6 +375,9 @@ bool Launcher_Open() {
 }
 
 void Launcher_Save() {
+    UserFolder_Restore();
+    // A run that ends while a new high score's name is typed keeps the score.
+    Menu_Highscores_Commit();
     Video_Settings().erase("fps");
     Video_Settings().erase("title");
     game.audioCore->settings.erase("musicdir");
@@ -339,6 +385,10 @@ void Launcher_Save() {
     game.configCore->SetSection("pelldrift", config);
     game.configCore->SetSection("pelldrift_video", Video_Settings());
     game.configCore->SetSection("controls.p1", controls[0]);
+    // The store said why in the log, which the player may never open, or which went with its
+    // folder.
+    std::string failure = game.configCore->SaveFailure();
+    if (!failure.empty()) Terminal_Say("the settings of this run were not saved: " + failure);
 }
 
 void Launcher_Stop() {

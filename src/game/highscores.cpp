@@ -1,6 +1,7 @@
 // The high-score tables in memory and in the settings store, one section per registered mode.
 #include "game/highscores.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -43,9 +44,14 @@ uint32_t Highscores_Score(double stored) {
     return static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(stored)));
 }
 
+size_t Highscores_Name_Length(const std::string& name) {
+    auto control = [](unsigned char c) { return c < 0x20 || c == 0x7f; };
+    return static_cast<size_t>(std::find_if(name.begin(), name.end(), control) - name.begin());
+}
+
 void Highscores_Load() {
     if (!game.configCore) return;
-    int cut = 0;
+    int cut = 0, broken = 0;
     for (auto& entry : rs_plugins) {
         ConfigSection section = game.configCore->GetSection(Section_Name(entry.first));
         HighscoreTable& table = scores[entry.first];
@@ -54,6 +60,10 @@ void Highscores_Load() {
             const std::string digit = itoa(static_cast<int>(i), 10);
             uint32_t score = Highscores_Score(section["score." + digit].ToNumber());
             std::string name = section["name." + digit].ToString();
+            if (size_t length = Highscores_Name_Length(name); length < name.size()) {
+                name.resize(length);
+                ++broken;
+            }
             // Only an edited store holds a longer one, and drawing it would stall every frame.
             if (name.size() > highscore_name_limit) {
                 name.resize(highscore_name_limit);
@@ -65,6 +75,11 @@ void Highscores_Load() {
     if (cut > 0) {
         std::fprintf(stderr, "%d high-score name%s in the settings longer than %zu characters: cut to that length\n",
                      cut, cut == 1 ? "" : "s", highscore_name_limit);
+        std::fflush(stderr);
+    }
+    if (broken > 0) {
+        std::fprintf(stderr, "%d high-score name%s in the settings holding a control character: cut before it\n",
+                     broken, broken == 1 ? "" : "s");
         std::fflush(stderr);
     }
 }

@@ -24,5 +24,8 @@ VEXA_API bool Highscores_Check(std::string id, uint32_t score);
 VEXA_API bool Highscores_Update(std::string id, std::string name, uint32_t score);
 /// A copy of the mode's table; five empty slots for a mode no plug-in registered.
 VEXA_API HighscoreTable Highscores_Get(std::string id);
+/// How much of a name comes before its first control character (a line break would start a new
+/// row of the table): all of it when it holds none.
+VEXA_API size_t Highscores_Name_Length(const std::string& name);
 /// A stored number as a score: truncated toward zero, its low 32 bits; 0 when not finite.
 VEXA_API uint32_t Highscores_Score(double stored);

@@ -1,5 +1,6 @@
 // The high-score screens: name entry after a game that made the table (index 5), then the
 // mode's table (index 51).
+#include <algorithm>
 #include <cmath>
 
 #include "game/menu_local.h"
@@ -53,14 +54,27 @@ std::string Ruleset() { return config["ruleset"].ToString(); }
 
 uint32_t Final_Score() { return total_score < 0 ? 0u : static_cast<uint32_t>(total_score); }
 
+// The name entry prefilled with the name typed last.
+void Name_Start() {
+    if (entry.started) return;
+    entry.name = config["lastname"].ToString();
+    // A stored name from an older run may be longer than what can be typed now, or, edited,
+    // hold a line break that no key types.
+    entry.name.resize(std::min({entry.name.size(), name_limit, Highscores_Name_Length(entry.name)}));
+    if (game.inputCore) entry.keyboard = game.inputCore->GetKeyboard();
+    entry.started = true;
+}
+
+// The name as it stands is the one kept, and the table comes next.
+void Name_Commit() {
+    config["lastname"].AssignString(entry.name);
+    Highscores_Update(Ruleset(), entry.name, Final_Score());
+    menu_index = 51;
+    menu_built = false;
+}
+
 bool Name_Entry() {
-    if (!entry.started) {
-        entry.name = config["lastname"].ToString();
-        // A stored name from an older run may be longer than what can be typed now.
-        if (entry.name.size() > name_limit) entry.name.resize(name_limit);
-        if (game.inputCore) entry.keyboard = game.inputCore->GetKeyboard();
-        entry.started = true;
-    }
+    Name_Start();
     // The presses seen in the opening frame went down while the game was still on the screen
     // (the player steering or firing to the end): they neither type nor commit.
     const bool opening = !menu_built;
@@ -87,12 +101,7 @@ bool Name_Entry() {
         if (entry.name.size() < name_limit && ui_drawable(c) && c != ' ') entry.name += c;
     }
 
-    if (Pressed("keyboard.return") || Menu_Pressed("menu.b")) {
-        config["lastname"].AssignString(entry.name);
-        Highscores_Update(Ruleset(), entry.name, Final_Score());
-        menu_index = 51;
-        menu_built = false;
-    }
+    if (Pressed("keyboard.return") || Menu_Pressed("menu.b")) Name_Commit();
     return false;
 }
 
@@ -139,6 +148,13 @@ bool Table_Screen() {
 }
 
 } // namespace
+
+void Menu_Highscores_Commit() {
+    // Game_Over has asked for the entry, which may not have had its first frame yet.
+    if (menu_index != 5 || in_game) return;
+    Name_Start();
+    if (Highscores_Check(Ruleset(), Final_Score())) Name_Commit();
+}
 
 void Menu_Highscores_Forget() {
     entry = NameEntry();

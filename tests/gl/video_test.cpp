@@ -698,13 +698,28 @@ std::string Png(uint32_t w, uint32_t h, bool pixels = true) {
 
 } // namespace
 
-TEST_F(VideoTest, PicturesThatAreNoRegularFileOrTooLargeGiveEmptySprites) {
+TEST_F(VideoTest, PicturesThatAreNoRegularFileNoPngOrTooLargeGiveEmptySprites) {
     testkit::TempDir dir;
     ASSERT_EQ(mkfifo((dir / "fifo.png").c_str(), 0644), 0);
     ASSERT_EQ(mkdir((dir / "folder.png").c_str(), 0755), 0);
     const std::string at_limit = Png(4096, 1), wide = Png(4097, 1), tall = Png(1, 4097), huge = Png(16384, 16384, false);
+    // A few bytes of other formats that ask for 16384 by 16384: a decoder given one would take
+    // gigabytes and seconds before the size could be judged. A small genuine BMP is no PNG either.
+    auto le16 = [](unsigned v) { return std::string{static_cast<char>(v), static_cast<char>(v >> 8)}; };
+    auto le32 = [&](unsigned v) { return le16(v & 0xffff) + le16(v >> 16); };
+    const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16384\" height=\"16384\">"
+                            "<rect width=\"16384\" height=\"16384\" fill=\"red\"/></svg>";
+    const std::string gif = "GIF89a" + le16(16384) + le16(16384) + std::string("\x80\0\0\0\0\0\xff\xff\xff,", 10) +
+                            le32(0) + le16(16384) + le16(16384) + std::string("\0\x02\x02\x44\x01\0;", 7);
+    auto bmp = [&](unsigned side, const std::string& pixels) {
+        return "BM" + le32(54 + static_cast<unsigned>(pixels.size())) + le32(0) + le32(54) + le32(40) + le32(side) +
+               le32(side) + le16(1) + le16(24) + std::string(24, '\0') + pixels;
+    };
+    const std::string huge_bmp = bmp(16384, ""), small_bmp = bmp(2, std::string(16, '\xff'));
+    ASSERT_EQ(gif.size(), 35u);
     for (auto& f : std::vector<std::pair<const char*, const std::string*>>{
-             {"limit.png", &at_limit}, {"wide.png", &wide}, {"tall.png", &tall}, {"huge.png", &huge}})
+             {"limit.png", &at_limit}, {"wide.png", &wide}, {"tall.png", &tall}, {"huge.png", &huge},
+             {"svg.png", &svg}, {"gif.png", &gif}, {"bmp.png", &huge_bmp}, {"small.png", &small_bmp}})
         std::ofstream(dir / f.first, std::ios::binary) << *f.second;
     struct Case {
         const char* what;
@@ -727,8 +742,16 @@ TEST_F(VideoTest, PicturesThatAreNoRegularFileOrTooLargeGiveEmptySprites) {
         {"4096 wide from memory", memory(at_limit), nullptr, 4096, 1},
         {"4097 wide from memory", memory(wide), "4097 x 1 pixels", 0, 0},
         {"16384 square from memory", memory(huge), "16384 x 16384 pixels", 0, 0},
+        {"an SVG", [&](Sprite& s) { s.Load(dir / "svg.png"); }, "svg.png\": not a PNG picture", 0, 0},
+        {"a GIF", [&](Sprite& s) { s.Load(dir / "gif.png"); }, "gif.png\": not a PNG picture", 0, 0},
+        {"a BMP", [&](Sprite& s) { s.Load(dir / "bmp.png"); }, "bmp.png\": not a PNG picture", 0, 0},
+        {"a small BMP", [&](Sprite& s) { s.Load(dir / "small.png"); }, "small.png\": not a PNG picture", 0, 0},
+        {"part of a GIF", [&](Sprite& s) { s.LoadPart(dir / "gif.png", 0, 0, 8, 8); }, "gif.png\": not a PNG", 0, 0},
+        {"an SVG from memory", memory(svg), "bytes): not a PNG picture", 0, 0},
+        {"a GIF from memory", memory(gif), "bytes): not a PNG picture", 0, 0},
+        {"a small BMP from memory", memory(small_bmp), "bytes): not a PNG picture", 0, 0},
     };
-    testkit::Watchdog watchdog(30, "a picture that is no regular file");
+    testkit::Watchdog watchdog(30, "a picture that is no regular file, no PNG or too large");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Sprite* s = MarkerSprite();
@@ -743,6 +766,14 @@ TEST_F(VideoTest, PicturesThatAreNoRegularFileOrTooLargeGiveEmptySprites) {
         }
         EXPECT_EQ(s->GetWidth(), c.w);
         EXPECT_EQ(s->GetHeight(), c.h);
+        if (c.names) {
+            // Empty, and still a sprite: it draws nothing and takes a picture again.
+            core->Clear();
+            s->Draw(160, 120, 0, 1);
+            EXPECT_EQ(Shot().LitCount(0, 0, kW - 1, kH - 1), 0);
+            s->Load(TestData("gfx/marker.png"));
+            EXPECT_EQ(s->GetWidth(), 32);
+        }
         core->FreeSprite(s);
     }
 }

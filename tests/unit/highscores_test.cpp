@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "launcher.h"
 #include "support/menus.h"
 
 namespace {
@@ -128,6 +129,42 @@ TEST_F(Highscores, StoredNamesAreCutToWhatCanBeTypedWithOneReport) {
     EXPECT_EQ(alpha[0].second, 100u);
 }
 
+TEST_F(Highscores, StoredNamesAreCutAtTheirFirstControlCharacterWithOneReport) {
+    struct Row {
+        const char* key;
+        std::string stored;
+        std::string read;
+    };
+    const Row rows[] = {
+        {"name.0", "ACE\nBOB", "ACE"},
+        {"name.1", std::string("\0tail", 5), ""},
+        {"name.2", "TAB\tBED\rX", "TAB"},
+        {"name.3", "DEL\x7f", "DEL"},
+        {"name.4", "plain-name", "plain-name"},
+    };
+    ConfigSection alpha;
+    for (const Row& r : rows) {
+        alpha[r.key].AssignString(r.stored);
+        alpha["score." + std::string(r.key).substr(5)].AssignNumber(100);
+    }
+    engine.store->SetSection("highscores.alpha", alpha);
+    // Cut at the line break first, then to the length a name may have: a report for each rule.
+    ConfigSection beta;
+    beta["name.0"].AssignString(std::string(20, 'L') + "\nX");
+    engine.store->SetSection("highscores.beta", beta);
+
+    ::testing::internal::CaptureStderr();
+    HighscoreTable table = Highscores_Get("alpha");
+    std::string report = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 2) << report;
+    EXPECT_NE(report.find("5 high-score names in the settings holding a control character"), std::string::npos)
+        << report;
+    EXPECT_NE(report.find("1 high-score name in the settings longer than 12"), std::string::npos) << report;
+    for (const Row& r : rows) EXPECT_EQ(table[static_cast<size_t>(r.key[5] - '0')].first, r.read) << r.key;
+    EXPECT_EQ(table[1].second, 100u);
+    EXPECT_EQ(Highscores_Get("beta")[0].first, std::string(12, 'L'));
+}
+
 TEST_F(Highscores, AModeNobodyRegisteredHasEmptyRowsAndStoresNothing) {
     EXPECT_FALSE(Highscores_Check("nosuch", 1000));
     EXPECT_FALSE(Highscores_Update("nosuch", "x", 1000));
@@ -213,6 +250,69 @@ TEST_F(ScoreScreens, NamesStopAtTwelveCharactersAndBackCommitsToo) {
     for (int i = 0; i < 14; ++i) Frame({"keyboard.backspace"});
     Frame({"keyboard.return"});
     EXPECT_EQ(Highscores_Get("alpha")[1], (std::pair<std::string, uint32_t>{"", 80}));
+}
+
+TEST_F(ScoreScreens, AStoredLastNameIsCutAtItsFirstControlCharacter) {
+    config["lastname"].AssignString("TOM\nline two");
+    Over("alpha", 40);
+    Frame();
+    Frame({"keyboard.return"});
+    EXPECT_EQ(Highscores_Get("alpha")[0].first, "TOM");
+    EXPECT_EQ(config["lastname"].ToString(), "TOM");
+}
+
+// The settings saved as the run ends (the window closed, the display gone) while a new high
+// score's name is typed.
+TEST_F(ScoreScreens, ASaveDuringTheNameEntryKeepsTheScoreWithTheNameSoFar) {
+    struct Case {
+        const char* what;
+        std::vector<std::vector<const char*>> frames; // presses, one frame each, before the save
+        int32_t score;
+        const char* name; // in row 0 of the table and in "lastname"; null: the table stays empty
+    };
+    const Case cases[] = {
+        {"letters typed", {{}, {"keyboard.backspace"}, {"keyboard.x"}, {"keyboard.y"}}, 700, "ZEDxy"},
+        {"nothing typed", {{}, {}}, 700, "ZEDD"},
+        {"before the entry's first frame", {}, 700, "ZEDD"},
+        {"everything erased", {{}, {"keyboard.backspace"}, {"keyboard.backspace"}, {"keyboard.backspace"},
+                               {"keyboard.backspace"}}, 700, ""},
+        {"a score that does not enter", {{}}, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scores.clear();
+        engine.store->SetSection("highscores.alpha", ConfigSection());
+        Menu_Highscores_Forget();
+        config["lastname"].AssignString("ZEDD");
+        Over("alpha", c.score);
+        for (const auto& presses : c.frames) {
+            for (const char* p : presses) engine.input.Press(p, engine.input.frame + 1);
+            engine.input.Loop();
+            Do_Menu();
+        }
+        Launcher_Save();
+        ConfigSection stored = engine.store->GetSection("highscores.alpha");
+        EXPECT_EQ(stored["name.0"].ToString(), c.name ? c.name : "");
+        EXPECT_EQ(stored["score.0"].ToNumber(), c.name ? c.score : 0);
+        EXPECT_EQ(engine.store->GetSection("pelldrift")["lastname"].ToString(), c.name ? c.name : "ZEDD");
+        // A second save, as at the regular end after the display's, adds nothing.
+        Launcher_Save();
+        EXPECT_EQ(engine.store->GetSection("highscores.alpha")["score.1"].ToNumber(), 0);
+        menu_index = 0;
+    }
+}
+
+TEST_F(ScoreScreens, ASaveAfterTheNameWasCommittedOrElsewhereAddsNothing) {
+    Over("alpha", 500);
+    Frame();
+    Frame({"keyboard.return"});
+    Launcher_Save();
+    EXPECT_EQ(Scores("alpha"), (std::vector<uint32_t>{500, 0, 0, 0, 0}));
+    // On the main menu with a score left over from the game: no entry to keep.
+    total_score = 900;
+    Menu_Goto(0);
+    Launcher_Save();
+    EXPECT_EQ(Scores("alpha"), (std::vector<uint32_t>{500, 0, 0, 0, 0}));
 }
 
 TEST_F(ScoreScreens, TheTableShowsFiveRowsAndLeavesForTheMainMenu) {

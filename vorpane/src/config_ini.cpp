@@ -264,6 +264,8 @@ public:
         Save();
     }
 
+    std::string SaveFailure() override { return failure; }
+
 private:
     struct Refusal {
         std::string section;
@@ -277,7 +279,11 @@ private:
 
     void Save() {
         // Before Init there is no file yet, only the sections in memory.
-        if (path.empty() || !writable) return;
+        if (path.empty()) return;
+        if (!writable) {
+            failure = last_complaint;
+            return;
+        }
         std::set<Refusal> refusals;
         std::string data = Config::Ini::Write(sections, &saved, [&](const std::string& section, const std::string* key, bool kept) {
             refusals.insert(Refusal{section, key ? *key : std::string(), key == nullptr, kept});
@@ -293,7 +299,7 @@ private:
         }
         reported = refusals;
 
-        std::string failure;
+        failure.clear();
         struct stat st;
         if (off_t(data.size()) > kMaxFile)
             failure = "the settings would take more than " + std::to_string(kMaxFile >> 20) + " MiB";
@@ -323,6 +329,7 @@ private:
     Store saved; // what the file holds, as far as this core knows
     std::set<Refusal> reported;
     std::string last_complaint;
+    std::string failure; // why the last save did not reach the file; empty when it did
     std::string path; // absolute, fixed at Init so a later change of folder does not move the file
     bool writable = false;
 };

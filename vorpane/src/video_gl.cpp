@@ -169,8 +169,8 @@ constexpr int kMaxPictureSide = 4096;
 
 std::string SizeText(long w, long h) { return std::to_string(w) + " x " + std::to_string(h); }
 
-// The size a PNG's header gives, read before anything is decoded; false for any other format
-// (judged once decoded). The stream is left where it was.
+// The size a PNG's header gives, read before anything is decoded; false when the stream does
+// not begin as a PNG. The stream is left where it was.
 bool HeaderSize(SDL_RWops* stream, long& w, long& h) {
     static const unsigned char signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     unsigned char head[24];
@@ -190,24 +190,24 @@ bool HeaderSize(SDL_RWops* stream, long& w, long& h) {
 
 bool SizeRefused(long w, long h) { return w > kMaxPictureSide || h > kMaxPictureSide; }
 
-// Decodes a picture no larger than kMaxPictureSide a side and closes the stream; null with why.
+// Decodes a PNG no larger than kMaxPictureSide a side and closes the stream; null with why. The
+// game's pictures are all PNG, and only a PNG tells its size before it is decoded: a few bytes of
+// another format can ask for gigabytes, so no other decoder is ever given a file.
 SDL_Surface* DecodePicture(SDL_RWops* stream, std::string& why) {
     long w = 0, h = 0;
-    if (HeaderSize(stream, w, h) && SizeRefused(w, h)) {
+    if (!HeaderSize(stream, w, h)) {
+        SDL_RWclose(stream);
+        why = "not a PNG picture";
+        return nullptr;
+    }
+    if (SizeRefused(w, h)) {
         SDL_RWclose(stream);
         why = SizeText(w, h) + " pixels is larger than " + SizeText(kMaxPictureSide, kMaxPictureSide);
         return nullptr;
     }
-    SDL_Surface* surface = IMG_Load_RW(stream, 1);
-    if (!surface) {
-        why = IMG_GetError();
-        return nullptr;
-    }
-    if (SizeRefused(surface->w, surface->h)) {
-        why = SizeText(surface->w, surface->h) + " pixels is larger than " + SizeText(kMaxPictureSide, kMaxPictureSide);
-        SDL_FreeSurface(surface);
-        return nullptr;
-    }
+    SDL_Surface* surface = IMG_LoadPNG_RW(stream);
+    SDL_RWclose(stream);
+    if (!surface) why = IMG_GetError();
     return surface;
 }
 

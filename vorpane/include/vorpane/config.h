@@ -18,6 +18,9 @@ public:
     virtual Section GetSection(std::string name) = 0;
     /// Replaces a section; a persistent back end writes the store before returning.
     virtual void SetSection(std::string name, const Section& section) = 0;
+    /// Why the last write of the store did not reach it (said on stderr as well); empty when it
+    /// did or nothing was written yet. A store kept in memory never fails.
+    virtual std::string SaveFailure() { return std::string(); }
 };
 
 } // namespace Base
