@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -19,23 +21,54 @@
 #include "support/program.h"
 #include "support/defaults.h"
 #include "support/reports.h"
-#include "vorpane/backends.h"
+#include "support/store.h"
 #include "vorpane/ini_format.h"
 
 namespace fs = std::filesystem;
 using testkit::Env;
+using testkit::Store;
 
 namespace {
 
-struct Store {
-    explicit Store(const std::string& file) : core(Vorpane::Backends::NewIniConfig()) {
-        core->settings["file"].AssignString(file);
-        core->Init();
+// testkit's window calls talk to the display that DISPLAY names: to another one for a while.
+class On_Display {
+public:
+    explicit On_Display(const std::string& display) {
+        if (const char* d = std::getenv("DISPLAY")) kept = d, had = true;
+        setenv("DISPLAY", display.c_str(), 1);
     }
-    ~Store() { core->Quit(); }
-    ConfigSection Get(const char* name) { return core->GetSection(name); }
-    std::unique_ptr<Vorpane::Config::Base::Core> core;
+    ~On_Display() {
+        if (had)
+            setenv("DISPLAY", kept.c_str(), 1);
+        else
+            unsetenv("DISPLAY");
+    }
+    On_Display(const On_Display&) = delete;
+    On_Display& operator=(const On_Display&) = delete;
+
+private:
+    std::string kept;
+    bool had = false;
 };
+
+// Waits until the window has shown n new pictures, or until done() holds; false when neither
+// came within the time. Every frame of the logo and the menus moves something, so a new picture
+// is a frame drawn, and two of them after a key mean that a frame has read it.
+bool Frames(unsigned long window, int n, double seconds, const std::function<bool()>& done = [] { return false; }) {
+    int w = 0, h = 0;
+    std::vector<unsigned char> last = testkit::WindowPixels(window, &w, &h);
+    int shown = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (shown < n && !done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::vector<unsigned char> now = testkit::WindowPixels(window, &w, &h);
+        // An unmapped window reads as nothing: its first picture is no frame yet.
+        if (!last.empty() && !now.empty() && now != last) ++shown;
+        last = std::move(now);
+    }
+    return true;
+}
 
 class LauncherRun : public testing::Test {
 protected:
@@ -53,9 +86,7 @@ protected:
         if (!p.Started()) return -1;
         unsigned long window = testkit::FindWindow(game_tagline, 60);
         if (!window) return -2;
-        testkit::Shell("xdotool windowfocus --sync " + std::to_string(window) + " 2>/dev/null");
-        // Give it time to reach its frame loop before the close arrives.
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        Shown(window);
         if (size) *size = testkit::WindowSize(window);
         testkit::CloseWindow(window);
         int code = -1;
@@ -63,10 +94,17 @@ protected:
         return code;
     }
 
+    // Returns once the window is on the screen with the focus. A close sent from then on waits in
+    // the program's events until its next frame takes them in, wherever its start-up stands.
+    static void Shown(unsigned long window) {
+        testkit::Shell("xdotool windowfocus --sync " + std::to_string(window) + " 2>/dev/null");
+    }
+
     std::string Installed(const char* name) { return Env("PELLDRIFT_BIN") + "/" + name; }
 
     // Starts the program without a display on the offscreen driver, in folder cwd, and checks
-    // that it keeps running; env adds to or overrides the test's usual variables.
+    // that it opens its window and keeps running; env adds to or overrides the test's usual
+    // variables. Its logs are in the per-user folder or, without one, in cwd.
     std::unique_ptr<testkit::Program> Offscreen(std::map<std::string, std::string> env, const std::string& cwd) {
         env.emplace("XDG_DATA_HOME", home.path());
         env.emplace("DISPLAY", "");
@@ -74,8 +112,19 @@ protected:
         auto p = std::make_unique<testkit::Program>(Installed("pelldrift"), std::vector<std::string>{}, env, cwd,
                                                     home / "terminal.log");
         EXPECT_TRUE(p->Started());
+        // The starfield's count is the first line on standard output, written once the window
+        // is open and the engine takes termination requests as a quit.
+        auto opened = [&] {
+            for (const std::string& log : {user + "/stdout.log", cwd + "/stdout.log"})
+                if (testkit::ReadFile(log).find('\n') != std::string::npos) return true;
+            return false;
+        };
         int code = -1;
-        EXPECT_FALSE(p->Wait(4, &code)) << "ended with " << code << ": " << testkit::ReadFile(user + "/stderr.log");
+        bool ended = false;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!ended && !opened() && std::chrono::steady_clock::now() < end) ended = p->Wait(0.02, &code);
+        EXPECT_FALSE(ended) << "ended with " << code << ": " << testkit::ReadFile(user + "/stderr.log");
+        EXPECT_TRUE(opened()) << "no window after a minute: " << testkit::ReadFile(user + "/stderr.log");
         return p;
     }
 
@@ -373,16 +422,22 @@ TEST_F(LauncherRun, LosingTheDisplayEndsTheGameWithItsSettingsSaved) {
         }
         ASSERT_FALSE(window.empty()) << testkit::ReadFile(home / "terminal.log");
         window = window.substr(0, window.find('\n'));
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        if (c.play) {
-            // Through the logo, Play Game and the default mode, until the ship is made.
-            bool playing = false;
-            for (int i = 0; i < 240 && !playing; ++i) {
-                on_display("xdotool windowfocus --sync " + window + " key Return");
-                std::this_thread::sleep_for(std::chrono::milliseconds(500));
-                playing = testkit::ReadFile(user + "/stdout.log").find("Enemy Constructed:Player") != std::string::npos;
+        const unsigned long id = std::strtoul(window.c_str(), nullptr, 10);
+        {
+            On_Display there(display);
+            ASSERT_TRUE(Frames(id, 2, 60)) << "the window shows no frames";
+            if (c.play) {
+                // Through the logo, Play Game and the default mode, until the ship is made; each
+                // key taken in before the next, two frames later.
+                auto playing = [&] {
+                    return testkit::ReadFile(user + "/stdout.log").find("Enemy Constructed:Player") != std::string::npos;
+                };
+                for (int i = 0; i < 240 && !playing(); ++i) {
+                    on_display("xdotool windowfocus --sync " + window + " key Return");
+                    Frames(id, 2, 20, playing);
+                }
+                ASSERT_TRUE(playing()) << testkit::ReadFile(user + "/stdout.log");
             }
-            ASSERT_TRUE(playing) << testkit::ReadFile(user + "/stdout.log");
         }
         server.reset(); // killed
         int code = -1;
@@ -435,7 +490,7 @@ TEST_F(LauncherRun, WithoutHomeTheAccountsHomeFolderIsUsed) {
                        home / "started here", home / "terminal.log");
     unsigned long window = testkit::FindWindow(game_tagline, 60);
     ASSERT_NE(window, 0u) << testkit::ReadFile(home / "terminal.log");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    Shown(window);
     testkit::CloseWindow(window);
     int code = -1;
     ASSERT_TRUE(p.Wait(60, &code));

@@ -37,6 +37,13 @@ using Vorpane::Video::Base::Color;
 
 const std::string effects_source = "../src/game/effects";
 
+// The blur the glow is meant to have: nine taps a 768th of the texture apart, with these weights
+// from the outermost left tap to the outermost right one. Written out here, not taken from the
+// pass's own tables, so that a change of those shows.
+const double blur_weights[] = {0.05, 0.09, 0.12, 0.15, 0.16, 0.15, 0.12, 0.09, 0.05};
+constexpr int blur_taps = 9;
+const double blur_step = 1.0 / 768.0;
+
 // Where the scene test leaves its pictures, when someone wants to look at them.
 const char* const shots_variable = "PELLDRIFT_GLOW_SHOTS";
 
@@ -239,7 +246,7 @@ TEST_P(GlowHalo, FollowsTheTapsAndIsSymmetric) {
     // Blurred along the line, a full line keeps the sum of the taps; the halo is then added with
     // its own alpha, which the two passes took down by the same sum twice.
     double sum = 0;
-    for (float wgt : glow_weights) sum += wgt;
+    for (double wgt : blur_weights) sum += wgt;
     const double along = sum;
     const double alpha = sum * sum;
 
@@ -251,7 +258,7 @@ TEST_P(GlowHalo, FollowsTheTapsAndIsSymmetric) {
     if (c.taps_on_texels) {
         for (int k = -4; k <= 4; ++k) {
             SCOPED_TRACE(testing::Message() << "tap " << k);
-            double halo = grey * glow_weights[k + 4] * along * alpha;
+            double halo = grey * blur_weights[k + 4] * along * alpha;
             EXPECT_NEAR(across(k), (k == 0 ? grey : 0) + halo, 2);
         }
         EXPECT_EQ(across(5), 0);
@@ -263,7 +270,7 @@ TEST_P(GlowHalo, FollowsTheTapsAndIsSymmetric) {
         for (int d = -12; d <= 12; ++d) total += across(d);
         total -= grey;
         EXPECT_NEAR(total, grey * sum * along * alpha, 8);
-        const double reach = 4 * glow_step * (c.vertical_line ? c.w : c.h);
+        const double reach = 4 * blur_step * (c.vertical_line ? c.w : c.h);
         EXPECT_GT(across(static_cast<int>(reach)), 0);
         EXPECT_EQ(across(static_cast<int>(std::ceil(reach)) + 1), 0);
     }
@@ -552,22 +559,22 @@ struct Plane {
     }
 };
 
-// The blur as it is meant, in double precision: nine taps glow_step apart (in texture
+// The blur as it is meant, in double precision: nine taps blur_step apart (in texture
 // coordinates) along one axis, each read between texels by linear interpolation, the edge texels
 // standing for everything beyond the edge.
 Plane Blur(const Plane& in, bool across) {
     Plane out{in.w, in.h, std::vector<double>(in.v.size())};
-    const double step = double(glow_step) * (across ? in.w : in.h);
+    const double step = blur_step * (across ? in.w : in.h);
     for (int y = 0; y < in.h; ++y) {
         for (int x = 0; x < in.w; ++x) {
             double sum = 0;
-            for (int i = 0; i < GLOW_TAPS; ++i) {
-                const double at = (across ? x : y) + (i - GLOW_TAPS / 2) * step;
+            for (int i = 0; i < blur_taps; ++i) {
+                const double at = (across ? x : y) + (i - blur_taps / 2) * step;
                 const int whole = static_cast<int>(std::floor(at));
                 const double part = at - whole;
                 const double a = across ? in.At(whole, y) : in.At(x, whole);
                 const double b = across ? in.At(whole + 1, y) : in.At(x, whole + 1);
-                sum += double(glow_weights[i]) * ((1 - part) * a + part * b);
+                sum += blur_weights[i] * ((1 - part) * a + part * b);
             }
             out.v[static_cast<size_t>(y) * in.w + x] = sum;
         }

@@ -130,8 +130,7 @@ TEST_F(MainMenu, BackgroundGridLinesAndLogo) {
     grid_color = 0;
     engine.video.sprite_sizes[game_datadir + "/gfx/logo.png"] = {2048, 512};
     Main_Menu();
-    EXPECT_EQ(engine.audio.Named("PlayMusic").at(0).text.empty() ? engine.audio.music : std::string("menu.ogg"),
-              "menu.ogg");
+    EXPECT_EQ(engine.audio.Named("PlayMusic").at(0).text, "menu.ogg");
     EXPECT_EQ(engine.audio.music, "menu.ogg");
     EXPECT_EQ(grid_w, 1392);
     EXPECT_EQ(grid_h, 1052);

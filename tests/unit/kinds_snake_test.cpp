@@ -209,10 +209,22 @@ TEST_F(Snake, TailBlocksBulletsAndNeverKills) {
     b->onCollision(category_button, nullptr);
     p->onCollision(category_button, nullptr);
     EXPECT_TRUE(b->dead);
-    EXPECT_FALSE(s->dead);
     Frame();
     EXPECT_FALSE(ruleset->dying);
     EXPECT_EQ(p->shieldTimer, 0);
+
+    // A shot on the tail's last disc, held away from the head: the world's contact reaches the
+    // shot alone, and the snake lives on with nothing scored.
+    b2Body* last = s->segments[tail_length];
+    last->SetTransform(b2Vec2(500 / 40.0f, 300 / 40.0f), last->GetAngle());
+    const int32_t score = total_score;
+    objects::base* shot = Object_Add("bullet", 500, 300);
+    ASSERT_NE(shot, nullptr);
+    Frame();
+    EXPECT_TRUE(shot->dead);
+    EXPECT_FALSE(s->dead);
+    EXPECT_FALSE(s->killed);
+    EXPECT_EQ(total_score, score);
 }
 
 // A real flight: a shot aimed at the head from beyond the far end of the opened tail meets a disc

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -18,6 +19,7 @@
 #include "support/recording.h"
 #include "support/defaults.h"
 #include "support/reports.h"
+#include "vorpane/frame_clock.h"
 
 using testkit::Call;
 using testkit::TestEngine;
@@ -31,6 +33,19 @@ ConfigSection Section(std::initializer_list<std::pair<const char*, double>> numb
     for (auto& t : texts) s[t.first].AssignString(t.second);
     return s;
 }
+
+// The frame limiter's clock for this program, moved on by the frames' own waits: every start-up
+// runs the logo's frames at their pace without waiting for them in wall time.
+class DrivenClock : public Vorpane::FrameClock {
+public:
+    DrivenClock() { Vorpane::SetFrameClock(this); }
+    ~DrivenClock() override { Vorpane::SetFrameClock(nullptr); }
+    std::chrono::steady_clock::time_point Now() override { return now; }
+    void SleepUntil(std::chrono::steady_clock::time_point due) override { now = std::max(now, due); }
+    std::chrono::steady_clock::time_point now;
+};
+
+DrivenClock frame_clock;
 
 // Undoes what a start-up leaves in the core's globals, so tests do not see each other.
 struct CleanGlobals {
@@ -328,6 +343,24 @@ TEST(Startup, FirstRunThroughTheRecordingEngine) {
     EXPECT_EQ(engine.video.settings.count("title"), 0u);
     EXPECT_EQ(engine.video.Count("Quit"), 1u);
     delete layer;
+}
+
+TEST(Startup, TheLogoTakesItsFramesAtSixtyASecond) {
+    CleanGlobals clean;
+    TestEngine engine;
+    const auto start = frame_clock.now;
+    ASSERT_TRUE(Launcher_Open());
+    EXPECT_EQ(engine.video.Count("Loop"), 151u);
+    // 151 frames of a 60th of a second: 2516666666.7 ns, give or take the rounding of each due time.
+    const long long took = std::chrono::duration_cast<std::chrono::nanoseconds>(frame_clock.now - start).count();
+    EXPECT_LE(std::llabs(took - 2516666667LL), 2) << took << " ns";
+    // The main loop keeps the pace.
+    const auto before = frame_clock.now;
+    ASSERT_TRUE(Launcher_Frame());
+    const long long frame = std::chrono::duration_cast<std::chrono::nanoseconds>(frame_clock.now - before).count();
+    EXPECT_LE(std::llabs(frame - 16666667LL), 2) << frame << " ns";
+    Launcher_Stop();
+    delete game.videoCore;
 }
 
 TEST(Startup, StoredSectionsAreUpgradedAndVolumesTruncated) {

@@ -679,15 +679,26 @@ TEST_F(Modes, DefaultCornerPinwheelsAreNotCounted) {
     }
 }
 
-TEST_F(Modes, DefaultSpawnSequenceOfASeedIsFixed) {
-    int made1 = 0, made2 = 0;
-    const uint64_t h1 = Default_Run(2024, 12000, &made1);
+// Every choice of the mode comes from the game's one generator: a seed gives the same run each
+// time and another seed another run. Whatever the seed, the first enemy is one pinwheel in the
+// 152nd frame, the empty field running the clock from 0 at two a frame past 300.
+TEST_F(Modes, DefaultRunFollowsItsSeedAlone) {
+    int made1 = 0, made2 = 0, made3 = 0;
+    std::vector<Run_Frame> run1, run3;
+    const uint64_t h1 = Default_Run(2024, 12000, &made1, &run1);
     const int difficulty = def::difficulty;
     const uint64_t h2 = Default_Run(2024, 12000, &made2);
+    const uint64_t h3 = Default_Run(4202, 12000, &made3, &run3);
     EXPECT_EQ(h1, h2);
     EXPECT_EQ(made1, made2);
+    EXPECT_NE(h1, h3);
     EXPECT_GT(made1, 500);
     EXPECT_GE(difficulty, 2);
+    for (const std::vector<Run_Frame>* run : {&run1, &run3}) {
+        ASSERT_GT(run->size(), 151u);
+        for (uint32_t g = 0; g < 151; ++g) ASSERT_TRUE((*run)[g].made.empty()) << "g " << g;
+        EXPECT_EQ((*run)[151].made, std::vector<std::string>{"pinwheel"});
+    }
 }
 
 // A seeded run against the schedule's rules, frame by frame.

@@ -650,6 +650,26 @@ TEST_F(ObjectTest, BurstSizeFollowsQuality) {
     EXPECT_EQ(world->GetBodyCount(), 0);
 }
 
+// A kind's colour is its explosion's: the burst starts in it, alpha included, and as the
+// particles fade only their alpha changes.
+TEST_F(ObjectTest, BurstTakesTheObjectsColour) {
+    engine.video.settings["quality"].AssignNumber(0);
+    for (uint32_t color : {0x12345678u, 0x00ff00ffu, 0xffffffffu}) {
+        splash_list.clear();
+        {
+            Probe p(120, 80);
+            p.color = color;
+        }
+        ASSERT_EQ(splash_list.size(), 8u);
+        for (splash& s : splash_list) {
+            EXPECT_EQ(s.color, color) << std::hex << color;
+            s.update();
+            const uint32_t faded = 255 - static_cast<uint32_t>(std::lround(255.0 / s.life));
+            EXPECT_EQ(s.color, (color & 0xffffff00u) | faded) << std::hex << color;
+        }
+    }
+}
+
 TEST_F(ObjectTest, DeathSoundLoadedOnceByTheFirstObject) {
     Probe a, b;
     EXPECT_EQ(engine.audio.Count("LoadSound"), 1u);

@@ -274,12 +274,14 @@ TEST_F(SplashTest, OrderIsAStableSortOfTheWholeListEveryFrame) {
 // FNV-1a, a whole value at a time, over what a frame leaves behind.
 void Mix(uint64_t& h, uint64_t v) { h = (h ^ v) * 1099511628211ull; }
 
-// Many seeded frames of bursts, trails whose life is set after creation and particles taken out
-// between frames: the order, ages and colours of the list and every vertex and batch built from
-// it go into one hash, taken from the step and drawing as they were first written. Positions
-// enter through the rounded vertices only, which a last-bit difference of the C library's sine
-// would not move.
-TEST_F(SplashTest, BusyFramesKeepTheirOrderAndStreaks) {
+// A guard for reworking the step and the drawing, not a statement of the rules: the hash was
+// taken from a run of the code as first written, and only says that a change left every frame as
+// it was (the rules themselves are held by the tests above). Many seeded frames of bursts, trails
+// whose life is set after creation and particles taken out between frames: the order, ages and
+// colours of the list and every vertex and batch built from it go into one hash. Positions enter
+// through the rounded vertices only, which a last-bit difference of the C library's sine would
+// not move.
+TEST_F(SplashTest, BusyFramesMatchTheRecordedRun) {
     game_srand(77);
     uint64_t h = 1469598103934665603ull;
     SplashGeometry g;

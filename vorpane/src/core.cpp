@@ -1,10 +1,12 @@
 // Out-of-line destructors of the engine's abstract bases, so each has one home in libvorpane.
+#include "vorpane/frame_clock.h"
 #include "vorpane/vorpane.h"
 
 namespace Vorpane {
 
 Core::~Core() = default;
 Utility::~Utility() = default;
+FrameClock::~FrameClock() = default;
 
 namespace Video {
 namespace Base {

@@ -10,10 +10,24 @@
 #include <thread>
 
 #include "vorpane/backends.h"
+#include "vorpane/frame_clock.h"
 
 namespace Vorpane {
 
 namespace {
+
+FrameClock* frame_clock = nullptr;
+
+std::chrono::steady_clock::time_point Frame_Now() {
+    return frame_clock ? frame_clock->Now() : std::chrono::steady_clock::now();
+}
+
+void Frame_Sleep_Until(std::chrono::steady_clock::time_point due) {
+    if (frame_clock)
+        frame_clock->SleepUntil(due);
+    else
+        std::this_thread::sleep_until(due);
+}
 
 // Paces Game::Loop to the video setting "fps" against a fixed schedule, so rounding in one
 // frame's sleep never accumulates into drift; a lag of more than a few frames is forgiven
@@ -31,7 +45,7 @@ public:
             started = false;
             return;
         }
-        clock::time_point now = clock::now();
+        clock::time_point now = Frame_Now();
         if (!started || fps != current_fps) {
             started = true;
             current_fps = fps;
@@ -46,7 +60,7 @@ public:
             frames = 0;
             return;
         }
-        if (due > now) std::this_thread::sleep_until(due);
+        if (due > now) Frame_Sleep_Until(due);
     }
 
 private:
@@ -81,6 +95,8 @@ Config::Base::Core* MakeConfig(const std::string& name) {
 }
 
 } // namespace
+
+void SetFrameClock(FrameClock* clock) { frame_clock = clock; }
 
 struct Game::Owned {
     std::unique_ptr<Video::Base::Core> video;
