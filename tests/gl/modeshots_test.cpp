@@ -190,7 +190,7 @@ TEST_P(ModeShots, InPlayWithTheGlow) {
                           {"survival", 16, 112, 406, 136, 800, "the multiplier"},
                           {"maze", 1044, 16, 1194, 40, 300, "the time's label"},
                           {"maze", 1164, 52, 1344, 100, 200, "the time's last three glyphs"},
-                          {"physics", 24, 414, 1014, 744, 12000, "the help"}};
+                          {"physics", 80, 414, 1070, 744, 12000, "the help"}};
     for (const Text& t : texts) {
         if (id == t.mode) {
             EXPECT_GT(shot.Leaning(1, t.left, t.top, t.right, t.bottom), t.green) << t.what;
