@@ -70,6 +70,19 @@ int NodeCount(int extent) {
     return std::clamp(n, kMinNodes, 32767);
 }
 
+// A displacement off pushed by d, held within -reach ... reach; one already beyond is pushed no
+// farther out, and any push back toward rest is taken whole.
+short Push_Held(int off, int d, int reach) {
+    const int to = off + d;
+    return static_cast<short>(d > 0 ? std::min(to, std::max(off, reach)) : std::max(to, std::min(off, -reach)));
+}
+
+// The amplitude a push leaves, held to the room between the displacement and the reach.
+short Amplitude_In_Room(int amp, int off, int reach) {
+    const int room = std::max(reach - 3 * std::abs(off) / 4, 0);
+    return static_cast<short>(std::clamp(amp, -room, room));
+}
+
 // floor(v / 2) in whole numbers: the division truncates toward zero, so odd negatives step down.
 int FloorHalf(int v) { return v >> 1; } // arithmetic shift: rounds down
 
@@ -167,25 +180,28 @@ void Grid_Move(short x, short y, short dx, short dy, short dz, bool flag) {
     const ptrdiff_t down = m.sizeZ, across = static_cast<ptrdiff_t>(m.sizeY) * m.sizeZ;
     short* const nw = m.data + i * across + j * down;
     short* const se = nw + across + down;
-    auto push = [t](short* n, int ddx, int ddy) {
+    // Every mover pushes the cell under it every frame, and the pushes of sustained fire or of a
+    // field of rocks would sum without bound, each restarting the nodes' swing at full strength:
+    // the mesh would fold into webs that outlast the fire by seconds. So a push takes a node no
+    // farther than half a spacing across or down (a height of three halves, which draws as half
+    // a spacing), and the amplitude it leaves fits the room its displacement leaves there: the
+    // cells keep their shape under any fire, and the grid is calm soon after it stops. A single
+    // shot's few pixels lie well inside and ring as they always did; a bomb's throw is not a
+    // push and is left to the step.
+    const int reach = grid_s / 2;
+    auto push = [t, reach](short* n, int ddx, int ddy) {
         short& oz = n[off_z];
-        oz = Wrap16(oz + t);
-        n[off_x] = Wrap16(n[off_x] + ddx);
-        n[off_y] = Wrap16(n[off_y] + ddy);
+        oz = Push_Held(oz, t, 3 * reach);
+        n[off_x] = Push_Held(n[off_x], ddx, reach);
+        n[off_y] = Push_Held(n[off_y], ddy, reach);
 
         // A ringing node restarts its decay; a resting one is captured at the next update.
         short& ph = n[phase];
         if (ph != 0) ph = 1;
 
-        // Large amplitudes are left alone so repeated pushes cannot build up without bound.
-        // Under 128 in size is -127 ... 127: one unsigned comparison.
-        auto small = [](short a) { return static_cast<unsigned>(a + 127) < 255u; };
-        short& az = n[amp_z];
-        if (small(az)) az = Wrap16(oz + t);
-        short& ax = n[amp_x];
-        if (small(ax)) ax = Wrap16(ax + ddx);
-        short& ay = n[amp_y];
-        if (small(ay)) ay = Wrap16(ay + ddy);
+        n[amp_z] = Amplitude_In_Room(oz + t, oz, 3 * reach);
+        n[amp_x] = Amplitude_In_Room(n[amp_x] + ddx, n[off_x], reach);
+        n[amp_y] = Amplitude_In_Room(n[amp_y] + ddy, n[off_y], reach);
     };
     push(nw, u - hx, v - hy);
     push(se - down, u + hx, v - hy);

@@ -10,11 +10,6 @@
 #include <cstring>
 #include <vector>
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#define GRID_WIDE 1
-#endif
-
 #include "game/frame_settings.h"
 #include "game/gl_state.h"
 #include "game/grid.h"
@@ -33,19 +28,6 @@ constexpr short kMovingMask = 0x7f;
 constexpr short kKindMask = GRID_FIXED | GRID_VOID;
 constexpr uint16_t kThinWidth = 1;
 constexpr uint16_t kWallWidth = 3;
-
-#if defined(GRID_WIDE)
-bool allow_wide = true;
-#endif
-
-// Whether the wider lanes are allowed and the processor has them.
-bool Use_Wide() {
-#if defined(GRID_WIDE)
-    return allow_wide && Processor_Has_Wide_Lanes();
-#else
-    return false;
-#endif
-}
 
 // The grid's extent that is safe to index: the node counts as the grid globals give them, held
 // to what the matrix really holds.
@@ -69,6 +51,13 @@ Extent GridExtent() {
     return e;
 }
 
+void Rest(short* n) {
+    n[amp_x] = n[amp_y] = n[amp_z] = 0;
+    n[phase] = 0;
+    n[flags] = static_cast<short>(n[flags] & kMovingMask);
+}
+
+#if defined(__SSE2__)
 // exp(-0.01 n) and cos(0.15 n) of the first frames of an oscillation, when most nodes ring:
 // the same values the functions give, computed once. A bomb starts every node at the same phase.
 constexpr int kSwingTable = 2048;
@@ -99,13 +88,6 @@ const SwingTerms& swing_terms = Terms();
 double Envelope(int n) { return n <= kSwingTable ? swing_terms.e[n] : 0.0; }
 double Wave(int n) { return n <= kSwingTable ? swing_terms.c[n] : 0.0; }
 
-void Rest(short* n) {
-    n[amp_x] = n[amp_y] = n[amp_z] = 0;
-    n[phase] = 0;
-    n[flags] = static_cast<short>(n[flags] & kMovingMask);
-}
-
-#if defined(__SSE2__)
 // off_x, off_y, off_z and the value after them, widened to 32 bits.
 inline __m128i Load_Four(const short* p) {
     const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
@@ -140,15 +122,11 @@ inline bool Thrice_Fits(const GridHold& h) { return std::max(std::abs(h.low), st
 
 // round(amp * e * c) of a node's three amplitudes (and the value after them), from amp on, for
 // a phase of 1 ... kSwingTable, in the low four 16-bit lanes. The phase is 1 or more, so each
-// product is below 32768 * exp(-0.01) in size and its rounding fits 16 bits. Two products at a
-// time on any processor of the kind, where Zero_Three tells whether off_x, off_y and off_z, in
-// the low 16-bit lanes, are all 0,
-struct Narrow_Swing {
+// product is below 32768 * exp(-0.01) in size and its rounding fits 16 bits. Two products at a time.
+struct Swing_Lanes {
     // Held here, where it stays in a register: a store from the lanes may be to anything as far as
     // the compiler knows, the reference to the tables included.
     const SwingTerms* terms = &swing_terms;
-
-    bool Zero_Three(__m128i v) const { return Zero_Three16(v); }
 
     __m128i operator()(const short* amp, ptrdiff_t step) const {
         const __m128i a = Load_Four(amp);
@@ -160,26 +138,6 @@ struct Narrow_Swing {
     }
 };
 
-#if defined(GRID_WIDE)
-// or all four at once where the processor has the lanes for them: the same products, in the same
-// order, and the same roundings.
-struct Wide_Swing {
-    const SwingTerms* terms = &swing_terms;
-
-    __attribute__((target("avx"))) bool Zero_Three(__m128i v) const {
-        return _mm_testz_si128(v, _mm_setr_epi16(-1, -1, -1, 0, 0, 0, 0, 0));
-    }
-
-    __attribute__((target("avx"))) __m128i operator()(const short* amp, ptrdiff_t step) const {
-        const __m256d a = _mm256_cvtepi32_pd(_mm_cvtepi16_epi32(Load_Narrow(amp)));
-        const __m256d p = _mm256_mul_pd(_mm256_mul_pd(a, _mm256_set1_pd(terms->e[step])), _mm256_set1_pd(terms->c[step]));
-        const __m256d bias = _mm256_or_pd(_mm256_set1_pd(ROUND_HALF_BIAS), _mm256_and_pd(p, _mm256_set1_pd(-0.0)));
-        const __m128i rounded = _mm256_cvttpd_epi32(_mm256_add_pd(p, bias));
-        return _mm_packs_epi32(rounded, rounded);
-    }
-};
-#endif
-
 // Swing, then Grid_Hold_Between when hold, for a free node whose coupled displacement (as Couple
 // leaves it) is o, in the low 16-bit lanes, not yet stored: the displacement is kept in a register from the coupling to the
 // store, and the node's own values are touched only as the step needs them. Returns what it stored
@@ -187,12 +145,12 @@ struct Wide_Swing {
 // the column's bounds, in lane 0 as HoldLanes keeps a row's in lane 1.
 // narrow: the node is held (hold is true), and its bounds and thrice them lie within 16 bits, so
 // the height's bounds are worked out in the lanes, where the saturating difference is the one held to 16 bits.
-template <bool narrow, typename Swing>
+template <bool narrow>
 [[gnu::always_inline]] inline __m128i Swing_Held(short* n, __m128i o, bool hold, __m128i column_low,
                                               __m128i column_high, const GridHold& down, const HoldLanes& lanes,
-                                              Swing swing) {
+                                              Swing_Lanes swing) {
     n[flags] = static_cast<short>(n[flags] | GRID_MOVING);
-    const bool still = swing.Zero_Three(o);
+    const bool still = Zero_Three16(o);
     if (still && (n[phase] == 0 || (n[amp_x] == 0 && n[amp_y] == 0 && n[amp_z] == 0))) {
         // At rest every bound holds the zeros as they are.
         n[off_x] = n[off_y] = n[off_z] = 0;
@@ -225,7 +183,7 @@ template <bool narrow, typename Swing>
     const __m128i target = _mm_add_epi16(o, swung_by);
     const __m128i swung = _mm_srai_epi16(_mm_add_epi16(target, _mm_srli_epi16(target, 15)), 1);
 
-    if (swing.Zero_Three(swung)) {
+    if (Zero_Three16(swung)) {
         // It rests only if the next frame would leave it at zero as well.
         const int next = static_cast<int>(step + 1);
         const double e1 = Envelope(next);
@@ -256,61 +214,33 @@ template <bool narrow, typename Swing>
     _mm_storel_epi64(reinterpret_cast<__m128i*>(n), r);
     return r;
 }
-#else
-// off += (sum of the four neighbours' off) / 5 on each axis, in place.
-inline void Couple(short* n, ptrdiff_t across, ptrdiff_t down) {
+#endif
+
+// The step written plainly, a node at a time, every exp and cos taken: the lanes' shortcuts
+// (resting nodes, shared terms, the tables' end) must not change a single value of it.
+void Swing_Plain(short* n, ptrdiff_t across, ptrdiff_t down) {
+    // (i - 1, j) and (i, j - 1) already hold this step's values: the update runs in place.
     for (unsigned a = off_x; a <= off_z; ++a) {
         const int sum = n[a + across] + n[a + down] + n[a - across] + n[a - down];
         n[a] = Wrap16(n[a] + sum / 5);
     }
-}
-
-// off = (off + round(amp * e * c)) / 2 on each axis, the sum's low 16 bits halved toward zero.
-inline void Swing_Toward(short* n, double e, double c) {
-    // off + round(amp * e * c) in whole numbers: the product is at most 32768 in size, so its
-    // rounding is exact there, and the sum's low 16 bits are what the 16-bit conversion keeps.
-    for (unsigned a = 0; a < 3; ++a) {
-        const int64_t target = n[off_x + a] + round_half_small(n[amp_x + a] * e * c);
-        n[off_x + a] = static_cast<short>(Wrap16(static_cast<int>(target)) / 2);
-    }
-}
-
-// One free node: take a fifth of the neighbours' displacement, then swing halfway toward the
-// decaying cosine of the captured amplitude.
-inline void Swing(short* n, ptrdiff_t across, ptrdiff_t down) {
-    // (i - 1, j) and (i, j - 1) already hold this step's values: the update runs in place.
-    Couple(n, across, down);
     n[flags] = static_cast<short>(n[flags] | GRID_MOVING);
-
-    const bool still = n[off_x] == 0 && n[off_y] == 0 && n[off_z] == 0;
-    // With nothing displaced and nothing left to swing (or about to be captured from zero) every
-    // product below is zero and the node comes to rest, so exp and cos can be skipped.
-    if (still && (n[phase] == 0 || (n[amp_x] == 0 && n[amp_y] == 0 && n[amp_z] == 0))) {
-        Rest(n);
-        return;
-    }
-
-    if (n[phase] == 0) {
-        n[amp_x] = Grid_Capture(n[off_x]);
-        n[amp_y] = Grid_Capture(n[off_y]);
-        n[amp_z] = Grid_Capture(n[off_z]);
-    }
+    if (n[phase] == 0)
+        for (unsigned a = 0; a < 3; ++a) n[amp_x + a] = Grid_Capture(n[off_x + a]);
     const int step = std::clamp(n[phase] + 1, 1, kPhaseMax);
     n[phase] = static_cast<short>(step);
-
-    Swing_Toward(n, Envelope(step), Wave(step));
-
+    const double e = std::exp(-0.01 * step), c = std::cos(0.15 * step);
+    // The product is at most 32768 in size, and the sum's low 16 bits are what the store keeps.
+    for (unsigned a = 0; a < 3; ++a)
+        n[off_x + a] = static_cast<short>(Wrap16(n[off_x + a] + static_cast<int>(std::round(n[amp_x + a] * e * c))) / 2);
     if (n[off_x] == 0 && n[off_y] == 0 && n[off_z] == 0) {
         // It rests only if the next frame would leave it at zero as well.
-        const double e1 = Envelope(step + 1);
-        const double c1 = Wave(step + 1);
+        const double e1 = std::exp(-0.01 * (step + 1)), c1 = std::cos(0.15 * (step + 1));
         bool quiet = true;
-        for (unsigned a = 0; a < 3 && quiet; ++a) quiet = round_half_away(n[amp_x + a] * e1 * c1) * 0.5 == 0.0;
+        for (unsigned a = 0; a < 3; ++a) quiet = quiet && std::round(n[amp_x + a] * e1 * c1) * 0.5 == 0.0;
         if (quiet) Rest(n);
     }
 }
-
-#endif
 
 // A node's drawn coordinate relative to the view corner, in window pixels.
 inline short Project(short pos, short corner, float scale) {
@@ -404,8 +334,7 @@ template <bool within>
         for (; j + 3 < ny; j += 4, k += 4, n += 4 * down) {
             __m128i drawn;
             if (!Project_Four<within>(n, down, corner, scales, xs + k, ys + k, kinds + k, drawn)) break;
-            // Straight from the lanes, not read back: where the processor has the wider set, each
-            // goes in one instruction.
+            // Straight from the lanes, not read back.
             short* const rx = row_xs + static_cast<ptrdiff_t>(j) * nx + i;
             short* const ry = row_ys + static_cast<ptrdiff_t>(j) * nx + i;
             rx[0] = static_cast<short>(_mm_extract_epi16(drawn, 0));
@@ -426,20 +355,13 @@ template <bool within>
     }
 }
 
-[[gnu::always_inline]] inline void View_Nodes_Scaled(const Extent& g, float scale, NodeView& v) {
+[[gnu::noinline]] void View_Nodes_Scaled(const Extent& g, float scale, NodeView& v) {
     if (scale >= 0.0f && scale <= 1.0f)
         View_Nodes<true>(g, scale, v);
     else
         View_Nodes<false>(g, scale, v);
 }
 
-[[gnu::noinline]] void View_Nodes_Narrow(const Extent& g, float scale, NodeView& v) { View_Nodes_Scaled(g, scale, v); }
-
-#if defined(GRID_WIDE)
-__attribute__((noinline, target("avx"))) void View_Nodes_Wide(const Extent& g, float scale, NodeView& v) {
-    View_Nodes_Scaled(g, scale, v);
-}
-#endif
 
 // The points of one frame's lines as they are written: room for the most a grid can give is
 // made once per frame, so no point checks for growth.
@@ -700,9 +622,10 @@ void SimpleLine(const short* first, ptrdiff_t stride, int len) {
 // One column of the step, down from row 1. The update runs in place: the node above already
 // holds this step's values, as the register carries them; the node itself and the one below are
 // read once. always_held: every node of the column is held between the border nodes.
-template <bool always_held, bool narrow, typename Swing>
+template <bool always_held, bool narrow>
 [[gnu::always_inline]] inline void Update_Column(const Extent& g, int i, int spacing, const GridHold& across,
-                                                 const GridHold* spans, const HoldLanes* row_lanes, Swing swing) {
+                                                 const GridHold* spans, const HoldLanes* row_lanes) {
+    const Swing_Lanes swing;
     const __m128i column_low =
         _mm_setr_epi16(Narrow_Bound(across.low), -32768, -32768, -32768, -32768, -32768, -32768, -32768);
     const __m128i column_high =
@@ -742,39 +665,25 @@ template <bool always_held, bool narrow, typename Swing>
 }
 
 // Every inner column of the step, left to right.
-template <typename Swing>
-[[gnu::always_inline]] inline void Update_Columns(const Extent& g, int spacing, const GridHold* spans,
-                                                  const HoldLanes* row_lanes, bool rows_inner, bool rows_narrow,
-                                                  Swing swing) {
+[[gnu::noinline]] void Update_Columns(const Extent& g, int spacing, const GridHold* spans, const HoldLanes* row_lanes,
+                                      bool rows_inner, bool rows_narrow) {
     for (int i = 1; i < g.nx - 1 && g.ny >= 3; ++i) {
         const GridHold across = Grid_Hold_Span(i, grid_x);
         // Every node of an arena of sensible size is held; the test per node is for the others.
         if (across.inner && rows_inner && rows_narrow && Thrice_Fits(across))
-            Update_Column<true, true>(g, i, spacing, across, spans, row_lanes, swing);
+            Update_Column<true, true>(g, i, spacing, across, spans, row_lanes);
         else if (across.inner && rows_inner)
-            Update_Column<true, false>(g, i, spacing, across, spans, row_lanes, swing);
+            Update_Column<true, false>(g, i, spacing, across, spans, row_lanes);
         else
-            Update_Column<false, false>(g, i, spacing, across, spans, row_lanes, swing);
+            Update_Column<false, false>(g, i, spacing, across, spans, row_lanes);
     }
-}
-
-[[gnu::noinline]] void Update_Columns_Narrow(const Extent& g, int spacing, const GridHold* spans,
-                                             const HoldLanes* row_lanes, bool rows_inner, bool rows_narrow) {
-    Update_Columns(g, spacing, spans, row_lanes, rows_inner, rows_narrow, Narrow_Swing{});
-}
-#endif
-
-#if defined(GRID_WIDE)
-__attribute__((noinline, target("avx"))) void Update_Columns_Wide(const Extent& g, int spacing,
-                                                                  const GridHold* spans, const HoldLanes* row_lanes,
-                                                                  bool rows_inner, bool rows_narrow) {
-    Update_Columns(g, spacing, spans, row_lanes, rows_inner, rows_narrow, Wide_Swing{});
 }
 #endif
 
 } // namespace
 
 void Grid_Update() {
+#if defined(__SSE2__)
     if (!grid) Grid_Init();
     const Extent g = GridExtent();
     // Held apart from the nodes: a store to a node could otherwise be the spacing changing.
@@ -784,7 +693,6 @@ void Grid_Update() {
     rows.resize(static_cast<size_t>(std::max(g.ny, 0)));
     for (int j = 1; j < g.ny - 1; ++j) rows[j] = Grid_Hold_Span(j, grid_y);
     const GridHold* const spans = rows.data();
-#if defined(__SSE2__)
     static std::vector<HoldLanes> row_lanes;
     row_lanes.resize(rows.size());
     bool rows_inner = true, rows_narrow = true;
@@ -799,33 +707,33 @@ void Grid_Update() {
             row_lanes[j].z_low3 = _mm_setr_epi16(-32768, -32768, static_cast<short>(3 * spans[j].low), 0, 0, 0, 0, 0);
         }
     }
-#if defined(GRID_WIDE)
-    if (Use_Wide()) {
-        Update_Columns_Wide(g, spacing, spans, row_lanes.data(), rows_inner, rows_narrow);
-        return;
-    }
-#endif
-    Update_Columns_Narrow(g, spacing, spans, row_lanes.data(), rows_inner, rows_narrow);
+    Update_Columns(g, spacing, spans, row_lanes.data(), rows_inner, rows_narrow);
 #else
+    Grid_Update_Plain();
+#endif
+}
+
+void Grid_Update_Plain() {
+    if (!grid) Grid_Init();
+    const Extent g = GridExtent();
     for (int i = 1; i < g.nx - 1; ++i) {
         const GridHold across = Grid_Hold_Span(i, grid_x);
-        const int x = i * spacing;
-        short* n = g.At(i, 1);
-        for (int j = 1; j < g.ny - 1; ++j, n += g.down) {
+        for (int j = 1; j < g.ny - 1; ++j) {
+            short* const n = g.At(i, j);
             if (n[flags] & GRID_FIXED) {
                 n[off_x] = n[off_y] = n[off_z] = 0;
                 n[phase] = 0;
                 n[flags] = static_cast<short>(n[flags] | GRID_MOVING);
                 n[amp_x] = n[amp_y] = n[amp_z] = 0;
             } else {
-                Swing(n, g.across, g.down);
-                if (across.inner && spans[j].inner) Grid_Hold_Between(n, across, spans[j]);
+                Swing_Plain(n, g.across, g.down);
+                const GridHold down = Grid_Hold_Span(j, grid_y);
+                if (across.inner && down.inner) Grid_Hold_Between(n, across, down);
             }
-            n[pos_x] = Wrap16(x + n[off_x]);
-            n[pos_y] = Wrap16(j * spacing + n[off_y] - n[off_z] / 3);
+            n[pos_x] = Wrap16(i * grid_s + n[off_x]);
+            n[pos_y] = Wrap16(j * grid_s + n[off_y] - n[off_z] / 3);
         }
     }
-#endif
 }
 
 Vorpane::Video::Base::Color Grid_Wall_Color(Vorpane::Video::Base::Color grid) {
@@ -846,14 +754,6 @@ float Grid_Scale() {
     return std::isfinite(s) ? static_cast<float>(s) : 0.0f;
 }
 
-void Grid_Allow_Wide(bool allow) {
-#if defined(GRID_WIDE)
-    allow_wide = allow;
-#else
-    (void)allow;
-#endif
-}
-
 void Grid_Build_Lines(GridLines& out, float scale) {
     out.Clear();
     out.color = grid_color;
@@ -861,12 +761,7 @@ void Grid_Build_Lines(GridLines& out, float scale) {
     const Extent g = GridExtent();
     if (g.nx < 2 || g.ny < 2) return;
     static NodeView view;
-#if defined(GRID_WIDE)
-    if (Use_Wide())
-        View_Nodes_Wide(g, scale, view);
-    else
-#endif
-        View_Nodes_Narrow(g, scale, view);
+    View_Nodes_Scaled(g, scale, view);
     // Written straight into the caller's lists, grown to the most a grid can give and cut back
     // to the size reached: they fill nothing as they grow, and keep their room from frame to frame.
     const size_t most = (g.nx - 1) * MostPoints(g.ny) + (g.ny - 1) * MostPoints(g.nx);

@@ -109,9 +109,9 @@ struct GridLines {
 VEXA_API Vorpane::Video::Base::Color Grid_Wall_Color(Vorpane::Video::Base::Color grid);
 /// One animation step of every inner node, in place; the outer ring is never touched.
 VEXA_API void Grid_Update();
-/// Whether the step and the animated drawing may use the processor's wider lanes where it has
-/// them (the default); the values and lines are the same either way.
-VEXA_API void Grid_Allow_Wide(bool allow);
+/// The same step written plainly, a node at a time: what Grid_Update's lanes are held to, and the
+/// step itself on processors without them.
+VEXA_API void Grid_Update_Plain();
 /// Draws the animated grid with OpenGL on the current context, scaled to the window.
 VEXA_API void Grid_Render();
 /// The window scale the animated grid and the particles use: min(width / 1360, height / 1020)

@@ -22,8 +22,8 @@ VEXA_API std::string ftoa(double value);
 /// for the video setting "quality" ("low/", "med/", "high/", or "glow/" with the glow pass on).
 VEXA_API std::string Game_GFXDir(std::string name, bool quality);
 
-/// Whether the processor has the wider (AVX) lanes that the grid's and the particles' own copies
-/// of their frame work are built for. Asked at the first frame, once: the processor's features are
+/// Whether the processor has the wider (AVX) lanes that the particles' own copy of their frame
+/// work is built for. Asked at the first frame, once: the processor's features are
 /// read in by then, whatever order the libraries' start-up code ran in.
 VEXA_API bool Processor_Has_Wide_Lanes();
 

@@ -305,7 +305,10 @@ void physics::drawOverlays() {
     if (showHelp) {
         const double s = modes::Window_Scale();
         const short size = to_short(std::trunc(24 * s));
-        ui_linetext(help_text, size, to_short(std::trunc(510 - 96 * s)), size, size, 2, ui_green);
+        // A glyph inside the arena's left wall as the view shows it: at the window's own edge the
+        // wall's line would run through the text.
+        const short left = to_short(grid_s - camera_rxmin + size);
+        ui_linetext(help_text, left, to_short(std::trunc(510 - 96 * s)), size, size, 2, ui_green);
     }
 }
 

@@ -190,7 +190,7 @@ TEST_P(ModeShots, InPlayWithTheGlow) {
                           {"survival", 16, 112, 406, 136, 800, "the multiplier"},
                           {"maze", 1044, 16, 1194, 40, 300, "the time's label"},
                           {"maze", 1164, 52, 1344, 100, 200, "the time's last three glyphs"},
-                          {"physics", 24, 414, 1014, 744, 12000, "the help"}};
+                          {"physics", 80, 414, 1070, 744, 12000, "the help"}};
     for (const Text& t : texts) {
         if (id == t.mode) {
             EXPECT_GT(shot.Leaning(1, t.left, t.top, t.right, t.bottom), t.green) << t.what;
@@ -220,7 +220,16 @@ TEST_F(ModeShots, ABombsPictureSequence) {
         SCOPED_TRACE(since);
         ASSERT_EQ(shot.rgb.size(), static_cast<size_t>(W) * H * 3);
         testkit::Save_Screenshot(shot, "bomb-" + std::to_string(since) + ".png");
-        EXPECT_GT(shot.Leaning(2), 5000) << "the grid should show";
+        // The border's lines on the screen (the view is the window at scale 1), and a margin for
+        // the glow's halo around them: inside, the grid shows; outside, none of its blue.
+        const int margin = 12;
+        const int left = grid_s - camera_rxmin - margin, top = grid_s - camera_rymin - margin;
+        const int right = (grid_x - 2) * grid_s - camera_rxmin + margin;
+        const int bottom = (grid_y - 2) * grid_s - camera_rymin + margin;
+        const int inside = shot.Leaning(2, left, top, right + 1, bottom + 1);
+        EXPECT_GT(inside, 5000) << "the grid should show";
+        EXPECT_LE(shot.Leaning(2) - inside, 50) << "grid lines outside the walls " << left << "," << top << " to "
+                                                << right << "," << bottom;
     }
     EXPECT_TRUE(in_game);
     EXPECT_EQ(bombs, 2);

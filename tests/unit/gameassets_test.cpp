@@ -82,21 +82,43 @@ const SpriteCase kSprites[] = {
     {"turret.png", 48, 0, true},     {"bomb.png", 48, 4, false},          {"vortex.png", 64, 0, false},
 };
 
-}  // namespace
-
-TEST(GameSprites, EveryKindHasItsPictureInEveryLook) {
+// Every kind's picture in every look, loaded, handed to check; it stops at one that would not load.
+template <typename Check>
+void ForEverySprite(Check check) {
   for (const SpriteCase& c : kSprites)
     for (const char* look : kLooks) {
       Picture p;
       fs::path path = Installed(std::string("gfx/") + look + "/" + c.file);
-      ASSERT_TRUE(Load(path, p)) << path << ": " << IMG_GetError();
+      if (!Load(path, p)) {
+        ADD_FAILURE() << path << ": " << IMG_GetError();
+        return;
+      }
+      check(c, path, p);
+    }
+}
+
+}  // namespace
+
+TEST(GameSprites, EveryKindHasItsPictureInEveryLook) {
+  ForEverySprite([](const SpriteCase& c, const fs::path& path, const Picture& p) {
       EXPECT_EQ(p.w, c.size) << path;
       EXPECT_EQ(p.h, c.size) << path;
       double opaque = 0;
       for (int y = 0; y < p.h; ++y)
         for (int x = 0; x < p.w; ++x) opaque += p.Alpha(x, y) / 255;
       EXPECT_GT(opaque, c.size * 0.75) << path << " is nearly empty";
-    }
+  });
+}
+
+// Drawn without the glow pass a sprite shows its picture's edge wherever light reaches it: every
+// picture's strokes and halo fade to nothing inside it, its outermost pixels all but transparent.
+TEST(GameSprites, EveryPictureFadesOutBeforeItsEdge) {
+  ForEverySprite([](const SpriteCase&, const fs::path& path, const Picture& p) {
+      double most = 0;
+      for (int k = 0; k < p.w; ++k) most = std::max({most, p.Alpha(k, 0), p.Alpha(k, p.h - 1)});
+      for (int k = 0; k < p.h; ++k) most = std::max({most, p.Alpha(0, k), p.Alpha(p.w - 1, k)});
+      EXPECT_LE(most, 2) << path << ": the picture's edge shows";
+  });
 }
 
 // A kind that reduces its angle modulo the step jumps back by one step: invisible only when

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <tuple>
@@ -426,21 +427,22 @@ TEST_F(GridTest, MoveSpreadsAndShiftsTowardThePoint) {
     }
 }
 
-TEST_F(GridTest, MoveRestartsRingingNodesAndKeepsLargeAmplitudes) {
+// A push restarts a ringing node, and the amplitude it leaves fits the room its displacement
+// leaves within half a spacing (three halves in height): 8 - 3|off| / 4, held at 0, on x and y.
+TEST_F(GridTest, MoveRestartsRingingNodesAndHoldsTheirAmplitudesToTheRoomLeft) {
     config["grid_mode"].AssignNumber(1);
     Grid_Init();
-    // NW rests; NE rings at 37; SW, SE ring too. Amplitudes around the 128 limit.
+    // NW rests; NE rings at 37; SW, SE ring too. Amplitudes far beyond any room.
     struct Corner {
         int i, j;
         short ph, amp; // phase before, and the amplitude put on every axis
         short ph_after;
-        bool amp_kept;
     };
     const Corner corners[] = {
-        {10, 20, 0, 127, 0, false},
-        {11, 20, 37, 128, 1, true},
-        {10, 21, 5, -128, 1, true},
-        {11, 21, 1, -127, 1, false},
+        {10, 20, 0, 127, 0},
+        {11, 20, 37, 300, 1},
+        {10, 21, 5, -128, 1},
+        {11, 21, 1, -3000, 1},
     };
     for (const Corner& c : corners) {
         At(c.i, c.j, phase) = c.ph;
@@ -451,28 +453,42 @@ TEST_F(GridTest, MoveRestartsRingingNodesAndKeepsLargeAmplitudes) {
         SCOPED_TRACE(testing::Message() << "corner " << c.i << "," << c.j);
         EXPECT_EQ(At(c.i, c.j, phase), c.ph_after);
         EXPECT_EQ(At(c.i, c.j, off_z), 5);
-        EXPECT_NE(At(c.i, c.j, off_x), 0);
-        EXPECT_NE(At(c.i, c.j, off_y), 0);
-        if (c.amp_kept) {
-            EXPECT_EQ(At(c.i, c.j, amp_x), c.amp);
-            EXPECT_EQ(At(c.i, c.j, amp_y), c.amp);
-            EXPECT_EQ(At(c.i, c.j, amp_z), c.amp);
-        } else {
-            EXPECT_EQ(At(c.i, c.j, amp_x), c.amp + At(c.i, c.j, off_x));
-            EXPECT_EQ(At(c.i, c.j, amp_y), c.amp + At(c.i, c.j, off_y));
-            EXPECT_EQ(At(c.i, c.j, amp_z), 10);
-        }
+        const int ox = At(c.i, c.j, off_x), oy = At(c.i, c.j, off_y);
+        ASSERT_EQ(std::abs(ox), 5);
+        ASSERT_EQ(std::abs(oy), 5);
+        // 5 px off leaves 8 - 3 of room; the height's 5 leaves 24 - 3, which its 10 fits.
+        const int sign = c.amp > 0 ? 1 : -1;
+        EXPECT_EQ(At(c.i, c.j, amp_x), sign * 5);
+        EXPECT_EQ(At(c.i, c.j, amp_y), sign * 5);
+        EXPECT_EQ(At(c.i, c.j, amp_z), 10);
     }
 }
 
-TEST_F(GridTest, MoveSumsWrapAtSixteenBits) {
+// A push takes a node no farther than half a spacing (8 px) across or down, and 24 in height; a
+// node already beyond is pushed no farther out, and a push back is taken whole.
+TEST_F(GridTest, MovePushesANodeNoFartherThanHalfASpacing) {
     config["grid_mode"].AssignNumber(1);
-    Grid_Init();
-    At(11, 20, off_x) = 32767;
-    At(10, 20, off_z) = -32768;
-    Grid_Move(168, 328, 4, 0, -2);
-    EXPECT_EQ(At(11, 20, off_x), -32767);
-    EXPECT_EQ(At(10, 20, off_z), 32767);
+    struct Case {
+        short before, dx;
+        short after;
+    } cases[] = {{0, 10, 5}, {6, 10, 8}, {8, 10, 8}, {20, 10, 20}, {20, -10, 15}, {-7, -10, -8},
+                 {-20, -10, -20}, {-20, 10, -15}, {32767, 10, 32767}, {-32768, -10, -32768}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.before << " pushed by " << c.dx / 2);
+        Grid_Init();
+        // NE of cell (10, 20) takes +dx / 2 from a push at the cell's centre.
+        At(11, 20, off_x) = c.before;
+        Grid_Move(168, 328, c.dx, 0, 0);
+        EXPECT_EQ(At(11, 20, off_x), c.after);
+    }
+    const Case heights[] = {{0, 10, 5}, {20, 10, 24}, {30, 10, 30}, {30, -10, 25}, {-22, -10, -24}};
+    for (const Case& c : heights) {
+        SCOPED_TRACE(testing::Message() << "height " << c.before << " pushed by " << c.dx / 2);
+        Grid_Init();
+        At(11, 20, off_z) = c.before;
+        Grid_Move(168, 328, 0, 0, c.dx);
+        EXPECT_EQ(At(11, 20, off_z), c.after);
+    }
 }
 
 TEST_F(GridTest, MoveBuildsTheGridWhenThereIsNone) {
@@ -690,6 +706,171 @@ TEST_F(GridTest, UnderFireABombedGridIsBackToTheFiresRippleWithinTwoSeconds) {
     const int bombed = run(true);
     EXPECT_GT(fire_alone, 0);
     EXPECT_LE(bombed, fire_alone + grid_s);
+}
+
+// ---- the grid under sustained fire and many movers ----
+
+// The push a moving object gives the grid each frame, as its trail does: speeds in px a second.
+void Trail_Push(double x, double y, double vx, double vy, double mass) {
+    if (!(std::fabs(vx) > 50 || std::fabs(vy) > 50)) return;
+    const double s = std::sqrt(vx * vx + vy * vy);
+    Grid_Move(to_short(x), to_short(y), to_short(std::fabs(0.1 * vx * mass + 0.5 * vy * mass)),
+              to_short(std::fabs(0.5 * vx * mass + 0.1 * vy * mass)), to_short(-s * mass), true);
+}
+
+// A ship standing at (x, y) firing a pair of shots every fourth frame (the fastest fire), its
+// aim turning slowly: shots of the game's mass fly 600 px a second and push their cell every
+// frame until they leave the arena.
+struct Standing_Fire {
+    double x, y;
+    struct Shot {
+        double x, y, vx, vy;
+    };
+    std::vector<Shot> shots;
+
+    void Frame(int frame, bool firing) {
+        if (firing && frame % 4 == 0) {
+            const double aim = frame * 0.004;
+            for (double spread : {-0.035, 0.035})
+                shots.push_back({x, y, 600 * std::cos(aim + spread), 600 * std::sin(aim + spread)});
+        }
+        for (Shot& s : shots) {
+            s.x += s.vx / 60;
+            s.y += s.vy / 60;
+            Trail_Push(s.x, s.y, s.vx, s.vy, 0.013125);
+        }
+        shots.erase(std::remove_if(shots.begin(), shots.end(),
+                                   [](const Shot& s) { return s.x < grid_s || s.x > grid_w || s.y < grid_s || s.y > grid_h; }),
+                    shots.end());
+    }
+};
+
+// Rocks drifting across the arena and wrapping round it as the asteroids mode's do, each
+// pushing its cell every frame: a third whole ones at 70 to 150 px a second, the rest pieces,
+// faster by a fifth or by two fifths; each keeps the whole rock's mass.
+struct Rock_Field {
+    struct Rock {
+        double x, y, vx, vy;
+    };
+    std::vector<Rock> rocks;
+
+    explicit Rock_Field(int count) {
+        game_srand(65);
+        for (int n = 0; n < count; ++n) {
+            const double a = game_rand() / 32767.0 * 6.283185307179586;
+            const double speed = (game_rand() / 32767.0 * 80 + 70) * (n % 3 == 0 ? 1.0 : n % 3 == 1 ? 1.2 : 1.44);
+            rocks.push_back({game_rand() % grid_w * 1.0, game_rand() % grid_h * 1.0, speed * std::cos(a),
+                             speed * std::sin(a)});
+        }
+    }
+    void Frame() {
+        const double r = 31;
+        for (Rock& k : rocks) {
+            k.x += k.vx / 60;
+            k.y += k.vy / 60;
+            if (k.x < -r) k.x = grid_w + r / 2;
+            if (k.x > grid_w + r) k.x = -r / 2;
+            if (k.y < -r) k.y = grid_h + r / 2;
+            if (k.y > grid_h + r) k.y = -r / 2;
+            Trail_Push(k.x, k.y, k.vx, k.vy, 0.0472);
+        }
+    }
+};
+
+// What the drawn mesh looks like: the longest drawn segment between neighbouring nodes, the
+// largest and the rms distance of a free node's drawn point from its rest, and how many free
+// nodes lie more than 2 px from it. Distances in px.
+struct Mesh_Figures {
+    double longest = 0, largest = 0, rms = 0;
+    int off_by_2 = 0;
+};
+
+Mesh_Figures Measure_Mesh() {
+    Mesh_Figures m;
+    const Matrix<short>& g = *grid;
+    auto at = [&g](int i, int j, unsigned v) { return g.data[(static_cast<size_t>(i) * g.sizeY + j) * g.sizeZ + v]; };
+    double sum = 0;
+    int free_nodes = 0;
+    for (int i = 1; i < grid_x - 1; ++i)
+        for (int j = 1; j < grid_y - 1; ++j) {
+            if (at(i, j, flags) & GRID_VOID) continue;
+            for (const auto& next : {std::make_pair(i + 1, j), std::make_pair(i, j + 1)}) {
+                if (next.first > grid_x - 2 || next.second > grid_y - 2) continue;
+                if (at(next.first, next.second, flags) & GRID_VOID) continue;
+                const double dx = at(next.first, next.second, pos_x) - at(i, j, pos_x);
+                const double dy = at(next.first, next.second, pos_y) - at(i, j, pos_y);
+                m.longest = std::max(m.longest, std::sqrt(dx * dx + dy * dy));
+            }
+            if (at(i, j, flags) & GRID_FIXED) continue;
+            const double dx = at(i, j, pos_x) - i * grid_s, dy = at(i, j, pos_y) - j * grid_s;
+            const double d2 = dx * dx + dy * dy;
+            sum += d2;
+            ++free_nodes;
+            m.largest = std::max(m.largest, std::sqrt(d2));
+            m.off_by_2 += d2 > 4;
+        }
+    m.rms = free_nodes ? std::sqrt(sum / free_nodes) : 0;
+    return m;
+}
+
+// Ten seconds of a standing ship's fire, then none: the mesh never folds (no drawn segment
+// longer than two cells and a bit, which a node passing its neighbour would make), and two
+// seconds after the last shot has left every node is back within 2 px of its rest.
+TEST_F(GridTest, StandingFireNeitherFoldsTheMeshNorOutlastsItsShots) {
+    config["grid_mode"].AssignNumber(1);
+    const std::pair<double, double> ships[] = {{688, 518}, {120, 120}, {1250, 900}};
+    for (const auto& ship : ships) {
+        SCOPED_TRACE(testing::Message() << "ship at " << ship.first << "," << ship.second);
+        Grid_Init();
+        Standing_Fire fire{ship.first, ship.second, {}};
+        Mesh_Figures worst;
+        int frame = 0;
+        for (; frame < 600; ++frame) {
+            fire.Frame(frame, true);
+            Grid_Update();
+            const Mesh_Figures now = Measure_Mesh();
+            worst.longest = std::max(worst.longest, now.longest);
+            worst.largest = std::max(worst.largest, now.largest);
+        }
+        while (!fire.shots.empty()) {
+            fire.Frame(frame++, false);
+            Grid_Update();
+            worst.longest = std::max(worst.longest, Measure_Mesh().longest);
+        }
+        int settled = 0, off_later = 0;
+        for (; settled < 600 && Measure_Mesh().off_by_2 > 0; ++settled) {
+            Grid_Update();
+            if (settled == 269) off_later = Measure_Mesh().off_by_2;
+        }
+        std::fprintf(stderr,
+                     "standing fire at %g,%g: longest segment %.1f px, largest throw %.1f px, settled in %d frames, "
+                     "%d nodes over 2 px 4.5 s on\n",
+                     ship.first, ship.second, worst.longest, worst.largest, settled, off_later);
+        EXPECT_LE(worst.longest, 2.25 * grid_s);
+        EXPECT_LE(settled, 120);
+    }
+}
+
+// A minute of 65 rocks crossing the arena with the ship doing nothing: the arena stays readable,
+// the mesh unfolded and its nodes near their rest (rms well under a cell).
+TEST_F(GridTest, AMinuteOfRocksLeavesTheArenaReadable) {
+    config["grid_mode"].AssignNumber(1);
+    grid_w = 1376;
+    grid_h = 1036;
+    Grid_Init();
+    Rock_Field field(65);
+    double longest = 0;
+    Mesh_Figures end;
+    for (int frame = 0; frame < 3600; ++frame) {
+        field.Frame();
+        Grid_Update();
+        end = Measure_Mesh();
+        longest = std::max(longest, end.longest);
+    }
+    std::fprintf(stderr, "rocks after 60 s: rms %.1f px, largest %.1f px, %d nodes over 2 px, longest segment %.1f px\n",
+                 end.rms, end.largest, end.off_by_2, longest);
+    EXPECT_LE(end.rms, 10.5);
+    EXPECT_LE(longest, 2.25 * grid_s);
 }
 
 } // namespace

@@ -220,7 +220,8 @@ TEST_F(Vortex, PullPointsInFromEverySideAndSkipsTheCentre) {
     }
 }
 
-// Awake, it shakes the grid under it every frame; dormant it leaves the grid be.
+// Awake, it shakes the grid under it every frame, down as far as a push may take a node and
+// across at random; dormant it leaves the grid be.
 TEST_F(Vortex, AwakeItChurnsTheGrid) {
     kindtest::Mode::withPlayer = false;
     Start();
@@ -233,15 +234,25 @@ TEST_F(Vortex, AwakeItChurnsTheGrid) {
             for (int j = 0; j < grid_y; ++j) sum += (*grid)(i, j, off_z);
         return sum;
     };
-    long before = depth();
+    auto across = [] {
+        std::vector<short> xs;
+        for (int i = 0; i < grid_x; ++i)
+            for (int j = 0; j < grid_y; ++j) xs.push_back((*grid)(i, j, off_x));
+        return xs;
+    };
+    const long rest = depth();
     v->ai();
-    EXPECT_EQ(depth(), before);
+    EXPECT_EQ(depth(), rest);
     v->onCollision(category_bullet, nullptr);
+    int shaken = 0;
     for (int frame = 0; frame < 5; ++frame) {
-        before = depth();
+        const std::vector<short> before = across();
         v->ai();
-        EXPECT_LT(depth(), before) << frame;
+        // Its cell's four nodes, three halves of a spacing down each.
+        EXPECT_EQ(depth(), rest - 4 * 3 * grid_s / 2) << frame;
+        shaken += across() != before;
     }
+    EXPECT_GE(shaken, 3);
 }
 
 // Dormant it is drawn at 0.81; awake it pulses over 20 frames and grows with its radius.

@@ -1655,8 +1655,9 @@ TEST_F(Playground, CursorSpinsAndComesBackWhenLost) {
     EXPECT_EQ(engine.video.Named("LoadSprite").back().text, Game_GFXDir("cursor.png", true));
 }
 
-// The help stands at (trunc(24·s), trunc(510 − 96·s)) in glyphs of trunc(24·s), s the window scale
-// of the frame, until Enter is pressed; it never comes back.
+// The help stands a glyph inside the arena's left wall as the view shows it, at
+// trunc(510 − 96·s) down, in glyphs of trunc(24·s), s the window scale of the frame, until Enter
+// is pressed; it never comes back.
 TEST_F(Playground, HelpListsTheControlsUntilEnter) {
     const std::string help =
         "Controls:\nQ: Spawn pinwheel\nW: Spawn diamond\nSpace: Clear\nA: Draw Force Gradient\nS: Show force "
@@ -1666,13 +1667,20 @@ TEST_F(Playground, HelpListsTheControlsUntilEnter) {
         int width, height;
         short size, top;
     };
-    const Row rows[] = {{1360, 1020, 24, 414}, {1920, 1080, 25, 408}, {1024, 1020, 18, 437}};
+    const Row rows[] = {{1360, 1020, 24, 414}, {800, 600, 14, 453}, {1920, 1080, 25, 408}, {1024, 1020, 18, 437}};
     for (const Row& row : rows) {
         SCOPED_TRACE(std::to_string(row.width) + "x" + std::to_string(row.height));
         modekinds_test::Prepare_Engine(engine, row.width, row.height);
         engine.video.Reset();
         Frame();
-        EXPECT_EQ(Drawn(engine.video, help, row.size, row.top, row.size, row.size), 1u);
+        // Where the help was drawn, and the wall's line, three units wide, at the arena's
+        // x = grid_s less the view's corner: the text's left edge lies clear inside it.
+        short left = -1000;
+        for (short x = -400; x < 400 && left == -1000; ++x)
+            if (Drawn(engine.video, help, x, row.top, row.size, row.size) == 1) left = x;
+        const int wall = grid_s - camera_rxmin;
+        EXPECT_GE(left, wall + 2 + row.size / 2) << "the wall's line at " << wall;
+        EXPECT_EQ(left, wall + row.size);
     }
     modekinds_test::Prepare_Engine(engine);
     engine.input.Press("keyboard.return", engine.input.frame + 1);
@@ -1681,7 +1689,7 @@ TEST_F(Playground, HelpListsTheControlsUntilEnter) {
     Frames(2);
     engine.video.Reset();
     Frame();
-    EXPECT_EQ(Drawn(engine.video, help, 24, 414, 24, 24), 0u);
+    EXPECT_EQ(Drawn(engine.video, help, static_cast<short>(grid_s - camera_rxmin + 24), 414, 24, 24), 0u);
 }
 
 TEST_F(Playground, SpawnKeysWithoutTheKindsDoNothing) {

@@ -224,6 +224,22 @@ Canvas Canvas::BoxBlurred(float sigma) const {
     return out;
 }
 
+void Canvas::FadeEdges(float margin) {
+    if (margin <= 0) return;
+    for (int y = 0; y < pixel_h; ++y)
+        for (int x = 0; x < pixel_w; ++x) {
+            const float d = std::min(std::min(x, pixel_w - 1 - x), std::min(y, pixel_h - 1 - y)) + 0.5f;
+            const float t = std::clamp((d - 0.5f) / margin, 0.0f, 1.0f);
+            const float keep = t * t * (3 - 2 * t);
+            if (keep >= 1) continue;
+            Rgba& p = pixels[static_cast<size_t>(y) * pixel_w + x];
+            p.r *= keep;
+            p.g *= keep;
+            p.b *= keep;
+            p.a *= keep;
+        }
+}
+
 void Canvas::AddUnder(const Canvas& below, float gain) {
     if (below.pixel_w != pixel_w || below.pixel_h != pixel_h) return;
     for (size_t i = 0; i < pixels.size(); ++i) {

@@ -50,6 +50,10 @@ public:
     Canvas BoxBlurred(float sigma) const;
     /// Puts `below`, its every channel scaled by gain, underneath what is drawn here.
     void AddUnder(const Canvas& below, float gain);
+    /// Fades the picture to nothing toward its edges: a pixel whose centre lies d pixels inside
+    /// the nearest edge keeps smoothstep((d - 0.5) / margin) of itself, so the outermost ring of
+    /// pixels is transparent and the fade is gone `margin` pixels further in.
+    void FadeEdges(float margin);
 
     /// 8-bit straight-alpha pixels, rounded; fully transparent pixels are black.
     Image ToImage() const;

@@ -142,7 +142,15 @@ Canvas RenderSprite(const Sprite& sprite, const Look& look) {
             DrawShape(canvas, shape, scale, origin, shape.width * look.width_scale * 0.4f, white);
         }
     }
-    if (look.halo > 0) canvas.AddUnder(canvas.Blurred(look.halo * scale), look.halo_gain);
+    // The halo fades out over its own reach before the picture ends, and the outermost pixels of
+    // every stroke with it: drawn without the glow, a picture whose light reached its edge would
+    // show that edge as a cut.
+    if (look.halo > 0) {
+        Canvas halo = canvas.Blurred(look.halo * scale);
+        halo.FadeEdges(3 * look.halo * scale);
+        canvas.AddUnder(halo, look.halo_gain);
+    }
+    canvas.FadeEdges(1.5f);
     return canvas;
 }
 
