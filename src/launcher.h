@@ -47,6 +47,11 @@ bool Settings_Controls_Bound(ConfigSection& bindings);
 /// unusable (a settings file from before such bindings were refused), with one line on stderr;
 /// true when it did.
 bool Settings_Menu_Keys_Usable(ConfigSection& bindings);
+/// The first-run menu keys for this run, the stored ones kept for the store, when the stored
+/// ones would leave the menus without a way to move, select or go back with these devices (a
+/// key on a pad that is not plugged in, a name no control has), with one line on stderr; true
+/// when it did.
+bool Settings_Menu_Keys_Present(ConfigSection& bindings, const std::vector<Vorpane::Input::Base::InputDevice>& devices);
 /// Resets a window size that would break the drawing space or that no window can have (below
 /// 320 by 240, above the video core's longest side, not a number, or an arena wider than 16
 /// bits) to 800 by 600 with one line on stderr; true when it did.

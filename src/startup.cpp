@@ -154,6 +154,14 @@ bool Video_Retry() {
     return false;
 }
 
+// The menu keys and the pause key a first run starts with.
+ConfigSection First_Menu_Keys() {
+    ConfigSection keys;
+    for (const SettingRow& row : controls_upgrades)
+        if (row.text && std::strncmp(row.key, "menu.", 5) == 0) keys[row.key].AssignString(row.text);
+    return keys;
+}
+
 void Hangup_As_Termination(int) {
     raise(SIGTERM);
 }
@@ -266,12 +274,15 @@ bool Settings_Controls_Bound(ConfigSection& bindings) {
 bool Settings_Menu_Keys_Usable(ConfigSection& bindings) {
     const char* fault = Menu_Keys_Fault(bindings);
     if (!fault) return false;
-    for (const SettingRow& row : controls_upgrades)
-        if (row.text && std::strncmp(row.key, "menu.", 5) == 0) bindings[row.key].AssignString(row.text);
+    for (auto& key : First_Menu_Keys()) bindings[key.first] = key.second;
     std::fprintf(stderr, "the menu keys in the settings would lock the menus (%s): reset to the first-run keys\n",
                  fault);
     std::fflush(stderr);
     return true;
+}
+
+bool Settings_Menu_Keys_Present(ConfigSection& bindings, const std::vector<Vorpane::Input::Base::InputDevice>& devices) {
+    return Menu_Keys_Stand_In(bindings, First_Menu_Keys(), devices);
 }
 
 bool Settings_Video_Sanitise(ConfigSection& video) {
@@ -360,6 +371,7 @@ bool Launcher_Open() {
     Settings_Controls_Upgrade(controls[0]);
     Settings_Controls_Bound(controls[0]);
     Settings_Menu_Keys_Usable(controls[0]);
+    Settings_Menu_Keys_Present(controls[0], game.inputCore->GetDevices());
     // Every section is loaded now, so losing the display can still keep them; earlier, saving
     // would put sections not yet read in place of the stored ones.
     Vorpane::Backends::SetDisplayLostHandler(Launcher_Save);
@@ -384,7 +396,7 @@ void Launcher_Save() {
     game.audioCore->settings.erase("sounddir");
     game.configCore->SetSection("pelldrift", config);
     game.configCore->SetSection("pelldrift_video", Video_Settings());
-    game.configCore->SetSection("controls.p1", controls[0]);
+    game.configCore->SetSection("controls.p1", Menu_Keys_Stored(controls[0]));
     // The store said why in the log, which the player may never open, or which went with its
     // folder.
     std::string failure = game.configCore->SaveFailure();

@@ -59,6 +59,9 @@ VEXA_API bool Menu_Credits(uint16_t index);
 /// The name-entry screen as at program start: the name is taken from "lastname" again and the
 /// keyboard from the input core in use.
 VEXA_API void Menu_Highscores_Forget();
+/// The key capture as at program start: its devices taken again by the next capture screen, no
+/// menu key stood in for.
+VEXA_API void Menu_Capture_Forget();
 /// The main menu's background as at program start: the pulse not yet placed, the burst clock at
 /// its first frame.
 VEXA_API void Main_Menu_Forget();

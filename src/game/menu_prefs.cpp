@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <set>
 #include <utility>
 
 #include "game/menu_local.h"
@@ -276,7 +278,7 @@ bool Misc_Screen() {
 }
 
 bool Store_Bindings() {
-    game.configCore->SetSection("controls.p" + itoa(1, 10), Bindings());
+    game.configCore->SetSection("controls.p" + itoa(1, 10), Menu_Keys_Stored(Bindings()));
     Menu_Leave(2);
     return false;
 }
@@ -301,9 +303,10 @@ const Capture captures[] = {
     {"menu.p", nullptr, nullptr, 225, 6},
 };
 
-// The menus stay usable only while select has a key no other menu key (or the pause, which
-// acts first during a game) takes from it, and up or down one that back and the pause leave
-// alone: back is tried before every other key, select after all of them.
+// The menus stay usable only while select has a key of its own that no other menu key (or the
+// pause, which acts first during a game) takes from it, up or down one that back and the pause
+// leave alone, and back a key at all: back is tried before every other key, select after all of
+// them.
 struct MenuKeys {
     std::string up, down, left, right, select, back, pause;
 };
@@ -320,28 +323,54 @@ MenuKeys Menu_Keys(ConfigSection& bindings) {
     return keys;
 }
 
-bool Apart(const std::string& key, std::initializer_list<const std::string*> others) {
-    if (key.empty()) return false;
+// The buttons of the devices there are; null where any name counts (a capture takes only what a
+// device pressed).
+using Buttons = std::set<std::string>;
+
+Buttons Device_Buttons(const std::vector<Vorpane::Input::Base::InputDevice>& devices) {
+    Buttons names;
+    for (const Vorpane::Input::Base::InputDevice& device : devices)
+        for (const auto& button : device.buttons) names.insert(button.first);
+    return names;
+}
+
+bool Usable(const std::string& key, const Buttons* present) {
+    return !key.empty() && (!present || present->count(key) != 0);
+}
+
+bool Apart(const std::string& key, std::initializer_list<const std::string*> others, const Buttons* present) {
+    if (!Usable(key, present)) return false;
     for (const std::string* other : others)
         if (*other == key) return false;
     return true;
 }
 
-bool Select_Works(const MenuKeys& k) {
-    return Apart(k.select, {&k.up, &k.down, &k.left, &k.right, &k.back, &k.pause});
+bool Select_Works(const MenuKeys& k, const Buttons* present) {
+    return Apart(k.select, {&k.up, &k.down, &k.left, &k.right, &k.back, &k.pause}, present);
 }
 
-bool Moving_Works(const MenuKeys& k) { return Apart(k.up, {&k.back, &k.pause}) || Apart(k.down, {&k.back, &k.pause}); }
+bool Moving_Works(const MenuKeys& k, const Buttons* present) {
+    return Apart(k.up, {&k.back, &k.pause}, present) || Apart(k.down, {&k.back, &k.pause}, present);
+}
+
+bool Back_Works(const MenuKeys& k, const Buttons* present) { return Usable(k.back, present); }
 
 struct MenuRule {
-    bool (*holds)(const MenuKeys&);
+    bool (*holds)(const MenuKeys&, const Buttons*);
     const char* why;
 };
 
 const MenuRule menu_rules[] = {
     {Select_Works, "Select needs a key of its own"},
     {Moving_Works, "Menu Up or Down needs its own key"},
+    {Back_Works, "Back needs a key"},
 };
+
+const char* Menu_Keys_Broken(const MenuKeys& keys, const Buttons* present) {
+    for (const MenuRule& rule : menu_rules)
+        if (!rule.holds(keys, present)) return rule.why;
+    return nullptr;
+}
 
 // Why binding control to key would lock the menus, or null. A rule the bindings already break
 // does not stop the capture, so a broken set can still be mended one key at a time.
@@ -351,8 +380,21 @@ const char* Capture_Refusal(const char* key, const std::string& control) {
     for (const auto& field : menu_key_fields)
         if (std::strcmp(field.first, key) == 0) after.*field.second = control;
     for (const MenuRule& rule : menu_rules)
-        if (rule.holds(before) && !rule.holds(after)) return rule.why;
+        if (rule.holds(before, nullptr) && !rule.holds(after, nullptr)) return rule.why;
     return nullptr;
+}
+
+// The menu keys of the settings that first-run keys stand in for in this run, with the stored
+// value and the stand-in: the store keeps the stored value, so that a pad plugged in by the next
+// run finds its keys again.
+struct StandIn {
+    std::string stored, used;
+};
+std::map<std::string, StandIn> stood_in;
+
+// What the capture screen tells after a refusal: the key the control has now is always taken.
+std::string Keep_Hint(const std::string& now) {
+    return now.empty() ? "Press the key it has now to keep it" : "Press " + now + " to keep it";
 }
 
 bool Capture_Screen(uint16_t& index) {
@@ -381,13 +423,15 @@ bool Capture_Screen(uint16_t& index) {
                         continue;
                     }
                     Bindings()[c.key].AssignString(button.first);
+                    // The player chose this key: it is stored as it is, stand-in or not.
+                    stood_in.erase(c.key);
                     stored = true;
                 }
     }
     if (!stored && refused) {
         // The screen stays with the reason under it; the refused press must not act on the
         // menu either (it may be the back key), so the rows are drawn here.
-        Set_Rows({Row("Enter a Key", -1), Row("", -1), Row(refused, -1)});
+        Set_Rows({Row("Enter a Key", -1), Row("", -1), Row(refused, -1), Row(Keep_Hint(Bindings()[c.key].ToString()), -1)});
         menu_selection = 0;
         menu_has_options = false;
         menu_built = true;
@@ -405,11 +449,50 @@ bool Capture_Screen(uint16_t& index) {
 
 } // namespace
 
+void Menu_Capture_Forget() {
+    devices.clear();
+    stood_in.clear();
+}
+
 const char* Menu_Keys_Fault(ConfigSection& bindings) {
-    const MenuKeys keys = Menu_Keys(bindings);
-    for (const MenuRule& rule : menu_rules)
-        if (!rule.holds(keys)) return rule.why;
-    return nullptr;
+    return Menu_Keys_Broken(Menu_Keys(bindings), nullptr);
+}
+
+const char* Menu_Keys_Fault(ConfigSection& bindings, const std::vector<Vorpane::Input::Base::InputDevice>& devices) {
+    const Buttons present = Device_Buttons(devices);
+    return Menu_Keys_Broken(Menu_Keys(bindings), &present);
+}
+
+bool Menu_Keys_Stand_In(ConfigSection& bindings, ConfigSection first_run,
+                        const std::vector<Vorpane::Input::Base::InputDevice>& devices) {
+    stood_in.clear();
+    const Buttons present = Device_Buttons(devices);
+    // Without a keyboard the first-run keys would not serve either: the settings stay in use.
+    if (!Menu_Keys_Broken(Menu_Keys(bindings), &present) || Menu_Keys_Broken(Menu_Keys(first_run), &present))
+        return false;
+    std::string absent;
+    for (const auto& field : menu_key_fields) {
+        const std::string stored = bindings[field.first].ToString();
+        const std::string used = first_run[field.first].ToString();
+        if (!Usable(stored, &present))
+            absent += (absent.empty() ? " (" : ", ") + std::string(field.first) + " = \"" + stored + "\"";
+        stood_in[field.first] = {stored, used};
+        bindings[field.first].AssignString(used);
+    }
+    if (!absent.empty()) absent += ")";
+    std::fprintf(stderr,
+                 "the menu keys in the settings leave the menus without a way to move, select or go back with the "
+                 "devices here%s: this run uses the first-run menu keys, and the settings keep theirs\n",
+                 absent.c_str());
+    std::fflush(stderr);
+    return true;
+}
+
+ConfigSection Menu_Keys_Stored(const ConfigSection& bindings) {
+    ConfigSection stored = bindings;
+    for (const auto& key : stood_in)
+        if (stored[key.first].ToString() == key.second.used) stored[key.first].AssignString(key.second.stored);
+    return stored;
 }
 
 bool Menu_Preferences(uint16_t& index) {

@@ -118,7 +118,8 @@ bool Table_Screen() {
     }
     const Layout l = Measure();
     const double W = l.W;
-    Centred("High Scores", l, 0, W, 450, 1.5);
+    // At y 450 the title's bottom came within a stroke of "Local" and "Global" under it.
+    Centred("High Scores", l, 0, W, 430, 1.5);
     Centred("Local", l, 0, W / 2, 530);
     Centred("Global", l, W / 2, W / 2, 530);
     Centred("Coming soon", l, W / 2, W / 2, 770);

@@ -351,8 +351,8 @@ TEST_F(Screens, AMissingPictureIsReportedOnceHoweverOftenOneSpriteTriesIt) {
 
 namespace {
 
-// The same screens at the window sizes a player is offered, the smallest and the largest and a
-// wide one among them: no text runs over the window's edges.
+// The same screens at the window sizes a player is offered, the smallest and the largest, a
+// wide one and the narrow 5:4 among them: no text runs over the window's edges.
 class SizedScreens : public Screens, public testing::WithParamInterface<std::pair<int, int>> {
 protected:
     std::pair<int, int> Size() const override { return GetParam(); }
@@ -376,6 +376,58 @@ protected:
         if (edges == All) n += p.Green(0, 0, width, e) + p.Green(0, height - e, width, height);
         return n;
     }
+    // The menus' green, also where a stroke crosses a line of the blue grid and takes on some of
+    // its blue; the grid's lines and its bright border lean to blue.
+    static int Text_Green(const Picture& p, int x0, int y0, int x1, int y1) {
+        int n = 0;
+        for (int y = std::max(y0, 0); y < std::min(y1, p.height); ++y)
+            for (int x = std::max(x0, 0); x < std::min(x1, p.width); ++x) {
+                const size_t i = (static_cast<size_t>(y) * p.width + x) * 3;
+                n += p.rgb[i + 1] > 150 && p.rgb[i] < p.rgb[i + 1] && p.rgb[i + 2] < p.rgb[i + 1];
+            }
+        return n;
+    }
+    // The design-unit scale of the window, as the scaled video layer takes it.
+    double Scale() const { return std::min(width / 1360.0, height / 1020.0); }
+    // The game selection's pointer, whole: in the band of the wheel's middle slot the leftmost
+    // green is the pointer, clear of the window's edge, its upright side its full 37 units tall,
+    // and its tip short of the titles by a blank stretch (a pointer off the window leaves at most
+    // the tips of its slanted sides at the edge, and the first title's letter is no pointer).
+    void Expect_Pointer_Whole(const Picture& p) const {
+        const double s = Scale();
+        const int y0 = static_cast<int>(560 * s), y1 = static_cast<int>(760 * s);
+        auto green_column = [&](int x) { return Text_Green(p, x, y0, x + 1, y1) >= 2; };
+        int x = 0;
+        while (x < width / 2 && !green_column(x)) ++x;
+        const int start = x;
+        while (x < width / 2 && green_column(x)) ++x;
+        const int end = x;
+        while (x < width / 2 && !green_column(x)) ++x;
+        const std::string size = std::to_string(width) + "x" + std::to_string(height);
+        ASSERT_LT(start, width / 2) << size << ": no pointer";
+        EXPECT_GE(start, 3) << size << ": the pointer at the window's edge";
+        EXPECT_GE(Text_Green(p, start, y0, start + 3, y1), static_cast<int>(0.7 * 37 * 0.9 * s))
+            << size << ": the pointer's upright side, at x " << start;
+        EXPECT_LE(end - start, 25 * s) << size << ": the pointer, 18.5 units wide, from x " << start;
+        EXPECT_GE(x - end, 20 * s) << size << ": the blank between the pointer's tip and the titles, from x " << end;
+    }
+    // Rows without green between the high-score title and "Local" under it, in the columns of
+    // "Local": the title's strokes must not crowd the word.
+    void Expect_Title_Clear(const Picture& p) const {
+        const double s = Scale(), vw = width * 1020.0 / height;
+        const int x0 = static_cast<int>((vw / 2 - 288) / 2 * s), x1 = static_cast<int>((vw / 2 + 288) / 2 * s);
+        auto green_row = [&](int y) { return Text_Green(p, x0, y, x1, y + 1) >= 2; };
+        const std::string size = std::to_string(width) + "x" + std::to_string(height);
+        int y = static_cast<int>(420 * s);
+        const int end = static_cast<int>(600 * s);
+        while (y < end && !green_row(y)) ++y;
+        ASSERT_LT(y, end) << size << ": no title";
+        while (y < end && green_row(y)) ++y;
+        const int title_end = y;
+        while (y < end && !green_row(y)) ++y;
+        EXPECT_LE(y, static_cast<int>(536 * s)) << size << ": the next text after the title is \"Local\"";
+        EXPECT_GE(y - title_end, 16 * s) << size << ": blank rows between the title and \"Local\", from row " << title_end;
+    }
     void Shoot(const std::string& screen, const Picture& p, Edges edges = All) {
         const std::string size = std::to_string(width) + "x" + std::to_string(height);
         testkit::Save_Screenshot(p, "screen-" + screen + "-" + size + ".png");
@@ -393,8 +445,10 @@ TEST_P(SizedScreens, EveryScreenStaysInsideTheWindow) {
     controls[0]["fire.2"].AssignString("joystick0.button11");
     controls[0]["menu.p"].AssignString("keyboard.right shift");
     Shoot("main-menu", Still(30));
-    Shoot("game-selection", Still(20, {"keyboard.return"}));
+    Picture selection = Still(20, {"keyboard.return"});
+    Shoot("game-selection", selection);
     ASSERT_EQ(menu_index, 1);
+    Expect_Pointer_Whole(selection);
     const std::pair<uint16_t, const char*> lists[] = {
         {2, "preferences"},     {21, "video"},    {23, "audio"},           {22, "controls"},
         {222, "movement"},      {223, "shooting"}, {225, "misc-menu"},     {2215, "key-capture"},
@@ -404,9 +458,13 @@ TEST_P(SizedScreens, EveryScreenStaysInsideTheWindow) {
         Shoot(list.second, Still(12));
         ASSERT_EQ(menu_index, list.first) << list.second;
     }
-    // Return as Back: refused, with the reason under "Enter a Key".
+    // Return as Back: refused, with the reason and the way to keep the key under "Enter a Key".
     Shoot("key-capture-refused", Still(6, {"keyboard.return"}));
     ASSERT_EQ(menu_index, 2215);
+    EXPECT_EQ(controls[0]["menu.b"].ToString(), "keyboard.escape");
+    EXPECT_EQ(menu_items.back().label, "Press keyboard.escape to keep it");
+    Still(2, {"keyboard.escape"});
+    EXPECT_EQ(menu_index, 225) << "the key it had leaves the capture";
     EXPECT_EQ(controls[0]["menu.b"].ToString(), "keyboard.escape");
 
     config["ruleset"].AssignString("default");
@@ -418,8 +476,10 @@ TEST_P(SizedScreens, EveryScreenStaysInsideTheWindow) {
     Menu_Goto(5);
     Shoot("name-entry", Still(8));
     ASSERT_EQ(menu_index, 5);
-    Shoot("high-scores", Still(8, {"keyboard.return"}));
+    Picture table = Still(8, {"keyboard.return"});
+    Shoot("high-scores", table);
     ASSERT_EQ(menu_index, 51);
+    Expect_Title_Clear(table);
 
     // The credits, sped up by the back key: the title coming in, then the longest lines.
     for (int frames : {30, 96}) {
@@ -449,7 +509,8 @@ std::string Size_Name(const testing::TestParamInfo<std::pair<int, int>>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Windows, SizedScreens,
                          testing::Values(std::make_pair(800, 600), std::make_pair(1280, 720),
-                                         std::make_pair(1360, 1020), std::make_pair(1600, 1200)),
+                                         std::make_pair(1360, 1020), std::make_pair(1600, 1200),
+                                         std::make_pair(1280, 1024)),
                          Size_Name);
 
 } // namespace

@@ -58,6 +58,7 @@ inline void Menu_Reset_State() {
     menu_has_options = false;
     menu_marker_y = 0;
     Menu_Highscores_Forget();
+    Menu_Capture_Forget();
     Main_Menu_Forget();
 }
 

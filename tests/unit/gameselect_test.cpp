@@ -2,6 +2,8 @@
 // frame, choosing and starting a mode (the test plug-in's own), the resume during a pause.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "plugins/testpak/fixture.h"
 #include "support/menus.h"
 
@@ -197,6 +199,62 @@ TEST_F(GameSelect, UpTurnsTheWheelAndFlipsThePreview) {
     EXPECT_EQ(config["ruleset"].ToString(), "maze");
     EXPECT_TRUE(in_game);
     EXPECT_EQ(menu_index, 0);
+}
+
+TEST_F(GameSelect, TheWheelItsPointerAndThePreviewStayInTheViewAtEveryWindowShape) {
+    // The installed modes' titles, the widest of them in the middle slot.
+    const std::pair<const char*, const char*> modes[] = {{"asteroids", "Asteroids"}, {"default", "Chain Reaction"},
+                                                         {"maze", "Maze"},           {"physics", "Playground"},
+                                                         {"survival", "Survival"}};
+    for (auto& m : modes) {
+        mine.push_back(new RulesetEntry{m.first, m.second, "The classic game of\navoiding space-rocks.", No_Mode});
+        rs_plugins[m.first] = mine.back();
+    }
+    engine.video.default_size = {640, 480};
+    for (auto [w, h] : testkit::Window_Sizes()) {
+        const std::string where = std::to_string(w) + "x" + std::to_string(h);
+        const double vw = w * 1020.0 / h;
+        Window(w, h);
+        engine.video.Reset();
+        Enter();
+        auto rects = engine.video.Named("DrawRect");
+        auto lines = engine.video.Named("DrawLine");
+        auto pictures = engine.video.Named("Sprite::DrawScaled");
+        ASSERT_EQ(rects.size(), 1u) << where;
+        ASSERT_EQ(lines.size(), 3u) << where;
+        ASSERT_EQ(pictures.size(), 1u) << where;
+        const auto& frame = rects[0].args;
+        auto boxes = Boxes();
+        ASSERT_EQ(boxes.size(), 8u) << where << ": seven titles and the description";
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            EXPECT_GE(boxes[i].x0, 0) << where << ", text " << i;
+            EXPECT_LE(boxes[i].x1, vw) << where << ", text " << i;
+        }
+        EXPECT_LT(boxes[3].x1, frame[0]) << where << ": the middle title clear of the preview";
+        for (const Call& l : lines) {
+            EXPECT_GE(std::min(l.args[0], l.args[2]), 0) << where << ": the pointer";
+            EXPECT_LT(std::max(l.args[0], l.args[2]), boxes[3].x0) << where << ": the pointer left of the title";
+        }
+        EXPECT_GE(frame[0], 0) << where;
+        EXPECT_LE(frame[2], vw) << where << ": the frame";
+        EXPECT_EQ(pictures[0].args[0], frame[0]) << where;
+        EXPECT_LE(pictures[0].args[0] + 640 * pictures[0].args[3], vw) << where << ": the picture";
+        EXPECT_NEAR(pictures[0].args[0] + 640 * pictures[0].args[3], frame[2], 1) << where << ": the picture fills its frame";
+        if (vw >= 1414) {
+            // Room for the whole layout: it stays as it is, about the view's middle.
+            const double m = vw / 2;
+            EXPECT_EQ(frame, (std::vector<double>{std::trunc(m + 20), 400, std::trunc(m + 660), 880, ui_green, 2}))
+                << where;
+            EXPECT_EQ(lines[0].args, (std::vector<double>{std::trunc(m - 678.5), 654, std::trunc(m - 697), 636, ui_green, 3}))
+                << where;
+            EXPECT_EQ(boxes[3].x0, static_cast<short>(m - 650)) << where;
+            EXPECT_EQ(boxes[3].y1 - boxes[3].y0, 37) << where;
+        } else if (vw == 1360) {
+            // At 4:3 only the wheel and its pointer move, into the room before the preview.
+            EXPECT_EQ(frame, (std::vector<double>{700, 400, 1340, 880, ui_green, 2})) << where;
+            EXPECT_EQ(boxes[3].y1 - boxes[3].y0, 37) << where;
+        }
+    }
 }
 
 TEST_F(GameSelect, APictureOfWidthZeroIsNotDrawn) {

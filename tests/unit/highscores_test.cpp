@@ -322,8 +322,9 @@ TEST_F(ScoreScreens, TheTableShowsFiveRowsAndLeavesForTheMainMenu) {
     Frame();
     std::vector<short> tops;
     for (auto& t : Texts()) tops.push_back(t.top);
-    // Title, the two headings, the two fixed lines, then each row's name and score.
-    EXPECT_EQ(tops, (std::vector<short>{450, 530, 530, 770, 830, 590, 590, 650, 650, 710, 710, 770, 770, 830, 830}));
+    // Title, the two headings, the two fixed lines, then each row's name and score. The title's
+    // 72 units end 28 above the headings.
+    EXPECT_EQ(tops, (std::vector<short>{430, 530, 530, 770, 830, 590, 590, 650, 650, 710, 710, 770, 770, 830, 830}));
     auto lines = engine.video.Named("DrawLine");
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].args, (std::vector<double>{680, 530, 680, 1000, ui_green, 3}));

@@ -16,6 +16,7 @@
 
 #include "launcher.h"
 #include "scaled.h"
+#include "support/menus.h"
 #include "support/recording.h"
 #include "support/defaults.h"
 #include "support/reports.h"
@@ -46,6 +47,14 @@ public:
 };
 
 DrivenClock frame_clock;
+
+// The first-run bindings with some keys bound otherwise.
+ConfigSection First_Run_Controls(std::initializer_list<std::pair<const char*, const char*>> over) {
+    ConfigSection bindings;
+    Settings_Controls_Upgrade(bindings);
+    for (auto& key : over) bindings[key.first].AssignString(key.second);
+    return bindings;
+}
 
 // Undoes what a start-up leaves in the core's globals, so tests do not see each other.
 struct CleanGlobals {
@@ -267,6 +276,70 @@ TEST(Settings, MenuKeysThatWouldLockTheMenusGoBackToTheirFirstKeys) {
     }
 }
 
+TEST(Settings, MenuKeysOnControlsNoDeviceHasGiveTheRunTheFirstKeysAndStayStored) {
+    // The scripted devices: a keyboard, a mouse with three buttons, joystick0 with two buttons.
+    testkit::ScriptedInput input;
+    const auto devices = input.GetDevices();
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, const char*>> stored; // over the first-run keys
+        bool stand_in;
+    };
+    const Case cases[] = {
+        {"select on a pad that is not plugged in", {{"menu.s", "joystick1.button3"}}, true},
+        {"select on a button the pad does not have", {{"menu.s", "joystick0.button3"}}, true},
+        {"select on a key name written in capitals", {{"menu.s", "keyboard.Return"}}, true},
+        {"select on a bare number", {{"menu.s", "3"}}, true},
+        {"select on the mouse's pointer axis", {{"menu.s", "mouse.x"}}, true},
+        {"select on a stick", {{"menu.s", "joystick0.axis1"}}, true},
+        {"up and down on an absent pad", {{"menu.0", "joystick1.button0"}, {"menu.1", "joystick1.button1"}}, true},
+        {"back on an absent pad", {{"menu.b", "joystick1.button0"}, {"menu.p", "keyboard.p"}}, true},
+        {"back unbound", {{"menu.b", ""}}, true},
+        // What the devices here have serves.
+        {"select on the pad's button", {{"menu.s", "joystick0.button1"}}, false},
+        {"select on a mouse button", {{"menu.s", "mouse.b2"}}, false},
+        {"up on an absent pad, down on a key", {{"menu.0", "joystick1.button0"}}, false},
+        {"left, right and the pause on an absent pad",
+         {{"menu.2", "joystick1.button0"}, {"menu.3", "joystick1.button1"}, {"menu.p", "joystick1.button2"}},
+         false},
+    };
+    for (const Case& c : cases) {
+        ConfigSection bindings;
+        Settings_Controls_Upgrade(bindings);
+        const ConfigSection first = bindings;
+        for (const auto& key : c.stored) bindings[key.first].AssignString(key.second);
+        const ConfigSection stored = bindings;
+
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(Settings_Menu_Keys_Present(bindings, devices), c.stand_in) << c.what;
+        const std::string report = ::testing::internal::GetCapturedStderr();
+        for (const auto& entry : first) {
+            const bool menu_key = entry.first.rfind("menu.", 0) == 0;
+            const ConfigSection& used = c.stand_in && menu_key ? first : stored;
+            EXPECT_EQ(bindings[entry.first].ToString(), used.at(entry.first).ToString()) << c.what << ": " << entry.first;
+        }
+        // The store is handed the keys as they were stored, whatever stands in for them.
+        ConfigSection kept = Menu_Keys_Stored(bindings);
+        for (const auto& entry : stored)
+            EXPECT_EQ(kept[entry.first].ToString(), entry.second.ToString()) << c.what << ": stored " << entry.first;
+        if (c.stand_in) {
+            EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1) << report;
+            EXPECT_NE(report.find(std::string("\"") + c.stored[0].second + "\""), std::string::npos) << report;
+            EXPECT_EQ(Menu_Keys_Fault(bindings, devices), nullptr) << c.what;
+        } else {
+            EXPECT_EQ(report, "") << c.what;
+        }
+    }
+    // Without a keyboard the first-run keys would not serve either: nothing changes, nothing is said.
+    ConfigSection bindings;
+    Settings_Controls_Upgrade(bindings);
+    bindings["menu.s"].AssignString("joystick1.button3");
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(Settings_Menu_Keys_Present(bindings, {}));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(bindings["menu.s"].ToString(), "joystick1.button3");
+}
+
 TEST(Settings, OverlongBindingsGoBackToTheirFirstKeysWithOneReport) {
     const std::string huge(200000, 'k');
     struct Row {
@@ -399,18 +472,53 @@ TEST(Startup, AnOverlongStoredBindingIsResetWhenRead) {
 TEST(Startup, StoredMenuKeysThatLockTheMenusAreResetWhenRead) {
     CleanGlobals clean;
     TestEngine engine;
-    ConfigSection stored;
-    Settings_Controls_Upgrade(stored);
-    stored["menu.s"].AssignString("keyboard.escape");
-    stored["menu.b"].AssignString("keyboard.escape");
-    stored["move.0"].AssignString("keyboard.i");
-    engine.store->SetSection("controls.p1", stored);
+    engine.store->SetSection("controls.p1", First_Run_Controls({{"menu.s", "keyboard.escape"},
+                                                                {"menu.b", "keyboard.escape"},
+                                                                {"move.0", "keyboard.i"}}));
     Launcher_Open();
     EXPECT_EQ(controls[0]["menu.s"].ToString(), "keyboard.return");
     EXPECT_EQ(controls[0]["menu.b"].ToString(), "keyboard.escape");
     EXPECT_EQ(controls[0]["move.0"].ToString(), "keyboard.i");
     Launcher_Stop();
     EXPECT_EQ(engine.store->GetSection("controls.p1")["menu.s"].ToString(), "keyboard.return");
+    delete game.videoCore;
+}
+
+TEST(Startup, StoredMenuKeysOnAnAbsentPadLeaveTheMenusUsableAndTheStoreAsItWas) {
+    CleanGlobals clean;
+    TestEngine engine;
+    engine.store->SetSection("controls.p1", First_Run_Controls({{"menu.s", "joystick1.button3"},
+                                                                {"menu.0", "joystick1.button0"},
+                                                                {"menu.1", "joystick1.button1"}}));
+    testkit::Menu_Reset_State();
+    ::testing::internal::CaptureStderr();
+    Launcher_Open();
+    const std::string report = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(report.find("first-run menu keys"), std::string::npos) << report;
+    EXPECT_NE(report.find("\"joystick1.button3\""), std::string::npos) << report;
+
+    // Down and Return reach the preferences; Escape goes back instead of ending the game.
+    Do_Menu();
+    engine.input.Press("keyboard.down", engine.input.frame + 1);
+    engine.input.Loop();
+    Do_Menu();
+    engine.input.Press("keyboard.return", engine.input.frame + 1);
+    engine.input.Loop();
+    Do_Menu();
+    EXPECT_EQ(menu_index, 2);
+    engine.input.Press("keyboard.escape", engine.input.frame + 1);
+    engine.input.Loop();
+    Do_Menu();
+    EXPECT_EQ(menu_index, 0);
+    EXPECT_TRUE(in_main);
+
+    Launcher_Stop();
+    ConfigSection kept = engine.store->GetSection("controls.p1");
+    EXPECT_EQ(kept["menu.s"].ToString(), "joystick1.button3");
+    EXPECT_EQ(kept["menu.0"].ToString(), "joystick1.button0");
+    EXPECT_EQ(kept["menu.1"].ToString(), "joystick1.button1");
+    EXPECT_EQ(kept["menu.b"].ToString(), "keyboard.escape");
+    testkit::Menu_Reset_State();
     delete game.videoCore;
 }
 

@@ -311,10 +311,64 @@ TEST_F(Preferences, CaptureStoresWhatWasPressedOrMovedAndReturnsToItsRow) {
     }
 }
 
+TEST_F(Preferences, AnAxisIsTakenOnlyBeyondATenthOfItsTravel) {
+    // Values clear of the tenth on either side, as floats: one at the tenth itself would test
+    // how 0.1 rounds, not the rule.
+    const struct {
+        float value;
+        bool taken;
+    } cases[] = {{0.11f, true}, {-0.11f, true}, {0.09f, false}, {-0.09f, false}, {1.0f, true}, {0.0f, false}};
+    for (const auto& c : cases) {
+        for (auto& b : testkit::default_bindings) controls[0][b.first].AssignString(b.second);
+        Open(2202);
+        Frame();
+        engine.input.SetAxis("joystick0.axis2", engine.input.frame + 1, c.value);
+        Frame();
+        EXPECT_EQ(controls[0]["move.2"].ToString(), c.taken ? "joystick0.axis2" : "keyboard.a") << c.value;
+        EXPECT_EQ(menu_index, c.taken ? 222 : 2202) << c.value;
+        engine.input.SetAxis("joystick0.axis2", engine.input.frame + 1, 0.0f);
+        Idle();
+    }
+}
+
+TEST_F(Preferences, TheStoreKeepsTheMenuKeysThatFirstRunKeysStandInFor) {
+    // Select and back on a pad that is not plugged in: the first-run keys serve the run.
+    controls[0]["menu.s"].AssignString("joystick3.button0");
+    controls[0]["menu.b"].AssignString("joystick3.button1");
+    controls[0]["menu.0"].AssignString("joystick3.button2");
+    ConfigSection first_run;
+    for (auto& b : testkit::default_bindings)
+        if (std::string(b.first).compare(0, 5, "menu.") == 0) first_run[b.first].AssignString(b.second);
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(Menu_Keys_Stand_In(controls[0], first_run, engine.input.GetDevices()));
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(controls[0]["menu.s"].ToString(), "keyboard.return");
+
+    // Up captured anew during the run is stored as captured; the others as they were stored.
+    Open(225);
+    Frame({"keyboard.return"});
+    ASSERT_EQ(menu_index, 2210);
+    Frame({"keyboard.k"});
+    ASSERT_EQ(menu_index, 225);
+    Choose(7);
+    Frame();
+    ASSERT_EQ(menu_index, 2);
+    ConfigSection stored = engine.store->GetSection("controls.p1");
+    EXPECT_EQ(stored["menu.s"].ToString(), "joystick3.button0");
+    EXPECT_EQ(stored["menu.b"].ToString(), "joystick3.button1");
+    EXPECT_EQ(stored["menu.0"].ToString(), "keyboard.k");
+    EXPECT_EQ(stored["menu.1"].ToString(), "keyboard.down");
+    EXPECT_EQ(controls[0]["menu.s"].ToString(), "keyboard.return") << "the run goes on with the stand-ins";
+    // A run whose keys work stands in for nothing, and stores what it has.
+    EXPECT_FALSE(Menu_Keys_Stand_In(controls[0], first_run, engine.input.GetDevices()));
+    EXPECT_EQ(Menu_Keys_Stored(controls[0])["menu.s"].ToString(), "keyboard.return");
+}
+
 struct RefusalCase {
     const char* what;
     std::vector<std::pair<const char*, const char*>> stored; // bindings before the capture
     uint16_t index;
+    const char* key; // the binding captured
     const char* control;
     const char* why; // null: the capture is taken
 };
@@ -323,26 +377,27 @@ TEST_F(Preferences, ACaptureThatWouldLockTheMenusIsRefusedWithItsReason) {
     const char* own = "Select needs a key of its own";
     const char* move = "Menu Up or Down needs its own key";
     const RefusalCase cases[] = {
-        {"back on select's key", {}, 2215, "keyboard.return", own},
-        {"select on back's key", {}, 2214, "keyboard.escape", own},
-        {"select on up's key", {}, 2214, "keyboard.up", own},
-        {"select on left's key", {}, 2214, "keyboard.left", own},
-        {"pause on select's key", {}, 2216, "keyboard.return", own},
-        {"down on select's key", {}, 2211, "keyboard.return", own},
-        {"down on back's key with up there already", {{"menu.0", "keyboard.escape"}}, 2211, "keyboard.escape", move},
+        {"back on select's key", {}, 2215, "menu.b", "keyboard.return", own},
+        {"select on back's key", {}, 2214, "menu.s", "keyboard.escape", own},
+        {"select on up's key", {}, 2214, "menu.s", "keyboard.up", own},
+        {"select on left's key", {}, 2214, "menu.s", "keyboard.left", own},
+        {"pause on select's key", {}, 2216, "menu.p", "keyboard.return", own},
+        {"down on select's key", {}, 2211, "menu.1", "keyboard.return", own},
+        {"down on back's key with up there already", {{"menu.0", "keyboard.escape"}}, 2211, "menu.1",
+         "keyboard.escape", move},
         {"down on the pause key with up on back's", {{"menu.0", "keyboard.escape"}, {"menu.p", "keyboard.p"}}, 2211,
-         "keyboard.p", move},
-        {"back on the one moving key", {{"menu.1", "keyboard.up"}}, 2215, "keyboard.up", move},
+         "menu.1", "keyboard.p", move},
+        {"back on the one moving key", {{"menu.1", "keyboard.up"}}, 2215, "menu.b", "keyboard.up", move},
         // Everything else the capture allows stays allowed.
-        {"up on back's key, down still moving", {}, 2210, "keyboard.escape", nullptr},
-        {"up and down on one key", {}, 2211, "keyboard.up", nullptr},
-        {"pause on another key", {}, 2216, "keyboard.p", nullptr},
-        {"back on a joystick button", {}, 2215, "joystick0.button1", nullptr},
-        {"a game key on select's key", {}, 2208, "keyboard.return", nullptr},
-        {"left on right's key", {}, 2212, "keyboard.right", nullptr},
+        {"up on back's key, down still moving", {}, 2210, "menu.0", "keyboard.escape", nullptr},
+        {"up and down on one key", {}, 2211, "menu.1", "keyboard.up", nullptr},
+        {"pause on another key", {}, 2216, "menu.p", "keyboard.p", nullptr},
+        {"back on a joystick button", {}, 2215, "menu.b", "joystick0.button1", nullptr},
+        {"a game key on select's key", {}, 2208, "bomb", "keyboard.return", nullptr},
+        {"left on right's key", {}, 2212, "menu.2", "keyboard.right", nullptr},
         // Bindings already broken by an old settings file can still be mended one by one.
-        {"up while select is on back's key", {{"menu.s", "keyboard.escape"}}, 2210, "keyboard.k", nullptr},
-        {"back away from select", {{"menu.s", "keyboard.escape"}}, 2215, "keyboard.q", nullptr},
+        {"up while select is on back's key", {{"menu.s", "keyboard.escape"}}, 2210, "menu.0", "keyboard.k", nullptr},
+        {"back away from select", {{"menu.s", "keyboard.escape"}}, 2215, "menu.b", "keyboard.q", nullptr},
     };
     for (const RefusalCase& c : cases) {
         testkit::Menu_Reset_State();
@@ -359,12 +414,18 @@ TEST_F(Preferences, ACaptureThatWouldLockTheMenusIsRefusedWithItsReason) {
         }
         EXPECT_EQ(menu_index, c.index) << c.what << ": the capture screen stays";
         EXPECT_EQ(Bindings(), before) << c.what << ": nothing is stored";
-        EXPECT_EQ(Labels(), (std::vector<std::string>{"Enter a Key", "", c.why})) << c.what;
+        // Under the reason, the way to leave the binding as it is: the key it has now.
+        const std::string now = before.at(c.key);
+        EXPECT_EQ(Labels(), (std::vector<std::string>{"Enter a Key", "", c.why, "Press " + now + " to keep it"}))
+            << c.what;
         EXPECT_TRUE(in_main) << c.what;
         // The reason is on the screen, and stays while the screen waits.
         Frame();
-        EXPECT_EQ(Labels().back(), c.why) << c.what;
+        EXPECT_EQ(Labels()[2], c.why) << c.what;
         EXPECT_EQ(engine.video.Named("DrawLines").empty(), false) << c.what;
+        Frame({now.c_str()});
+        EXPECT_EQ(menu_index, 225) << c.what << ": the key it has leaves the capture";
+        EXPECT_EQ(Bindings(), before) << c.what << ": and changes nothing";
     }
 }
 
