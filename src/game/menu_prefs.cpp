@@ -10,6 +10,7 @@
 
 #include "game/menu_local.h"
 #include "game/vexa.h"
+#include "vorpane/backends.h"
 
 namespace {
 
@@ -149,6 +150,9 @@ void Video_Restart(const VideoValues& previous) {
     Error_Report(prefs_source, prefs_function, line_window_failed,
                  "Unable to open the window at " + ftoa(failed.width) + "x" + ftoa(failed.height) +
                      (back ? ", back to the previous settings" : ", and the previous settings failed too"));
+    // Without a window the loop would run on unseen and unreachable; what a window was just
+    // open on and is no more is a display that has gone.
+    if (!back) Vorpane::Backends::EndAsDisplayLost();
 }
 
 bool Video_Apply() {

@@ -3,7 +3,6 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_opengl.h>
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "asset_file.h"
+#include "display_watch.h"
 #include "video_local.h"
 #include "vorpane/backends.h"
 
@@ -36,40 +36,6 @@ constexpr double kPi = 3.14159265358979323846;
 std::atomic<unsigned> next_generation{1};
 // The generation whose context the last Init made current, until that core quits.
 std::atomic<unsigned> current_generation{0};
-
-// Set once the display's connection is gone: from then on nothing may talk to it.
-std::atomic<bool> display_lost{false};
-std::atomic<void (*)()> display_lost_handler{nullptr};
-
-// Xlib's own answer to a broken connection is exit(), whose teardown then closes the window
-// on the dead connection and crashes. This one ends the process without any teardown, after
-// the program had its chance to keep what it can. It never returns to Xlib.
-int DisplayLost(void*) {
-    if (display_lost.exchange(true)) _exit(1);
-    std::fprintf(stderr, "The connection to the display was lost: the game ends\n");
-    std::fflush(stderr);
-    if (void (*handler)() = display_lost_handler.load()) handler();
-    std::fflush(stdout);
-    std::fflush(stderr);
-    _exit(1);
-}
-
-// The handler goes to the Xlib that SDL loaded for its X11 driver; other drivers have their
-// own ways and are left alone.
-void WatchDisplay() {
-    static bool watching = false;
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (watching || !driver || std::strcmp(driver, "x11") != 0) return;
-    void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
-    if (!xlib) return;
-    typedef int (*IOErrorHandler)(void*);
-    typedef IOErrorHandler (*SetIOErrorHandler)(IOErrorHandler);
-    if (auto set = reinterpret_cast<SetIOErrorHandler>(dlsym(xlib, "XSetIOErrorHandler"))) {
-        set(DisplayLost);
-        watching = true;
-    }
-    // Xlib stays loaded: SDL holds it too, and the handler must outlive this function.
-}
 
 // What a sprite needs to know about the context its texture lives in. Shared, so a sprite
 // that outlives its core (freed after the core was deleted) still finds out safely.
@@ -429,7 +395,7 @@ public:
     ~Core() override {
         // At exit SDL may already be gone, or the display with its connection; then there is
         // nothing left to close.
-        if (link->running && SDL_WasInit(SDL_INIT_VIDEO) && !display_lost) Quit();
+        if (link->running && SDL_WasInit(SDL_INIT_VIDEO) && !Display_Lost()) Quit();
         link->running = false;
     }
 
@@ -483,7 +449,7 @@ public:
             return false;
         }
         SDL_GL_MakeCurrent(window, context);
-        WatchDisplay();
+        Display_Watch_Window(window, fullscreen);
         SDL_GL_SetSwapInterval(0); // refused by some drivers; the frame limiter paces anyway
 
         SDL_GL_GetDrawableSize(window, &frame_w, &frame_h);
@@ -538,7 +504,7 @@ public:
     }
 
     void Quit() override {
-        if (!link->running || display_lost) return;
+        if (!link->running || Display_Lost()) return;
         if (frame_texture != 0) glDeleteTextures(1, &frame_texture);
         frame_texture = 0;
         frame_shown = false;
@@ -785,11 +751,16 @@ private:
         bool display = SDL_getenv("DISPLAY") || SDL_getenv("WAYLAND_DISPLAY");
         bool ours = SDL_WasInit(SDL_INIT_VIDEO) == 0; // else the driver is someone else's choice
         for (int attempt = 0;; ++attempt) {
-            if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-            const char* driver = SDL_GetCurrentVideoDriver();
+            Display_Watch_Begin();
+            bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+            const char* driver = started ? SDL_GetCurrentVideoDriver() : nullptr;
             bool invisible = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
-            if (!invisible || !ours || (wanted && *wanted)) return true;
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            if (started && !invisible) Display_Watch_Begin();
+            if (started && (!invisible || !ours || (wanted && *wanted))) return true;
+            if (started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            // The display was there a moment ago: it was lost, not missing.
+            if (Display_Watch_Broken()) Display_End();
+            if (!started) return false;
             if (!display || attempt == 20) {
                 SDL_SetError(display ? "the display cannot be reached" : "no display (DISPLAY and WAYLAND_DISPLAY are not set)");
                 return false;
@@ -866,7 +837,9 @@ Video::Base::Core* NewOpenGLVideo() { return new Video::GL::Core; }
 
 unsigned OpenGLContextId() { return Video::GL::current_generation; }
 
-void SetDisplayLostHandler(void (*handler)()) { Video::GL::display_lost_handler = handler; }
+void SetDisplayLostHandler(void (*handler)()) { Video::GL::Display_Lost_Handler(handler); }
+
+void EndAsDisplayLost() { Video::GL::Display_End(); }
 
 } // namespace Backends
 } // namespace Vorpane

@@ -21,6 +21,9 @@ VORPANE_API unsigned OpenGLContextId();
 /// more. The engine has said so on stderr already and ends the process with status 1 when the
 /// handler returns, without any teardown that would talk to the display. Null: none.
 VORPANE_API void SetDisplayLostHandler(void (*handler)());
+/// Ends the process as a lost display does, for a program that finds itself without one (no
+/// window can be opened again): the line on stderr, the handler, status 1.
+[[noreturn]] VORPANE_API void EndAsDisplayLost();
 /// Draws nothing; sprites are empty; ReadScreenPixels gives a black frame of the settings' size.
 VORPANE_API Video::Base::Core* NewNullVideo();
 /// SDL2_mixer: 44.1 kHz stereo, 32 channels; silent when no device opens.
