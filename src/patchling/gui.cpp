@@ -33,6 +33,8 @@ const uint32_t fill_colour = 0xAAFF0080;
 const uint32_t text_colour = 0xAAFF00C0;
 // Enough warnings to read; a list full of bad lines must not hold the update for minutes.
 const int paused_warnings = 3;
+// The report number of a character the font lacks: fixed, so a report reads the same in every build.
+constexpr int line_unknown_character = 728;
 
 std::mutex text_lock;
 std::string gui_status;
@@ -61,8 +63,8 @@ void Report_Unknown(unsigned char c) {
         reported[c] = true;
     }
     report::Error("../src/patchling/gui",
-                  "void ui_linetext(std::string, short int, short int, short int, short int, int, Color)", 728,
-                  vecfont::Unknown_Text(c));
+                  "void ui_linetext(std::string, short int, short int, short int, short int, int, Color)",
+                  line_unknown_character, vecfont::Unknown_Text(c));
 }
 
 // The waiting side looks at a flag once a second, and is woken at once when the window thread
