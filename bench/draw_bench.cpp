@@ -17,14 +17,14 @@ namespace {
 using Vorpane::Video::Base::Core;
 using Vorpane::Video::Base::Sprite;
 
-constexpr int kW = 800;
-constexpr int kH = 600;
+constexpr int window_w = 800;
+constexpr int window_h = 600;
 
 // One window for every benchmark; made on first use, closed at exit.
 Core* Video() {
     static std::unique_ptr<Core> core;
     if (!core) {
-        core = testkit::New_GL_Window(kW, kH, "draw bench");
+        core = testkit::New_GL_Window(window_w, window_h, "draw bench");
         testkit::Start_Or_Exit(*core);
         core->SetBlendMode(2);
     }
@@ -46,7 +46,7 @@ void BM_DrawLines10000(benchmark::State& state) {
     std::vector<short> xs, ys;
     Lcg rng;
     for (int i = 0; i < segments; ++i) {
-        short x = static_cast<short>(rng.Next(kW)), y = static_cast<short>(rng.Next(kH));
+        short x = static_cast<short>(rng.Next(window_w)), y = static_cast<short>(rng.Next(window_h));
         xs.push_back(x);
         ys.push_back(y);
         xs.push_back(static_cast<short>(x + rng.Next(41) - 20));
@@ -81,8 +81,8 @@ void BM_DrawSprites1000(benchmark::State& state) {
     std::vector<float> angles;
     Lcg rng;
     for (int i = 0; i < draws; ++i) {
-        xs.push_back(rng.Next(kW));
-        ys.push_back(rng.Next(kH));
+        xs.push_back(rng.Next(window_w));
+        ys.push_back(rng.Next(window_h));
         angles.push_back(static_cast<float>(rng.Next(360)));
     }
     for (auto _ : state) {

@@ -17,10 +17,10 @@
 
 namespace {
 
-constexpr int kW = 800;
-constexpr int kH = 600;
+constexpr int window_w = 800;
+constexpr int window_h = 600;
 // Frames a bomb keeps every node ringing in these runs before the next one lands.
-constexpr int kFramesPerBomb = 60;
+constexpr int frames_per_bomb = 60;
 
 // A grid of nx by ny nodes (the arena one spacing short of it on each side).
 void MakeGrid(int nx, int ny) {
@@ -54,7 +54,7 @@ void BM_GridUpdate(benchmark::State& state) {
     int frame = 0;
     for (auto _ : state) {
         Grid_Update();
-        if (bombed && ++frame % kFramesPerBomb == 0) {
+        if (bombed && ++frame % frames_per_bomb == 0) {
             state.PauseTiming();
             BombCentre();
             state.ResumeTiming();
@@ -91,7 +91,7 @@ BENCHMARK(BM_GridBuildLines)->Unit(benchmark::kMicrosecond);
 Vorpane::Video::Base::Core* Video() {
     static std::unique_ptr<Vorpane::Video::Base::Core> core;
     if (!core) {
-        core = testkit::New_GL_Window(kW, kH, "grid bench");
+        core = testkit::New_GL_Window(window_w, window_h, "grid bench");
         testkit::Start_Or_Exit(*core);
         core->SetBlendMode(2);
         game.videoCore = core.get();
@@ -134,7 +134,7 @@ void BM_GridFrame(benchmark::State& state) {
         core->Loop();
         // The measured frame includes the rasterising, not only the queueing of commands.
         glFinish();
-        if (bombed && ++frame % kFramesPerBomb == 0) BombCentre();
+        if (bombed && ++frame % frames_per_bomb == 0) BombCentre();
     }
     splash_list.clear();
     state.SetLabel(std::string(animated ? "animated" : "simple") + (bombed ? " bombed" : " idle") +

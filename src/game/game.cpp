@@ -19,6 +19,10 @@
 
 namespace {
 
+// The report numbers each report names: fixed, so a report reads the same in every build.
+constexpr int line_unknown_ruleset = 62;
+constexpr int line_ruleset_failed = 67;
+
 // The bomb control of player 1, bound anew by every Game_Init.
 Vorpane::Input::Base::Button bomb_button;
 
@@ -145,12 +149,12 @@ void Game_Init() {
     std::string id = config["ruleset"].ToString();
     auto it = rs_plugins.find(id);
     if (it == rs_plugins.end() || !it->second || !it->second->create) {
-        Abort_Start(62, "Unknown ruleset " + id);
+        Abort_Start(line_unknown_ruleset, "Unknown ruleset " + id);
         return;
     }
     ruleset = it->second->create();
     if (!ruleset) {
-        Abort_Start(67, "Unable to create ruleset " + id);
+        Abort_Start(line_ruleset_failed, "Unable to create ruleset " + id);
         return;
     }
     ruleset->init();

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr GLenum kTextureRectangle = 0x84F5;
+constexpr GLenum texture_rectangle = 0x84F5;
 
 // Whether the current context knows rectangle textures; asked once per context, since
 // disabling an unknown target would leave an error for the next caller of glGetError.
@@ -40,5 +40,5 @@ unsigned GL_Context() {
 
 void GL_Untextured() {
     glDisable(GL_TEXTURE_2D);
-    if (Has_Rectangle_Textures()) glDisable(kTextureRectangle);
+    if (Has_Rectangle_Textures()) glDisable(texture_rectangle);
 }

@@ -12,7 +12,7 @@ namespace {
 
 // The atlas is a column of square cells as wide as the picture: the life icon on top (one row
 // short of its cell), the bomb icon below it.
-const char* const kAtlasName = "icons";
+const char* const atlas_name = "icons";
 
 // True while the "icons" entry holds the null that a failed load gave; cleared once the entry is
 // gone, so the next video start tries again instead of every frame.
@@ -20,11 +20,11 @@ bool atlas_failed = false;
 
 
 Vorpane::Video::Base::Sprite* Atlas() {
-    auto it = sprites.find(kAtlasName);
+    auto it = sprites.find(atlas_name);
     if (it == sprites.end()) atlas_failed = false;
     if (it == sprites.end() || (!it->second && !atlas_failed)) {
         Vorpane::Video::Base::Sprite* loaded = game.videoCore->LoadSprite(Game_GFXDir("icons.png", false));
-        sprites[kAtlasName] = loaded;
+        sprites[atlas_name] = loaded;
         atlas_failed = loaded == nullptr;
         return loaded;
     }

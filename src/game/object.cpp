@@ -33,11 +33,6 @@ constexpr int line_object_add = 472;
 constexpr int line_object_delete = 534;
 constexpr int line_object_init = 566;
 
-constexpr double px_per_metre = 40.0;
-constexpr double metres_per_px = 0.025;
-constexpr double deg_per_rad = 57.29577951308232;
-constexpr double rad_per_deg = 0.017453292519943295;
-
 bool is_finite(double v) { return std::isfinite(v); }
 
 // Forgets o in every player slot, so that nothing keeps a pointer to a deleted player.
@@ -473,8 +468,8 @@ void base::onCollision(short category, base* other) {
 namespace {
 
 // Plain values, never destroyed: a record freed while the program exits still finds them.
-constexpr size_t kSpareRecordsMost = 4096;
-void* spare_records[kSpareRecordsMost];
+constexpr size_t max_spare_records = 4096;
+void* spare_records[max_spare_records];
 size_t spare_record_count = 0;
 
 } // namespace
@@ -488,7 +483,7 @@ void* ContactRecord::operator new(size_t size) {
 
 void ContactRecord::operator delete(void* p, size_t size) noexcept {
 #if !defined(__SANITIZE_ADDRESS__)
-    if (p && size == sizeof(ContactRecord) && spare_record_count < kSpareRecordsMost) {
+    if (p && size == sizeof(ContactRecord) && spare_record_count < max_spare_records) {
         spare_records[spare_record_count++] = p;
         return;
     }
@@ -608,12 +603,12 @@ struct DrawKey {
     objects::base* object;
 };
 
-constexpr int64_t kNanRank = INT64_MAX - 1;
-constexpr int64_t kPlayerRank = INT64_MAX;
+constexpr int64_t nan_rank = INT64_MAX - 1;
+constexpr int64_t player_rank = INT64_MAX;
 
 int64_t Draw_Rank(bool player, double y) {
-    if (player) return kPlayerRank;
-    if (std::isnan(y)) return kNanRank;
+    if (player) return player_rank;
+    if (std::isnan(y)) return nan_rank;
     int64_t bits;
     const double sum = y + 0.0; // -0 becomes 0, which compares equal to it
     std::memcpy(&bits, &sum, sizeof bits);

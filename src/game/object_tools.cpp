@@ -5,10 +5,9 @@
 
 #include "game/object.h"
 #include "game/state.h"
+#include "game/util.h"
 
 namespace {
-
-constexpr double deg_per_rad = 57.29577951308232;
 
 // The quadrant fix-up shared by both precisions: h came from atan alone, which only knows the
 // half-plane.

@@ -27,8 +27,6 @@
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
-
 double Unit(int r) { return static_cast<double>(r) / GAME_RAND_MAX; }
 
 // Reused from frame to frame so that drawing allocates nothing once the list has peaked.
@@ -85,7 +83,7 @@ private:
 Scratch<Placed> placed;
 Scratch<Placed> walked;   // the survivors in list order, as the walk wrote them down
 Scratch<uint32_t> falls;  // where in walked a colour fell below the one before it
-constexpr size_t kFetchAhead = 64;
+constexpr size_t fetch_ahead = 64;
 
 // The nodes of the particles that died in the last advance, kept for the next bursts: a field
 // that keeps its size makes as many as die, and would hand each node back to the allocator only
@@ -97,7 +95,7 @@ std::list<splash> spare;
 inline void Put(Placed* to, const Placed& from) { std::memcpy(to, &from, sizeof(Placed)); }
 
 // Below this many particles a run is sorted by insertion: counting walks all 256 alphas.
-constexpr size_t kCountFrom = 48;
+constexpr size_t count_sort_from = 48;
 
 // Sorts p[0, n) by colour by insertion, keeping equals in their order.
 void Insert_Sort(Placed* p, size_t n) {
@@ -113,7 +111,7 @@ void Insert_Sort(Placed* p, size_t n) {
 // keeping their order. Called only for a run whose alphas fell somewhere: fading crosses
 // particles of one colour whenever their lives differ.
 void Settle_Run(const Placed* run, size_t n, Placed* to) {
-    if (n < kCountFrom) {
+    if (n < count_sort_from) {
         std::copy(run, run + n, to);
         Insert_Sort(to, n);
         return;
@@ -186,7 +184,7 @@ constexpr Fades Make_Fades() {
         for (uint32_t age = 0; age < 256; ++age) t.alpha[life][age] = static_cast<uint8_t>(Fade(age, life));
     return t;
 }
-constexpr Fades kFades = Make_Fades();
+constexpr Fades fade_table = Make_Fades();
 
 // A particle's flight of one frame.
 inline void Move(splash& p) {
@@ -205,7 +203,7 @@ inline void Step(splash& p) {
     if (p.age >= p.life) p.dead = true;
     Move(p);
     const uint32_t alpha =
-        __builtin_expect((p.age | p.life) < 256, 1) ? kFades.alpha[p.life][p.age] : Fade(p.age, p.life);
+        __builtin_expect((p.age | p.life) < 256, 1) ? fade_table.alpha[p.life][p.age] : Fade(p.age, p.life);
     p.color = (p.color & 0xFFFFFF00u) | alpha;
 }
 
@@ -360,7 +358,7 @@ struct Walk {
 };
 
 // Steps every particle from w on until the place until, erases the dead and writes the survivors
-// down. With fetch, the node kFetchAhead places on in hint, the nodes of the last order, is
+// down. With fetch, the node fetch_ahead places on in hint, the nodes of the last order, is
 // fetched early at each step. With watch, each survivor whose colour falls below the one before
 // it is noted. The list may not change in between: until stands for its end.
 template <bool fetch, bool watch>
@@ -369,7 +367,7 @@ __attribute__((noinline)) Walk Step_All(Walk w, const size_t until, const Placed
     Placed* out = w.out;
     uint32_t last = w.last;
     uint32_t* fall = w.fall;
-    const Placed* ahead = fetch ? hint + w.index + kFetchAhead : nullptr;
+    const Placed* ahead = fetch ? hint + w.index + fetch_ahead : nullptr;
     for (size_t left = until > w.index ? until - w.index : 0; left > 0; --left) {
         if (fetch) {
             // A node spans two cache lines: its links and position, its age, life and colour.
@@ -390,7 +388,7 @@ __attribute__((noinline)) Walk Step_All(Walk w, const size_t until, const Placed
         }
         Move(p);
         // A survivor is younger than its life, so a life below 256 keeps its age in the table.
-        const uint32_t alpha = __builtin_expect(p.life < 256, 1) ? kFades.alpha[p.life][age] : Fade(age, p.life);
+        const uint32_t alpha = __builtin_expect(p.life < 256, 1) ? fade_table.alpha[p.life][age] : Fade(age, p.life);
         const uint32_t color = (p.color & 0xFFFFFF00u) | alpha;
         p.color = color;
         out->node = here;
@@ -406,8 +404,8 @@ __attribute__((noinline)) Walk Step_All(Walk w, const size_t until, const Placed
 // last order reaches that far.
 template <bool watch>
 Walk Step_Until(Walk w, size_t until, const Placed* hint, size_t hinted) {
-    if (hinted > kFetchAhead)
-        w = Step_All<true, watch>(w, std::max(w.index, std::min(until, hinted - kFetchAhead)), hint);
+    if (hinted > fetch_ahead)
+        w = Step_All<true, watch>(w, std::max(w.index, std::min(until, hinted - fetch_ahead)), hint);
     return Step_All<false, watch>(w, until, hint);
 }
 
@@ -539,7 +537,7 @@ void Advance(SplashGeometry* out, float scale, int16_t rxmin, int16_t rymin) {
     const size_t arrived = kept - old;
     const size_t total = kept;
     if (arrived > 0) {
-        if (arrived < kCountFrom)
+        if (arrived < count_sort_from)
             Insert_Sort(fresh, arrived);
         else
             std::stable_sort(fresh, fresh + arrived, Placed_Less);
@@ -584,7 +582,7 @@ splash::splash(float px, float py) : dead(false), color(0) {
     x = px;
     y = py;
 
-    const float angle = static_cast<float>(Unit(c) * kTwoPi);
+    const float angle = static_cast<float>(Unit(c) * two_pi);
     const float length = static_cast<float>(Unit(a) * 8 + 6);
     const float speed = static_cast<float>(Unit(b) * 5 + 1);
     const float ca = std::cos(angle), sa = std::sin(angle);

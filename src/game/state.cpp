@@ -6,7 +6,7 @@
 // The engine object is built while the library loads: its constructor makes no SDL call.
 Vorpane::Game game("opengl", "default", "default", "ini", "default");
 std::string game_datadir = "./";
-const char* const game_tagline = title::kTagline;
+const char* const game_tagline = title::tagline;
 
 ConfigSection config;
 ConfigSection controls[4];

@@ -1,4 +1,4 @@
-// Small shared utilities of the game core: clock, number texts, asset paths, random numbers.
+// Small shared utilities of the game core: units, clock, number texts, asset paths, random numbers.
 #pragma once
 
 #include <cmath>
@@ -9,6 +9,16 @@
 #endif
 
 #include "game/export.h"
+
+/// The field's units, one copy for the core and the plug-ins: the game measures in arena pixels
+/// and degrees, Box2D and the C library in metres and radians. Doubles: arithmetic in float casts
+/// them at the use, so that it stays float.
+constexpr double px_per_metre = 40.0;
+constexpr double metres_per_px = 0.025;
+constexpr double deg_per_rad = 57.29577951308232;
+constexpr double rad_per_deg = 0.017453292519943295;
+constexpr double pi = 3.14159265358979323846;
+constexpr double two_pi = 2 * pi;
 
 /// Wall-clock seconds since 1970, with microsecond resolution.
 VEXA_API double microtime();

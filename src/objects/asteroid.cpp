@@ -47,8 +47,8 @@ asteroid::~asteroid() {
         piece->categoryBits = categoryBits;
         piece->maskBits = maskBits;
         piece->sizeClass = static_cast<uint8_t>(sizeClass + 1);
-        piece->vx = piece_speedup * f * std::cos((g + turn) * unitpak::rad_per_deg);
-        piece->vy = piece_speedup * f * std::sin((g + turn) * unitpak::rad_per_deg);
+        piece->vx = piece_speedup * f * std::cos((g + turn) * rad_per_deg);
+        piece->vy = piece_speedup * f * std::sin((g + turn) * rad_per_deg);
         piece->postProcess();
     }
 }

@@ -34,7 +34,7 @@ bomb::bomb(float px, float py) { unitpak::Kind_Build(*this, px, py, row); }
 bomb::~bomb() {
     if (killed) {
         for (const Spoke& s : ring) {
-            const double d = s.degrees * unitpak::rad_per_deg;
+            const double d = s.degrees * rad_per_deg;
             // The diagonals keep the speed of the straight spokes.
             const double k = s.dx && s.dy ? ring_speed / 1.4142135623730951 : ring_speed;
             unitpak::Fire_Enemy_Bullet(static_cast<float>(x + muzzle * radius * std::cos(d)),

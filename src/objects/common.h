@@ -159,9 +159,6 @@ void Kind_Draw(const objects::base& o, Sprite* s, float angle, float scale);
 /// The same with separate x and y scales.
 void Kind_Draw_Scaled(const objects::base& o, Sprite* s, float angle, float sx, float sy);
 
-/// Degrees to radians.
-constexpr double rad_per_deg = 0.017453292519943295;
-
 /// The heading from o to t in degrees, counter-clockwise on the screen (y up), with the quotients
 /// in single precision; `fallback` where the two coincide.
 double Kind_Heading_To(const objects::base& o, const objects::base& t, double fallback);

@@ -18,8 +18,8 @@ namespace {
 // Animates the aim cursor; shared by every ship.
 uint32_t cursorFrame = 0;
 
-double Cos_Deg(double d) { return std::cos(d * unitpak::rad_per_deg); }
-double Sin_Deg(double d) { return std::sin(d * unitpak::rad_per_deg); }
+double Cos_Deg(double d) { return std::cos(d * rad_per_deg); }
+double Sin_Deg(double d) { return std::sin(d * rad_per_deg); }
 
 // The mouse pointer in drawing-space units: window pixels divided by the scaled layer's factor
 // min(width / 1360, height / 1020), so that the layer draws the cursor back under the pointer on a

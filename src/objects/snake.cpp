@@ -16,7 +16,6 @@ unitpak::Sound* snake::sounds = nullptr;
 
 namespace {
 
-constexpr double deg_per_rad = 57.29577951308232;
 // Walls, the player and bullets: the tail shields the head but never meets other enemies.
 constexpr uint16_t tail_mask = 0x9f;
 constexpr float tail_radius = 0.2f; // metres
@@ -98,7 +97,7 @@ void snake::postProcess() {
     if (body && (x != lastX || y != lastY || angle != lastAngle) && World_Usable() && std::isfinite(x) &&
         std::isfinite(y) && std::isfinite(angle)) {
         const b2Vec2 at(static_cast<float>(x * 0.025), static_cast<float>(y * 0.025));
-        const float a = static_cast<float>(angle * unitpak::rad_per_deg);
+        const float a = static_cast<float>(angle * rad_per_deg);
         for (size_t i = 1; i < segments.size(); ++i) segments[i]->SetTransform(at, i % 2 ? a : a + b2_pi);
     }
     base::postProcess();

@@ -47,8 +47,8 @@ void turret::ai() {
 
     if (static_cast<int32_t>(frameCount - lastShot) >= shot_interval) {
         // Along the present heading, counter-clockwise on the screen, not toward the target.
-        const double c = std::cos(angle * unitpak::rad_per_deg);
-        const double s = std::sin((angle + 180) * unitpak::rad_per_deg);
+        const double c = std::cos(angle * rad_per_deg);
+        const double s = std::sin((angle + 180) * rad_per_deg);
         unitpak::Fire_Enemy_Bullet(static_cast<float>(x + muzzle * radius * c), static_cast<float>(y + muzzle * radius * s),
                                    shot_speed * c, shot_speed * s);
         lastShot = frameCount;

@@ -37,7 +37,7 @@ void vortex::ai() {
             float dy = static_cast<float>(o->y - y);
             float dist = std::sqrt(dx * dx + dy * dy);
             if (!(dist > 0)) continue; // on the very centre there is no direction to pull in
-            const double d = Object_Heading_Float(dx, dy, 0) * unitpak::rad_per_deg;
+            const double d = Object_Heading_Float(dx, dy, 0) * rad_per_deg;
             double c = std::cos(d), s = std::sin(d);
             if (o->name == nname) {
                 fx += 10 * c / dist;

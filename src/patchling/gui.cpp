@@ -27,12 +27,14 @@ std::atomic<bool> gui_ready{false};
 
 namespace {
 
-const uint32_t kGridColour = 0x0055FFFF;
-const uint32_t kOutlineColour = 0xAAFF00FF;
-const uint32_t kFillColour = 0xAAFF0080;
-const uint32_t kTextColour = 0xAAFF00C0;
+const uint32_t grid_colour = 0x0055FFFF;
+const uint32_t outline_colour = 0xAAFF00FF;
+const uint32_t fill_colour = 0xAAFF0080;
+const uint32_t text_colour = 0xAAFF00C0;
 // Enough warnings to read; a list full of bad lines must not hold the update for minutes.
-const int kPausedWarnings = 3;
+const int paused_warnings = 3;
+// The report number of a character the font lacks: fixed, so a report reads the same in every build.
+constexpr int line_unknown_character = 728;
 
 std::mutex text_lock;
 std::string gui_status;
@@ -61,8 +63,8 @@ void Report_Unknown(unsigned char c) {
         reported[c] = true;
     }
     report::Error("../src/patchling/gui",
-                  "void ui_linetext(std::string, short int, short int, short int, short int, int, Color)", 728,
-                  vecfont::Unknown_Text(c));
+                  "void ui_linetext(std::string, short int, short int, short int, short int, int, Color)",
+                  line_unknown_character, vecfont::Unknown_Text(c));
 }
 
 // The waiting side looks at a flag once a second, and is woken at once when the window thread
@@ -84,9 +86,9 @@ void Wait_For(const std::atomic<bool>& flag, bool value) {
 void Take_Snapshot() {
     std::lock_guard<std::mutex> guard(snapshot_lock);
     if (!snapshot_wanted) return;
-    snapshot.assign(size_t(kGuiWidth) * kGuiHeight * 4, 0);
+    snapshot.assign(size_t(gui_width) * gui_height * 4, 0);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, kGuiWidth, kGuiHeight, GL_RGBA, GL_UNSIGNED_BYTE, snapshot.data());
+    glReadPixels(0, 0, gui_width, gui_height, GL_RGBA, GL_UNSIGNED_BYTE, snapshot.data());
     snapshot_wanted = false;
     snapshot_taken = true;
     snapshot_done.notify_all();
@@ -98,10 +100,10 @@ void Setup_GL() {
     glDisable(GL_LIGHTING);
     glDepthFunc(GL_LEQUAL);
     glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
-    glViewport(0, 0, kGuiWidth, kGuiHeight);
+    glViewport(0, 0, gui_width, gui_height);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glOrtho(0, kGuiWidth, kGuiHeight, 0, -1, 1);
+    glOrtho(0, gui_width, gui_height, 0, -1, 1);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glEnable(GL_BLEND);
@@ -140,7 +142,7 @@ void Window_Thread() {
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
         std::printf("Set pixel format\n");
-        window = SDL_CreateWindow(title::kTagline, SDL_WINDOWPOS_UNDEFINED, 0, kGuiWidth, kGuiHeight,
+        window = SDL_CreateWindow(title::tagline, SDL_WINDOWPOS_UNDEFINED, 0, gui_width, gui_height,
                                   SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
         if (window) {
             std::printf("Create RC\n");
@@ -267,7 +269,7 @@ void Gui_Stop() {
 void Gui_Warn(const std::string& text) {
     Gui_SetStatus(text);
     std::printf("Warning: %s (%s)\n", text.c_str(), Gui_File().c_str());
-    if (warnings++ < kPausedWarnings) std::this_thread::sleep_for(std::chrono::milliseconds(warn_pause_ms.load()));
+    if (warnings++ < paused_warnings) std::this_thread::sleep_for(std::chrono::milliseconds(warn_pause_ms.load()));
 }
 
 void Gui_Reason(const std::string& what, int error) {
@@ -352,28 +354,28 @@ void Gui_DrawSegments(const std::vector<short>& xs, const std::vector<short>& ys
 void Gui_Text(const std::string& text, short x, short y, short w, short h) {
     std::vector<short> xs, ys;
     vecfont::Layout(text, x, y, w, h, xs, ys, Report_Unknown, "()+");
-    Gui_DrawSegments(xs, ys, kTextColour, 2);
+    Gui_DrawSegments(xs, ys, text_colour, 2);
 }
 
 void Gui_DrawGrid() {
-    Colour(kGridColour);
+    Colour(grid_colour);
     glLineWidth(1);
     glBegin(GL_LINES);
-    for (int y = 0; y < kGuiHeight; y += 16) {
+    for (int y = 0; y < gui_height; y += 16) {
         glVertex2i(0, y);
-        glVertex2i(kGuiWidth, y);
+        glVertex2i(gui_width, y);
     }
-    for (int x = 0; x < kGuiWidth; x += 16) {
+    for (int x = 0; x < gui_width; x += 16) {
         glVertex2i(x, 0);
-        glVertex2i(x, kGuiHeight);
+        glVertex2i(x, gui_height);
     }
     glEnd();
 }
 
 void Gui_DrawProgress() {
     int f = Gui_ProgressWidth(gui_progress.load());
-    Gui_DrawRect(16, 72, 464, 104, kOutlineColour, 2);
-    Gui_DrawRect(16, 72, 16 + f, 104, kFillColour, 0);
+    Gui_DrawRect(16, 72, 464, 104, outline_colour, 2);
+    Gui_DrawRect(16, 72, 16 + f, 104, fill_colour, 0);
 }
 
 } // namespace patchling

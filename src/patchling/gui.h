@@ -53,7 +53,7 @@ int Gui_ProgressWidth(uint16_t progress);
 /// The percentage shown for a counter value: 0 to 100.
 int Gui_Percent(uint16_t progress);
 
-constexpr int kGuiWidth = 480;
-constexpr int kGuiHeight = 120;
+constexpr int gui_width = 480;
+constexpr int gui_height = 120;
 
 } // namespace patchling

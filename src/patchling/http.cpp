@@ -28,7 +28,7 @@ std::string Side(const Path_At& local, const std::string& name) {
     return (slash == std::string::npos ? std::string() : local.path.substr(0, slash + 1)) + name;
 }
 
-const char kUserAgent[] = "Patchling/0.1";
+const char user_agent[] = "Patchling/0.1";
 
 std::string Lower(std::string text) {
     for (char& c : text)
@@ -469,7 +469,7 @@ std::string Http_PathEncode(const std::string& path) {
 }
 
 std::string Http_Request(const std::string& host, const std::string& path, const std::string& extra) {
-    return "GET " + Http_PathEncode(path) + " HTTP/1.0\r\nHost: " + host + "\r\nUser-Agent: " + kUserAgent +
+    return "GET " + Http_PathEncode(path) + " HTTP/1.0\r\nHost: " + host + "\r\nUser-Agent: " + user_agent +
            "\r\n" + extra + "\r\n";
 }
 
@@ -524,14 +524,14 @@ Http_Response::State Http_Response::feed(const char* data, size_t size, std::str
     if (state == StatusLine) {
         size_t end = buffer.find("\r\n");
         if (end == std::string::npos) {
-            if (buffer.size() > kMaxStatusLine) {
+            if (buffer.size() > max_status_line) {
                 error = "status line too long";
                 return state = Failed;
             }
             return state;
         }
         std::string line = buffer.substr(0, end);
-        if (end > kMaxStatusLine || !ParseStatusLine(line, status)) {
+        if (end > max_status_line || !ParseStatusLine(line, status)) {
             error = "not an HTTP status line";
             return state = Failed;
         }
@@ -542,13 +542,13 @@ Http_Response::State Http_Response::feed(const char* data, size_t size, std::str
     // The block may be empty: the status line is then followed at once by the empty line.
     size_t end = buffer.compare(0, 2, "\r\n") == 0 ? 0 : buffer.find("\r\n\r\n");
     if (end == std::string::npos) {
-        if (buffer.size() > kMaxHeaders) {
+        if (buffer.size() > max_headers) {
             error = "headers too long";
             return state = Failed;
         }
         return state;
     }
-    if (end > kMaxHeaders) {
+    if (end > max_headers) {
         error = "headers too long";
         return state = Failed;
     }

@@ -43,8 +43,8 @@ bool Http_TagUsable(const std::string& tag);
 class Http_Response {
 public:
     enum State { StatusLine, Headers, Body, Failed };
-    static constexpr size_t kMaxStatusLine = 1024;
-    static constexpr size_t kMaxHeaders = 32 * 1024;
+    static constexpr size_t max_status_line = 1024;
+    static constexpr size_t max_headers = 32 * 1024;
 
     /// Consumes a chunk and appends the body bytes in it to body.
     State feed(const char* data, size_t size, std::string& body);

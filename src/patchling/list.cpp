@@ -79,7 +79,7 @@ namespace {
 
 std::atomic<bool> confined{true};
 
-const int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+const int folder_flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
 void Close(int fd) {
     if (fd >= 0) close(fd);
@@ -136,7 +136,7 @@ Path_Found Open_PerName(const std::vector<std::string>& names, size_t count, std
     for (size_t i = 0; i < count; ++i) {
         const std::string& name = names[i];
         so_far += (i ? "/" : "") + name;
-        int next = openat(at, name.c_str(), kFolderFlags);
+        int next = openat(at, name.c_str(), folder_flags);
         if (next < 0 && errno == ENOENT && made) {
             if (mkdirat(at, name.c_str(), 0755) == 0) {
                 made->push_back(so_far);
@@ -145,7 +145,7 @@ Path_Found Open_PerName(const std::vector<std::string>& names, size_t count, std
                 Close(at);
                 return Judge(error) == Path_Found::Missing ? Path_Found::Failed : Judge(error);
             }
-            next = openat(at, name.c_str(), kFolderFlags);
+            next = openat(at, name.c_str(), folder_flags);
         }
         if (next < 0) {
             int error = errno;

@@ -266,11 +266,11 @@ std::string md5_fd(int fd) {
     posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     // Big reads straight into a buffer the digest takes whole: no stream buffer copying, and
     // the buffer still fits the cache next to the transform.
-    const size_t kChunk = 256 * 1024;
-    std::unique_ptr<unsigned char[]> chunk(new unsigned char[kChunk]);
+    const size_t chunk_size = 256 * 1024;
+    std::unique_ptr<unsigned char[]> chunk(new unsigned char[chunk_size]);
     MD5 md5;
     for (off_t at = 0;;) {
-        ssize_t n = pread(fd, chunk.get(), kChunk, at);
+        ssize_t n = pread(fd, chunk.get(), chunk_size, at);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return "0";
         if (n == 0) break;

@@ -9,7 +9,7 @@
 
 namespace patchling {
 
-const char kDefaultHost[] = "updates.pelldrift.invalid";
+const char default_host[] = "updates.pelldrift.invalid";
 
 namespace {
 

@@ -6,10 +6,10 @@
 namespace patchling {
 
 /// The host used when the settings name none.
-extern const char kDefaultHost[];
+extern const char default_host[];
 
 struct Settings {
-    std::string host = kDefaultHost; // "host"
+    std::string host = default_host; // "host"
     int port = 80;                   // "port"
     int timeout_s = 20;              // "timeout": connect and idle timeout in seconds
     int warn_pause_ms = 5000;        // "warnpause": seconds each of the first warnings stays up

@@ -19,21 +19,21 @@
 
 namespace patchling {
 
-const char kBasePath[] = "/pelldrift/.game_linux/";
-const char kSelfPath[] = "./patchling";
-const char kPendingPath[] = "./patchling.tmp";
+const char base_path[] = "/pelldrift/.game_linux/";
+const char self_path[] = "./patchling";
+const char pending_path[] = "./patchling.tmp";
 
 namespace {
 
 // The running updater downloads its new copy under a name of its own, so that neither the
 // running file nor a pending copy from an earlier run is touched before the new one is verified.
-const char kSelfDownload[] = "patchling.next";
+const char self_download[] = "patchling.next";
 
 bool Read_List(std::string& text) {
     int fd = open("md5.txt", O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return false;
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxListSize) {
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > max_list_size) {
         close(fd);
         return false;
     }
@@ -42,7 +42,7 @@ bool Read_List(std::string& text) {
     for (;;) {
         ssize_t n = read(fd, chunk, sizeof chunk);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 || text.size() + size_t(n) > size_t(kMaxListSize)) {
+        if (n < 0 || text.size() + size_t(n) > size_t(max_list_size)) {
             close(fd);
             return false;
         }
@@ -117,7 +117,7 @@ Fetched Install(const Http_Result& r, const Path_At& at, const std::string& tmp,
         Warn(entry.path, "Unsafe Path Skipped");
         return Fetched::Skipped;
     }
-    const char* into = self ? kPendingPath + 2 : target.c_str();
+    const char* into = self ? pending_path + 2 : target.c_str();
     if (renameat(at.folder, tmp.c_str(), at.folder, into) != 0) {
         Gui_Reason("renaming " + entry.path + ".tmp", errno);
         Gui_SetFile(entry.path);
@@ -151,17 +151,17 @@ Fetched Update_File(const Http_Server& server, const List_Entry& entry) {
         return Fetched::Fatal;
     }
     const std::string target = at.name;
-    const bool self = entry.path == kSelfPath;
+    const bool self = entry.path == self_path;
     if (self) {
-        at.name = kSelfDownload;
-        at.path = std::string("./") + kSelfDownload;
-        if (!Http_ClearWay(at.folder, kPendingPath + 2)) {
+        at.name = self_download;
+        at.path = std::string("./") + self_download;
+        if (!Http_ClearWay(at.folder, pending_path + 2)) {
             Warn(entry.path, "Not a File, Skipped");
             return Fetched::Skipped;
         }
     }
     const std::string tmp = at.name + ".tmp";
-    Http_Result r = Http_Fetch(server, kBasePath + entry.path, at);
+    Http_Result r = Http_Fetch(server, base_path + entry.path, at);
     if (r.blocked) {
         Path_RemoveEmpty(made);
         Warn(entry.path, r.fatal.c_str());
@@ -214,10 +214,10 @@ Path_Found Dir_CreatePath(const std::string& path, std::vector<std::string>& mad
 
 int Update_Run(const Http_Server& server) {
     Http_Limits list_limits;
-    list_limits.max_size = uint64_t(kMaxListSize);
+    list_limits.max_size = uint64_t(max_list_size);
     list_limits.deadline_ms = Http_Deadline(server);
     list_limits.whole_lines = true;
-    Http_Result r = Http_Download(server, std::string(kBasePath) + "md5.txt", "md5.txt", list_limits);
+    Http_Result r = Http_Download(server, std::string(base_path) + "md5.txt", "md5.txt", list_limits);
     if (r.blocked) {
         // With no list there is nothing to bring up to date; the game still starts.
         Warn("./md5.txt", r.fatal.c_str());
@@ -261,7 +261,7 @@ int Update_Run(const Http_Server& server) {
         if (entry.hash == "0") {
             // Only a regular file has a digest other than "0", so nothing else gets here; and the
             // running updater is never removed from under itself.
-            if (entry.path == kSelfPath) continue;
+            if (entry.path == self_path) continue;
             Path_At at;
             bool found = Path_Find(entry.path, at) == Path_Found::Found;
             if (found && unlinkat(at.folder, at.name.c_str(), 0) == 0) {
@@ -275,7 +275,7 @@ int Update_Run(const Http_Server& server) {
         Fetched done = Update_File(server, entry);
         if (done == Fetched::Fatal) return 1;
         // The updater's own new copy is left beside it: the listed file itself is unchanged.
-        if (entry.path == kSelfPath) continue;
+        if (entry.path == self_path) continue;
         if (done == Fetched::Installed) known->second.second = entry.hash;
         else seen.erase(known);
     }

@@ -12,12 +12,12 @@
 namespace patchling {
 
 /// The server's folder for this platform.
-extern const char kBasePath[];
+extern const char base_path[];
 /// The updater as the list names it, and its pending copy that the launcher moves into place.
-extern const char kSelfPath[];
-extern const char kPendingPath[];
+extern const char self_path[];
+extern const char pending_path[];
 /// The longest checksum list read.
-constexpr long kMaxListSize = 16L << 20;
+constexpr long max_list_size = 16L << 20;
 
 /// Creates every folder along a '/'-separated path below the current folder, never through a
 /// link; existing ones are fine. Those it made are appended to made, outermost first.

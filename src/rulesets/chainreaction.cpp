@@ -8,7 +8,7 @@
 namespace rulesets_chainreaction {
 
 Vorpane::Video::Base::Color Pulse_Color(uint32_t g) {
-    const double t = (static_cast<double>(g) + 150) * 2 * M_PI / 300;
+    const double t = (static_cast<double>(g) + 150) * 2 * pi / 300;
     const uint32_t v = static_cast<uint32_t>(std::trunc(85 - (std::cos(std::sin(t) + t) * 0.5 + 0.5) * 85));
     return 0x550000c0u | v << 16 | v << 8;
 }

@@ -273,7 +273,7 @@ int32_t def::spawnStep(uint32_t L, uint32_t g) {
             if (L > 200) last_spawn = 0, L = 0;
             double px, py;
             modes::Player_Position(px, py);
-            const double a = ((L / 5) * 120.0 - 90.0) * M_PI / 180.0;
+            const double a = ((L / 5) * 120.0 - 90.0) * pi / 180.0;
             spawn("proton", static_cast<int>(std::trunc(std::round(300 * std::cos(a)) + px)),
                   static_cast<int>(std::trunc(std::round(300 * std::sin(a)) + py)));
         }

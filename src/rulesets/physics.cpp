@@ -14,8 +14,6 @@ const char* const help_text =
     "outlines\nClick and drag to add jets\nRight click to add circular jets\nShift+Right Click to add sinks\n\nPress "
     "enter to dismiss";
 
-constexpr double deg = M_PI / 180.0;
-
 // The direction from +x towards +y (down on the screen), degrees in [0, 360); the zero vector
 // points at 180, as the playground always had it.
 double Direction(float dx, float dy) {
@@ -119,8 +117,8 @@ std::pair<double, double> physics::jetForce(const force& j, double px, double py
     if (!(dist > 0)) return {0.0, 0.0};
     double f = 1;
     if (!bypass) {
-        const double theta = Direction(dx, dy) * deg;
-        const double q = (j.angle - theta) / (M_PI / 18);
+        const double theta = Direction(dx, dy) * rad_per_deg;
+        const double q = (j.angle - theta) / (pi / 18);
         f = std::max(0.0, 1 - q * q);
     }
     const double m = j.strength * f / dist;
@@ -131,7 +129,7 @@ std::pair<double, double> physics::sinkForce(const sink& s, double px, double py
     const float dx = static_cast<float>(px - s.x), dy = static_cast<float>(py - s.y);
     const float dist = std::sqrt(dx * dx + dy * dy);
     if (!(dist > 0)) return {0.0, 0.0};
-    const double theta = Direction(dx, dy) * deg;
+    const double theta = Direction(dx, dy) * rad_per_deg;
     const double m = s.strength / dist;
     return {m * std::cos(theta), m * std::sin(theta)};
 }
@@ -183,8 +181,8 @@ void physics::readGestures(int16_t mx, int16_t my) {
                 x2_ = mx;
                 y2_ = my;
                 force j{x1_, y1_, x2_, y2_, 0, 0};
-                j.angle =
-                    static_cast<float>(Direction(static_cast<float>(mx - x1_), static_cast<float>(my - y1_)) * deg);
+                j.angle = static_cast<float>(
+                    Direction(static_cast<float>(mx - x1_), static_cast<float>(my - y1_)) * rad_per_deg);
                 j.strength = static_cast<float>(
                     std::sqrt(double(x1_ - x2_) * (x1_ - x2_) + double(y1_ - y2_) * (y1_ - y2_)));
                 if (j.strength > 20) jets.push_back(j);
@@ -241,11 +239,11 @@ void physics::applyForces() {
     }
 
     for (const sink& s : sinks) {
-        const double t = game_rand() / 32767.0 * 2 * M_PI;
+        const double t = game_rand() / 32767.0 * 2 * pi;
         const double a = std::fabs(s.strength);
         splash* q = s.strength >= 0
                         ? Splash_Create(s.x, s.y, 0x00ffff80)
-                        : Splash_Create(s.x + a * std::cos(t + M_PI), s.y + a * std::sin(t + M_PI), 0xffff0080);
+                        : Splash_Create(s.x + a * std::cos(t + pi), s.y + a * std::sin(t + pi), 0xffff0080);
         const double L = game_rand() / 32767.0 * 8 + 6;
         if (q) {
             q->tailX = L * std::cos(t);

@@ -12,39 +12,39 @@ namespace {
 
 // Columns of a glyph box. q = w/4 and k = q/2 (an eighth of the width, taken from q).
 enum Column : uint8_t {
-    kA,   // x
-    kB,   // x + q
-    kC,   // x + w/2
-    kD,   // x + w - q
-    kE,   // x + w
-    kAB,  // midpoints of two columns
-    kBC,
-    kCD,
-    kCmK, // columns moved by k
-    kCpK,
-    kBmK,
-    kDpK,
-    kApK,
-    kEmK,
-    kColumns
+    col_a,   // x
+    col_b,   // x + q
+    col_c,   // x + w/2
+    col_d,   // x + w - q
+    col_e,   // x + w
+    col_ab,  // midpoints of two columns
+    col_bc,
+    col_cd,
+    col_c_mk, // columns moved by k
+    col_c_pk,
+    col_b_mk,
+    col_d_pk,
+    col_a_pk,
+    col_e_mk,
+    column_count
 };
 
 // Rows. The insets of rows 1 and 3 are a quarter of the WIDTH, so tall boxes keep small bevels.
 enum Row : uint8_t {
-    k0,   // y
-    k1,   // y + q
-    k2,   // y + h/2
-    k3,   // y + h - q
-    k4,   // y + h
-    k12,  // midpoints of two rows
-    k23,
-    kT,   // y + (h - w)/2: the top of a square standing on the centre
-    kTW,  // that row plus w
-    k0pK, // rows moved by k
-    k4mK,
-    k3mK,
-    k3pK,
-    kRows
+    row_0,   // y
+    row_1,   // y + q
+    row_2,   // y + h/2
+    row_3,   // y + h - q
+    row_4,   // y + h
+    row_12,  // midpoints of two rows
+    row_23,
+    row_t,   // y + (h - w)/2: the top of a square standing on the centre
+    row_tw,  // that row plus w
+    row_0_pk, // rows moved by k
+    row_4_mk,
+    row_3_mk,
+    row_3_pk,
+    row_count
 };
 
 struct Name {
@@ -52,12 +52,12 @@ struct Name {
     uint8_t id;
 };
 
-const Name kColumnNames[] = {{"a", kA},     {"b", kB},     {"c", kC},     {"d", kD},     {"e", kE},
-                             {"ab", kAB},   {"bc", kBC},   {"cd", kCD},   {"c-k", kCmK}, {"c+k", kCpK},
-                             {"b-k", kBmK}, {"d+k", kDpK}, {"a+k", kApK}, {"e-k", kEmK}};
-const Name kRowNames[] = {{"0", k0},    {"1", k1},    {"2", k2},     {"3", k3},     {"4", k4},
-                          {"12", k12},  {"23", k23},  {"t", kT},     {"t+w", kTW},  {"0+k", k0pK},
-                          {"4-k", k4mK}, {"3-k", k3mK}, {"3+k", k3pK}};
+const Name column_names[] = {{"a", col_a},     {"b", col_b},     {"c", col_c},     {"d", col_d},     {"e", col_e},
+                             {"ab", col_ab},   {"bc", col_bc},   {"cd", col_cd},   {"c-k", col_c_mk}, {"c+k", col_c_pk},
+                             {"b-k", col_b_mk}, {"d+k", col_d_pk}, {"a+k", col_a_pk}, {"e-k", col_e_mk}};
+const Name row_names[] = {{"0", row_0},    {"1", row_1},    {"2", row_2},     {"3", row_3},     {"4", row_4},
+                          {"12", row_12},  {"23", row_23},  {"t", row_t},     {"t+w", row_tw},  {"0+k", row_0_pk},
+                          {"4-k", row_4_mk}, {"3-k", row_3_mk}, {"3+k", row_3_pk}};
 
 // One row per character, segments in the order and direction they are emitted. A point is a
 // column letter with a row digit ("a4"), or "(column,row)" for the further points.
@@ -66,7 +66,7 @@ struct GlyphRow {
     const char* segments;
 };
 
-const GlyphRow kGlyphRows[] = {
+const GlyphRow glyph_rows[] = {
     {'!', "a4-b4 b4-b3 b3-a3 a3-a4 (ab,3)-b0 b0-a0 a0-(ab,3)"},
     {'#', "(c-k,0)-(b-k,4) (d+k,0)-(c+k,4) (a,12)-(e,12) (e,23)-(a,23)"},
     {'\'', "a1-b0 b0-a0 a0-a1"},
@@ -153,8 +153,8 @@ bool ParsePoint(const std::string& text, Point& p) {
     } else {
         return false;
     }
-    return Lookup(kColumnNames, sizeof kColumnNames / sizeof kColumnNames[0], column, p.column) &&
-           Lookup(kRowNames, sizeof kRowNames / sizeof kRowNames[0], row, p.row);
+    return Lookup(column_names, sizeof column_names / sizeof column_names[0], column, p.column) &&
+           Lookup(row_names, sizeof row_names / sizeof row_names[0], row, p.row);
 }
 
 Glyph ParseGlyph(const char* segments) {
@@ -189,7 +189,7 @@ Glyph ParseGlyph(const char* segments) {
 struct Font {
     std::array<Glyph, 256> glyphs;
     Font() {
-        for (const GlyphRow& row : kGlyphRows) {
+        for (const GlyphRow& row : glyph_rows) {
             unsigned char c = static_cast<unsigned char>(row.ch);
             glyphs[c] = ParseGlyph(row.segments);
             if (c >= 'A' && c <= 'Z') glyphs[c - 'A' + 'a'] = glyphs[c];
@@ -206,37 +206,37 @@ inline short Wrap(int v) { return static_cast<short>(static_cast<int16_t>(static
 
 // Every named point of one glyph box, in 16-bit arithmetic that wraps like the pen does.
 struct Box {
-    short col[kColumns];
-    short row[kRows];
+    short col[column_count];
+    short row[row_count];
 
     Box(short x, short y, int w, int h, int q, int k, int hw, int hh) {
-        col[kA] = x;
-        col[kB] = Wrap(x + q);
-        col[kC] = Wrap(x + hw);
-        col[kD] = Wrap(x + w - q);
-        col[kE] = Wrap(x + w);
-        col[kAB] = Wrap((col[kA] + col[kB]) / 2);
-        col[kBC] = Wrap((col[kB] + col[kC]) / 2);
-        col[kCD] = Wrap((col[kC] + col[kD]) / 2);
-        col[kCmK] = Wrap(col[kC] - k);
-        col[kCpK] = Wrap(col[kC] + k);
-        col[kBmK] = Wrap(col[kB] - k);
-        col[kDpK] = Wrap(col[kD] + k);
-        col[kApK] = Wrap(col[kA] + k);
-        col[kEmK] = Wrap(col[kE] - k);
-        row[k0] = y;
-        row[k1] = Wrap(y + q);
-        row[k2] = Wrap(y + hh);
-        row[k3] = Wrap(y + h - q);
-        row[k4] = Wrap(y + h);
-        row[k12] = Wrap((row[k1] + row[k2]) / 2);
-        row[k23] = Wrap((row[k2] + row[k3]) / 2);
-        row[kT] = Wrap(y + (h - w) / 2);
-        row[kTW] = Wrap(row[kT] + w);
-        row[k0pK] = Wrap(row[k0] + k);
-        row[k4mK] = Wrap(row[k4] - k);
-        row[k3mK] = Wrap(row[k3] - k);
-        row[k3pK] = Wrap(row[k3] + k);
+        col[col_a] = x;
+        col[col_b] = Wrap(x + q);
+        col[col_c] = Wrap(x + hw);
+        col[col_d] = Wrap(x + w - q);
+        col[col_e] = Wrap(x + w);
+        col[col_ab] = Wrap((col[col_a] + col[col_b]) / 2);
+        col[col_bc] = Wrap((col[col_b] + col[col_c]) / 2);
+        col[col_cd] = Wrap((col[col_c] + col[col_d]) / 2);
+        col[col_c_mk] = Wrap(col[col_c] - k);
+        col[col_c_pk] = Wrap(col[col_c] + k);
+        col[col_b_mk] = Wrap(col[col_b] - k);
+        col[col_d_pk] = Wrap(col[col_d] + k);
+        col[col_a_pk] = Wrap(col[col_a] + k);
+        col[col_e_mk] = Wrap(col[col_e] - k);
+        row[row_0] = y;
+        row[row_1] = Wrap(y + q);
+        row[row_2] = Wrap(y + hh);
+        row[row_3] = Wrap(y + h - q);
+        row[row_4] = Wrap(y + h);
+        row[row_12] = Wrap((row[row_1] + row[row_2]) / 2);
+        row[row_23] = Wrap((row[row_2] + row[row_3]) / 2);
+        row[row_t] = Wrap(y + (h - w) / 2);
+        row[row_tw] = Wrap(row[row_t] + w);
+        row[row_0_pk] = Wrap(row[row_0] + k);
+        row[row_4_mk] = Wrap(row[row_4] - k);
+        row[row_3_mk] = Wrap(row[row_3] - k);
+        row[row_3_pk] = Wrap(row[row_3] + k);
     }
 };
 

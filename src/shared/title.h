@@ -3,6 +3,6 @@
 
 namespace title {
 
-constexpr char kTagline[] = "ride the glowing grid";
+constexpr char tagline[] = "ride the glowing grid";
 
 } // namespace title

@@ -244,7 +244,7 @@ TEST_F(LauncherRun, CorruptedStoreStartsReportsAndIsRewritten) {
     std::string garbage(bad, sizeof bad - 1);
     garbage += std::string(100000, 'x') + "\n";
     // Far beyond what a line may be written as, in a file still small enough to be read.
-    garbage += std::string(2 * Vorpane::Config::Ini::kMaxLine + 1000, 'y') + "\n";
+    garbage += std::string(2 * Vorpane::Config::Ini::longest_line + 1000, 'y') + "\n";
     testkit::WriteFile(settings_file, garbage);
     ASSERT_EQ(testkit::ReadFile(settings_file), garbage);
     ASSERT_EQ(RunAndClose(Installed("pelldrift")), 0);

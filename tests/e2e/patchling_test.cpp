@@ -242,7 +242,7 @@ TEST_F(Patchling, WithAWindowAFatalMessageStaysUntilTheWindowIsClosed) {
     if (testkit::Env("DISPLAY").empty()) GTEST_SKIP() << "needs a display";
     Settings(testkit::Free_Port());
     testkit::Program p(install / "patchling", {}, Environment(true), user.path());
-    unsigned long window = testkit::FindWindow(title::kTagline, 20);
+    unsigned long window = testkit::FindWindow(title::tagline, 20);
     ASSERT_NE(window, 0u);
     int code = -1;
     EXPECT_FALSE(p.Wait(1.0, &code));
@@ -262,7 +262,7 @@ TEST_F(Patchling, ClosingTheWindowLetsTheUpdateFinish) {
     ASSERT_TRUE(slow.Started());
     Settings(slow.Port());
     testkit::Program p(install / "patchling", {}, Environment(true), user.path());
-    unsigned long window = testkit::FindWindow(title::kTagline, 20);
+    unsigned long window = testkit::FindWindow(title::tagline, 20);
     ASSERT_NE(window, 0u);
     ASSERT_TRUE(testkit::CloseWindow(window));
     int code = -1;
@@ -295,7 +295,7 @@ TEST_F(Patchling, ASignalWithTheWindowOpenEndsTheUpdater) {
         sigaction(SIGINT, &plain, &before);
         testkit::Program p(install / "patchling", {}, Environment(true), user.path());
         sigaction(SIGINT, &before, nullptr);
-        ASSERT_NE(testkit::FindWindow(title::kTagline, 20), 0u);
+        ASSERT_NE(testkit::FindWindow(title::tagline, 20), 0u);
         for (int i = 0; i < 500 && Size(install / "f.tmp") < 1000; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         ASSERT_EQ(Size(install / "f.tmp"), 1000) << Log();

@@ -57,7 +57,7 @@ inline void Response_Target(const uint8_t* data, size_t size) {
     if (whole.state == patchling::Http_Response::Body) {
         Check(whole.status == split.status && whole.headers == split.headers, "the same status and headers");
         Check(whole.status >= 0 && whole.status <= 999, "a three-digit status");
-        Check(whole.block.size() <= patchling::Http_Response::kMaxHeaders, "headers within their cap");
+        Check(whole.block.size() <= patchling::Http_Response::max_headers, "headers within their cap");
         for (const auto& h : whole.headers) {
             Check(!h.first.empty() && !h.second.empty(), "no empty header names or values");
             for (char c : h.first) Check(!(c >= 'A' && c <= 'Z') && c != ':', "names lower-cased, without ':'");

@@ -19,7 +19,7 @@ struct Pixel {
 
 Pixel At(const std::vector<unsigned char>& rgba, int x, int y) {
     // OpenGL reads rows bottom-up.
-    size_t i = (size_t(kGuiHeight - 1 - y) * kGuiWidth + size_t(x)) * 4;
+    size_t i = (size_t(gui_height - 1 - y) * gui_width + size_t(x)) * 4;
     return {rgba[i], rgba[i + 1], rgba[i + 2]};
 }
 
@@ -140,9 +140,9 @@ TEST_F(PatchlingWindow, EachStepOfTheSetUpIsAnnouncedBeforeItRuns) {
 }
 
 TEST_F(PatchlingWindow, ClosingTheWindowEndsOnlyTheWindow) {
-    unsigned long window = testkit::FindWindow(title::kTagline, 10);
+    unsigned long window = testkit::FindWindow(title::tagline, 10);
     ASSERT_NE(window, 0u);
-    EXPECT_EQ(testkit::WindowSize(window), std::make_pair(kGuiWidth, kGuiHeight));
+    EXPECT_EQ(testkit::WindowSize(window), std::make_pair(gui_width, gui_height));
     ASSERT_TRUE(testkit::CloseWindow(window));
     for (int i = 0; i < 300 && gui_alive; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_FALSE(gui_alive.load());

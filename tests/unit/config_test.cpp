@@ -467,7 +467,7 @@ TEST_F(IniStore, DamagedLinesAreSkippedOneReportEach) {
 }
 
 TEST_F(IniStore, OverlongLineIsSkipped) {
-    WriteFile("[s]\nbefore = 1\nhuge = \"" + std::string(Vorpane::Config::Ini::kMaxLine + 1000, 'a') + "\"\nafter = 2\n");
+    WriteFile("[s]\nbefore = 1\nhuge = \"" + std::string(Vorpane::Config::Ini::longest_line + 1000, 'a') + "\"\nafter = 2\n");
     std::unique_ptr<Core> store;
     std::string report = Reopen(store);
     EXPECT_EQ(1, Lines(report)) << report;
@@ -476,7 +476,7 @@ TEST_F(IniStore, OverlongLineIsSkipped) {
 }
 
 TEST_F(IniStore, KeysUnderAnOverlongHeaderStayOutOfTheSectionBefore) {
-    WriteFile("[pelldrift_video]\nwidth = 800\n[" + std::string(Vorpane::Config::Ini::kMaxLine + 1000, 'h') +
+    WriteFile("[pelldrift_video]\nwidth = 800\n[" + std::string(Vorpane::Config::Ini::longest_line + 1000, 'h') +
               "]\nwidth = 20000\nextra = 1\n"
               "[next]\nkept = 1\n");
     std::unique_ptr<Core> store;
@@ -716,7 +716,7 @@ TEST_F(IniStore, RoundTripHoldsAtTheLineBound) {
     // Each line is judged by what it becomes when written back: a line that would grow past the
     // bound is skipped when read (one report), instead of being read and then dropped, with its
     // whole section when it is the header, by the next save.
-    const size_t bound = Vorpane::Config::Ini::kMaxLine;
+    const size_t bound = Vorpane::Config::Ini::longest_line;
     auto name = [](size_t n) { return std::string(n, 'n'); };
     auto text = [](size_t n) { return std::string(n, 'x'); };
     struct Case {

@@ -423,10 +423,10 @@ protected:
     std::vector<std::string> Asked() {
         std::vector<std::string> paths;
         for (const std::string& r : server->Requests()) {
-            size_t from = r.find(kBasePath), to = r.find(" HTTP/1.0");
+            size_t from = r.find(base_path), to = r.find(" HTTP/1.0");
             paths.push_back(from == std::string::npos || to == std::string::npos
                                 ? r
-                                : r.substr(from + std::strlen(kBasePath), to - from - std::strlen(kBasePath)));
+                                : r.substr(from + std::strlen(base_path), to - from - std::strlen(base_path)));
         }
         return paths;
     }
@@ -479,7 +479,7 @@ TEST_F(UpdateRun, AListCutByAResetIsNotActedOn) {
 }
 
 TEST_F(UpdateRun, AListPastItsCapIsRefusedWhileItDownloads) {
-    const std::string past_cap(size_t(kMaxListSize) + 1, 'x');
+    const std::string past_cap(size_t(max_list_size) + 1, 'x');
     const struct {
         const char* name;
         std::vector<Step> answer;

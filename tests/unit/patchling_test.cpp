@@ -228,10 +228,10 @@ TEST(PatchlingSettings, HostAndPortComeFromTheirSection) {
 
     testkit::File_Write(dir / "bad.ini", "[patchling]\nport = 70000\nhost = \"unclosed\ntimeout = nan\n");
     Settings d = Settings_Load(dir.path() + "/bad.ini");
-    EXPECT_EQ(d.host, kDefaultHost);
+    EXPECT_EQ(d.host, default_host);
     EXPECT_EQ(d.port, 80);
     EXPECT_EQ(d.timeout_s, 20);
-    EXPECT_EQ(Settings_Load(dir.path() + "/missing.ini").host, kDefaultHost);
+    EXPECT_EQ(Settings_Load(dir.path() + "/missing.ini").host, default_host);
 }
 
 TEST(ListedPaths, AreFoundWithoutFollowingALinkAtAnyStep) {

@@ -16,9 +16,9 @@
 namespace Vorpane {
 namespace {
 
-const int kFrequency = 44100;
-const int kChannels = 32;
-const int kChunkSamples = 1024;
+const int mix_frequency = 44100;
+const int mix_channels = 32;
+const int chunk_samples = 1024;
 
 void Report(const char* what, const std::string& subject, const char* why) {
     std::fprintf(stderr, "%s \"%s\": %s\n", what, subject.c_str(), why);
@@ -115,13 +115,13 @@ public:
             std::fprintf(stderr, "Music in OGG files will not play: %s\n", Mix_GetError());
             std::fflush(stderr);
         }
-        if (Mix_OpenAudio(kFrequency, MIX_DEFAULT_FORMAT, 2, kChunkSamples) != 0) {
+        if (Mix_OpenAudio(mix_frequency, MIX_DEFAULT_FORMAT, 2, chunk_samples) != 0) {
             Silent(Mix_GetError());
             Mix_Quit();
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             return false;
         }
-        Mix_AllocateChannels(kChannels);
+        Mix_AllocateChannels(mix_channels);
         open = true;
 
         auto soundvol = settings.find("soundvol");

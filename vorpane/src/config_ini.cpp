@@ -31,10 +31,10 @@ typedef std::map<std::string, Section> Store;
 
 // Far above any real store (under a kilobyte): a file beyond it is damage, not settings, and
 // reading it would only hold up the start.
-constexpr off_t kMaxFile = off_t(1) << 20;
+constexpr off_t max_file_size = off_t(1) << 20;
 // A file of random bytes would otherwise flood the log with a report for every line.
-constexpr int kMaxReports = 50;
-const char kDefaultFile[] = "pelldrift.ini";
+constexpr int max_reports = 50;
+const char default_file[] = "pelldrift.ini";
 
 void Say(const std::string& line) {
     std::fprintf(stderr, "%s\n", line.c_str());
@@ -66,19 +66,20 @@ std::string ReadStoreFile(const std::string& path, std::string& bytes, bool& mis
         why = std::strerror(errno);
     } else if (!S_ISREG(st.st_mode)) {
         why = "not a regular file";
-    } else if (st.st_size > kMaxFile) {
-        why = "larger than " + std::to_string(kMaxFile >> 20) + " MiB";
+    } else if (st.st_size > max_file_size) {
+        why = "larger than " + std::to_string(max_file_size >> 20) + " MiB";
     } else {
         bytes.resize(size_t(st.st_size));
         size_t have = 0;
         for (;;) {
             // One byte of room beyond the size seen: a file that grows meanwhile is noticed, and
             // one that ends right at the cap is read whole.
-            if (off_t(have) > kMaxFile) {
-                why = "larger than " + std::to_string(kMaxFile >> 20) + " MiB";
+            if (off_t(have) > max_file_size) {
+                why = "larger than " + std::to_string(max_file_size >> 20) + " MiB";
                 break;
             }
-            if (bytes.size() < have + 1) bytes.resize(std::min<size_t>(have + (size_t(1) << 16), size_t(kMaxFile) + 1));
+            if (bytes.size() < have + 1)
+                bytes.resize(std::min<size_t>(have + (size_t(1) << 16), size_t(max_file_size) + 1));
             ssize_t n = read(fd, &bytes[have], bytes.size() - have);
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) {
@@ -218,7 +219,7 @@ public:
     // and a second Init that finds it the same says nothing new.
     bool Init() override {
         IgnoreFileSizeSignal();
-        std::string name = kDefaultFile;
+        std::string name = default_file;
         auto it = settings.find("file");
         if (it != settings.end() && !it->second.ToString().empty()) name = it->second.ToString();
         path = AbsolutePath(name);
@@ -237,7 +238,7 @@ public:
         int reports = 0;
         long suppressed = 0;
         Config::Ini::Read(bytes, sections, [&](long line, const char* because) {
-            if (reports >= kMaxReports) {
+            if (reports >= max_reports) {
                 ++suppressed;
                 return;
             }
@@ -301,8 +302,8 @@ private:
 
         failure.clear();
         struct stat st;
-        if (off_t(data.size()) > kMaxFile)
-            failure = "the settings would take more than " + std::to_string(kMaxFile >> 20) + " MiB";
+        if (off_t(data.size()) > max_file_size)
+            failure = "the settings would take more than " + std::to_string(max_file_size >> 20) + " MiB";
         else if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
             failure = "it is no longer a regular file";
         else

@@ -56,7 +56,7 @@ public:
     unsigned char* ReadScreenPixels() override {
         int w = SettingInt(settings, "width");
         int h = SettingInt(settings, "height");
-        if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) return nullptr;
+        if (w <= 0 || h <= 0 || w > max_side || h > max_side) return nullptr;
         size_t size = static_cast<size_t>(w) * h * 3;
         unsigned char* pixels = new (std::nothrow) unsigned char[size];
         if (pixels) std::memset(pixels, 0, size);
@@ -76,7 +76,7 @@ public:
 
 private:
     // No real window is larger; beyond it a black frame would only be a wasted allocation.
-    static constexpr int kMaxSide = 16384;
+    static constexpr int max_side = 16384;
 };
 
 } // namespace

@@ -21,7 +21,7 @@ typedef std::map<std::string, Base::Section> Store;
 
 /// The longest line, without its line end, that the store writes and takes back; well within
 /// the largest store file that is read.
-constexpr size_t kMaxLine = size_t(384) << 10;
+constexpr size_t longest_line = size_t(384) << 10;
 
 /// Told of each line that is skipped: its number (from 1) and why.
 typedef std::function<void(long line, const char* why)> SkipReport;
@@ -32,13 +32,13 @@ typedef std::function<void(const std::string& section, const std::string* key, b
 /// Adds what the bytes of a settings file hold to store. A line that does not read, or whose
 /// entry would be written back longer than max_line, is skipped and reported; the keys under a
 /// section header that is skipped go with it. So everything read can be written again as is.
-VORPANE_API void Read(std::string_view bytes, Store& store, const SkipReport& skipped, size_t max_line = kMaxLine);
+VORPANE_API void Read(std::string_view bytes, Store& store, const SkipReport& skipped, size_t max_line = longest_line);
 
 /// The bytes of a settings file holding store. An entry whose line would be longer than max_line
 /// is reported; it is written as `saved` (what the file held before, may be null) has it when
 /// that has it, else left out.
 VORPANE_API std::string Write(const Store& store, const Store* saved, const RefuseReport& refused,
-                              size_t max_line = kMaxLine);
+                              size_t max_line = longest_line);
 
 /// A section or key name as the file writes it: bare, or quoted and escaped.
 VORPANE_API std::string NameText(const std::string& name);
