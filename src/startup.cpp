@@ -289,7 +289,7 @@ bool Settings_Video_Sanitise(ConfigSection& video) {
     double w = video["width"].ToNumber();
     double h = video["height"].ToNumber();
     // No smaller than the menus can be read in, no larger than the video core opens.
-    const double most = Vorpane::Video::Base::kMaxWindowSide;
+    const double most = Vorpane::Video::Base::max_window_side;
     bool good = std::isfinite(w) && std::isfinite(h) && std::trunc(w) >= 320 && std::trunc(h) >= 240 &&
                 std::trunc(w) <= most && std::trunc(h) <= most;
     // The arena is the drawing-space width plus a border of one grid spacing on each side, and

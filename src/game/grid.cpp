@@ -18,12 +18,10 @@
 
 namespace {
 
-// Box2D works in metres; the field objects use the same factor.
-constexpr float kPixelsPerMetre = 40.0f;
 constexpr uint16_t category_inner_vertical = category_wall_left | category_wall_right;
 constexpr uint16_t category_inner_horizontal = category_wall_top | category_wall_bottom;
 // Fewer nodes than this each way would let the cell rule reach past the matrix.
-constexpr int kMinNodes = 3;
+constexpr int min_nodes = 3;
 
 // Column (or row) of the cell that holds coordinate v, given the node count on that axis.
 // Points outside the arena fall into the first or last cell inside the outer ring.
@@ -51,8 +49,8 @@ void AddFlags(int i, int j, short bits) {
 void AddEdge(float x1, float y1, float x2, float y2, uint16_t category) {
     if (!gbody || gbody->GetWorld()->IsLocked()) return;
     b2EdgeShape edge;
-    edge.SetTwoSided(b2Vec2(x1 / kPixelsPerMetre, y1 / kPixelsPerMetre),
-                     b2Vec2(x2 / kPixelsPerMetre, y2 / kPixelsPerMetre));
+    edge.SetTwoSided(b2Vec2(x1 / static_cast<float>(px_per_metre), y1 / static_cast<float>(px_per_metre)),
+                     b2Vec2(x2 / static_cast<float>(px_per_metre), y2 / static_cast<float>(px_per_metre)));
     b2FixtureDef def;
     def.shape = &edge;
     def.friction = 0.2f;
@@ -67,7 +65,7 @@ void AddEdge(float x1, float y1, float x2, float y2, uint16_t category) {
 
 int NodeCount(int extent) {
     int n = extent / grid_s + 2;
-    return std::clamp(n, kMinNodes, 32767);
+    return std::clamp(n, min_nodes, 32767);
 }
 
 // A displacement off pushed by d, held within -reach ... reach; one already beyond is pushed no

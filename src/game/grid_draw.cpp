@@ -19,15 +19,15 @@
 
 namespace {
 
-constexpr unsigned kValues = 12;
+constexpr unsigned node_values = 12;
 // The phase counts frames of one oscillation; a node fed by a steady push nearby never comes to
 // rest, so the count stops here instead of wrapping into a negative phase, whose exp(-0.01 n)
 // would grow without bound. At this age the envelope is long since zero.
-constexpr int kPhaseMax = 32767;
-constexpr short kMovingMask = 0x7f;
-constexpr short kKindMask = GRID_FIXED | GRID_VOID;
-constexpr uint16_t kThinWidth = 1;
-constexpr uint16_t kWallWidth = 3;
+constexpr int phase_max = 32767;
+constexpr short moving_mask = 0x7f;
+constexpr short kind_mask = GRID_FIXED | GRID_VOID;
+constexpr uint16_t thin_width = 1;
+constexpr uint16_t wall_width = 3;
 
 // The grid's extent that is safe to index: the node counts as the grid globals give them, held
 // to what the matrix really holds.
@@ -41,7 +41,7 @@ struct Extent {
 
 Extent GridExtent() {
     Extent e;
-    if (!grid || grid->sizeZ < kValues) return e;
+    if (!grid || grid->sizeZ < node_values) return e;
     e.nx = std::min<int>(grid_x, static_cast<int>(std::min<uint32_t>(grid->sizeX, 32767)));
     e.ny = std::min<int>(grid_y, static_cast<int>(std::min<uint32_t>(grid->sizeY, 32767)));
     e.nx = std::max(e.nx, 0);
@@ -54,22 +54,22 @@ Extent GridExtent() {
 void Rest(short* n) {
     n[amp_x] = n[amp_y] = n[amp_z] = 0;
     n[phase] = 0;
-    n[flags] = static_cast<short>(n[flags] & kMovingMask);
+    n[flags] = static_cast<short>(n[flags] & moving_mask);
 }
 
 #if defined(__SSE2__)
 // exp(-0.01 n) and cos(0.15 n) of the first frames of an oscillation, when most nodes ring:
 // the same values the functions give, computed once. A bomb starts every node at the same phase.
-constexpr int kSwingTable = 2048;
+constexpr int swing_steps = 2048;
 struct SwingTerms {
-    double e[kSwingTable + 1];
-    double c[kSwingTable + 1];
+    double e[swing_steps + 1];
+    double c[swing_steps + 1];
 };
 
 const SwingTerms& Terms() {
     static const SwingTerms terms = [] {
         SwingTerms t;
-        for (int n = 0; n <= kSwingTable; ++n) {
+        for (int n = 0; n <= swing_steps; ++n) {
             t.e[n] = std::exp(-0.01 * n);
             t.c[n] = std::cos(0.15 * n);
         }
@@ -85,8 +85,8 @@ const SwingTerms& swing_terms = Terms();
 // swing is below 2^-14 of a pixel, which rounds to 0, as a swing of 0 does. So the terms are
 // taken as 0 there, and every whole value comes out as the functions' would make it; the step
 // then makes no call, which would cost every node of the column its registers.
-double Envelope(int n) { return n <= kSwingTable ? swing_terms.e[n] : 0.0; }
-double Wave(int n) { return n <= kSwingTable ? swing_terms.c[n] : 0.0; }
+double Envelope(int n) { return n <= swing_steps ? swing_terms.e[n] : 0.0; }
+double Wave(int n) { return n <= swing_steps ? swing_terms.c[n] : 0.0; }
 
 // off_x, off_y, off_z and the value after them, widened to 32 bits.
 inline __m128i Load_Four(const short* p) {
@@ -121,7 +121,7 @@ inline short Narrow_Bound(int v) { return static_cast<short>(std::clamp(v, -3276
 inline bool Thrice_Fits(const GridHold& h) { return std::max(std::abs(h.low), std::abs(h.high)) <= 32767 / 3; }
 
 // round(amp * e * c) of a node's three amplitudes (and the value after them), from amp on, for
-// a phase of 1 ... kSwingTable, in the low four 16-bit lanes. The phase is 1 or more, so each
+// a phase of 1 ... swing_steps, in the low four 16-bit lanes. The phase is 1 or more, so each
 // product is below 32768 * exp(-0.01) in size and its rounding fits 16 bits. Two products at a time.
 struct Swing_Lanes {
     // Held here, where it stays in a register: a store from the lanes may be to anything as far as
@@ -167,14 +167,14 @@ template <bool narrow>
     const ptrdiff_t now = n[phase];
     ptrdiff_t step;
     __m128i swung_by;
-    if (static_cast<size_t>(now) < kSwingTable) {
+    if (static_cast<size_t>(now) < swing_steps) {
         // The common case, one test: a phase from 0 up that the table still holds the next of.
         step = now + 1;
         swung_by = swing(n + amp_x, step);
     } else {
-        step = std::clamp<ptrdiff_t>(now + 1, 1, kPhaseMax);
+        step = std::clamp<ptrdiff_t>(now + 1, 1, phase_max);
         // Past the table the swing rounds to nothing, as Envelope tells.
-        swung_by = step <= kSwingTable ? swing(n + amp_x, step) : _mm_setzero_si128();
+        swung_by = step <= swing_steps ? swing(n + amp_x, step) : _mm_setzero_si128();
     }
     n[phase] = static_cast<short>(step);
 
@@ -227,7 +227,7 @@ void Swing_Plain(short* n, ptrdiff_t across, ptrdiff_t down) {
     n[flags] = static_cast<short>(n[flags] | GRID_MOVING);
     if (n[phase] == 0)
         for (unsigned a = 0; a < 3; ++a) n[amp_x + a] = Grid_Capture(n[off_x + a]);
-    const int step = std::clamp(n[phase] + 1, 1, kPhaseMax);
+    const int step = std::clamp(n[phase] + 1, 1, phase_max);
     n[phase] = static_cast<short>(step);
     const double e = std::exp(-0.01 * step), c = std::cos(0.15 * step);
     // The product is at most 32768 in size, and the sum's low 16 bits are what the store keeps.
@@ -298,7 +298,7 @@ inline bool Project_Four(const short* n, ptrdiff_t down, __m128i corner, __m128 
     // The flags lie in lane 7 of the same eight values: the four gathered, masked and narrowed
     // to bytes, in memory order.
     const __m128i tail = _mm_unpackhi_epi32(_mm_unpackhi_epi16(p0, p1), _mm_unpackhi_epi16(p2, p3));
-    const __m128i kind = _mm_and_si128(_mm_srli_si128(tail, 8), _mm_set1_epi16(kKindMask));
+    const __m128i kind = _mm_and_si128(_mm_srli_si128(tail, 8), _mm_set1_epi16(kind_mask));
     const int32_t four = _mm_cvtsi128_si32(_mm_packus_epi16(kind, kind));
     std::memcpy(kinds, &four, sizeof four);
     return true;
@@ -350,7 +350,7 @@ template <bool within>
         for (; j < ny; ++j, ++k, n += down) {
             xs[k] = row_xs[j * nx + i] = Project(n[pos_x], rxmin, scale);
             ys[k] = row_ys[j * nx + i] = Project(n[pos_y], rymin, scale);
-            kinds[k] = static_cast<uint8_t>(n[flags] & kKindMask);
+            kinds[k] = static_cast<uint8_t>(n[flags] & kind_mask);
         }
     }
 }
@@ -533,10 +533,10 @@ void Draw_Plan(GridLines& out, LineWriter& w, const NodeView& v, const LinePlan&
             // Every strip reads its nodes side by side, a column's from the column view and a
             // row's from the row view.
             w.AddStrip((run.row ? row_xs : xs) + run.first, (run.row ? row_ys : ys) + run.first, run.from, run.to);
-            AddBatch(out, GridLines::Strip, kThinWidth, start, w.count);
+            AddBatch(out, GridLines::Strip, thin_width, start, w.count);
         } else {
             for (int e = run.from; e < run.to; ++e) w.Add(xs[plan.wall_ends[e]], ys[plan.wall_ends[e]]);
-            AddBatch(out, GridLines::Segments, kWallWidth, start, w.count);
+            AddBatch(out, GridLines::Segments, wall_width, start, w.count);
         }
     }
 }
@@ -601,9 +601,9 @@ void SimplePoint(std::vector<short>& xs, std::vector<short>& ys, const short* n)
 void SimpleLine(const short* first, ptrdiff_t stride, int len) {
     auto node = [&](int k) { return first + k * stride; };
     for (int a = 1; a < len;) {
-        const short kind = static_cast<short>(node(a)[flags] & kKindMask);
+        const short kind = static_cast<short>(node(a)[flags] & kind_mask);
         int b = a;
-        while (b + 1 < len && (node(b + 1)[flags] & kKindMask) == kind) ++b;
+        while (b + 1 < len && (node(b + 1)[flags] & kind_mask) == kind) ++b;
         // A lone free node between walls is left out: no thin line crosses a one-node gap.
         if (!(kind & GRID_VOID) && a != b) {
             if (kind & GRID_FIXED) {
@@ -816,6 +816,6 @@ void Grid_Draw_Simple() {
         for (int r = 1; r < g.ny; ++r) SimpleLine(g.At(0, r), g.across, g.nx);
     }
     if (!game.videoCore) return;
-    game.videoCore->DrawLines(thin_x, thin_y, grid_color, kThinWidth);
-    game.videoCore->DrawLines(thick_x, thick_y, Grid_Wall_Color(grid_color), kWallWidth);
+    game.videoCore->DrawLines(thin_x, thin_y, grid_color, thin_width);
+    game.videoCore->DrawLines(thick_x, thick_y, Grid_Wall_Color(grid_color), wall_width);
 }

@@ -15,6 +15,10 @@
 
 namespace {
 
+// The report number of a character the font lacks: fixed, so a report reads the same in every
+// build.
+constexpr int line_unknown_character = 520;
+
 // Texts are drawn every frame and some come from the player (typed names, key names), so each
 // missing character is reported once per run, not once per frame.
 void Report_Unknown(unsigned char c) {
@@ -24,7 +28,7 @@ void Report_Unknown(unsigned char c) {
     Error_Report("../src/game/ui",
                  "void ui_linetext(std::string, short int, short int, short int, short int, int, "
                  "Vorpane::Video::Color)",
-                 520, vecfont::Unknown_Text(c));
+                 line_unknown_character, vecfont::Unknown_Text(c));
 }
 
 } // namespace

@@ -22,8 +22,8 @@ namespace {
 using Vorpane::Video::Base::Core;
 using Vorpane::Video::Base::Sprite;
 
-const char* const kLooks[] = {"low", "med", "high", "glow"};
-const float kAngles[] = {0, 45, 90};
+const char* const looks[] = {"low", "med", "high", "glow"};
+const float angles[] = {0, 45, 90};
 
 struct Entry {
     const char* file;
@@ -32,7 +32,7 @@ struct Entry {
     bool wide = false;  // its wings reach wider than its nose reaches ahead, as its body does
 };
 
-const Entry kSprites[] = {
+const Entry sheet_sprites[] = {
     {"player.png", 0, true, true},   {"player_shield.png", 4, false}, {"cursor.png", 4, false},
     {"bullet.png", 0, true},     {"button.png", 4, false},        {"pinwheel.png", 4, false},
     {"diamond.png", 4, false},   {"dodger.png", 0, false},        {"quark.png", 4, false},
@@ -41,10 +41,10 @@ const Entry kSprites[] = {
     {"asteroid3.png", 0, false}, {"snake.png", 0, false},         {"snake2.png", 4, false},
     {"turret.png", 0, true},     {"bomb.png", 4, false},          {"vortex.png", 0, false},
 };
-constexpr int kCount = sizeof(kSprites) / sizeof(kSprites[0]);
-constexpr int kCell = 72;
-constexpr int W = kCount * kCell;
-constexpr int H = 4 * 3 * kCell;
+constexpr int sheet_count = sizeof(sheet_sprites) / sizeof(sheet_sprites[0]);
+constexpr int cell = 72;
+constexpr int W = sheet_count * cell;
+constexpr int H = 4 * 3 * cell;
 
 struct Sheet {
     std::vector<unsigned char> rgb;
@@ -61,12 +61,12 @@ struct Light {
 
 Light CellLight(const Sheet& s, int column, int row) {
     Light l;
-    for (int y = row * kCell; y < (row + 1) * kCell; ++y)
-        for (int x = column * kCell; x < (column + 1) * kCell; ++x) {
+    for (int y = row * cell; y < (row + 1) * cell; ++y)
+        for (int x = column * cell; x < (column + 1) * cell; ++x) {
             int v = s.Level(x, y);
             l.total += v;
-            l.x += v * (x + 0.5 - (column + 0.5) * kCell);
-            l.y += v * (y + 0.5 - (row + 0.5) * kCell);
+            l.x += v * (x + 0.5 - (column + 0.5) * cell);
+            l.y += v * (y + 0.5 - (row + 0.5) * cell);
         }
     if (l.total > 0) {
         l.x /= l.total;
@@ -82,9 +82,9 @@ struct Reach {
 
 Reach CellReach(const Sheet& s, int column, int row) {
     Reach r;
-    const int cx = column * kCell + kCell / 2, cy = row * kCell + kCell / 2;
-    for (int y = row * kCell; y < (row + 1) * kCell; ++y)
-        for (int x = column * kCell; x < (column + 1) * kCell; ++x) {
+    const int cx = column * cell + cell / 2, cy = row * cell + cell / 2;
+    for (int y = row * cell; y < (row + 1) * cell; ++y)
+        for (int x = column * cell; x < (column + 1) * cell; ++x) {
             if (s.Level(x, y) < 64) continue;
             r.up = std::max(r.up, cy - y);
             r.down = std::max(r.down, y - cy);
@@ -97,9 +97,9 @@ Reach CellReach(const Sheet& s, int column, int row) {
 // Mean difference of two cells, relative to their mean brightness.
 double CellDifference(const Sheet& s, int column, int row_a, int row_b) {
     double diff = 0, sum = 0;
-    for (int y = 0; y < kCell; ++y)
-        for (int x = column * kCell; x < (column + 1) * kCell; ++x) {
-            int a = s.Level(x, row_a * kCell + y), b = s.Level(x, row_b * kCell + y);
+    for (int y = 0; y < cell; ++y)
+        for (int x = column * cell; x < (column + 1) * cell; ++x) {
+            int a = s.Level(x, row_a * cell + y), b = s.Level(x, row_b * cell + y);
             diff += std::abs(a - b);
             sum += a + b;
         }
@@ -118,12 +118,12 @@ protected:
         core->Clear();
         core->SetBlendMode(2);
         for (int l = 0; l < 4; ++l)
-            for (int i = 0; i < kCount; ++i) {
-                Sprite* sprite = core->LoadSprite(bin + "/gfx/" + kLooks[l] + "/" + kSprites[i].file);
+            for (int i = 0; i < sheet_count; ++i) {
+                Sprite* sprite = core->LoadSprite(bin + "/gfx/" + looks[l] + "/" + sheet_sprites[i].file);
                 sizes[l][i] = {sprite->GetWidth(), sprite->GetHeight()};
                 sprite->SetOffset(-sprite->GetWidth() / 2, -sprite->GetHeight() / 2);
                 for (int a = 0; a < 3; ++a)
-                    sprite->Draw(i * kCell + kCell / 2, Row(l, a) * kCell + kCell / 2, kAngles[a], 1.0f);
+                    sprite->Draw(i * cell + cell / 2, Row(l, a) * cell + cell / 2, angles[a], 1.0f);
                 core->FreeSprite(sprite);
             }
         core->Loop();
@@ -152,26 +152,26 @@ protected:
     static std::unique_ptr<Core> core;
     static bool ready;
     static Sheet sheet;
-    static std::pair<int, int> sizes[4][kCount];
+    static std::pair<int, int> sizes[4][sheet_count];
 };
 std::unique_ptr<Core> ContactSheet::core;
 bool ContactSheet::ready = false;
 Sheet ContactSheet::sheet;
-std::pair<int, int> ContactSheet::sizes[4][kCount];
+std::pair<int, int> ContactSheet::sizes[4][sheet_count];
 
 } // namespace
 
 TEST_F(ContactSheet, EveryPictureShowsCentredAndTheSameSizeInEveryLook) {
-    for (int i = 0; i < kCount; ++i) {
-        SCOPED_TRACE(kSprites[i].file);
+    for (int i = 0; i < sheet_count; ++i) {
+        SCOPED_TRACE(sheet_sprites[i].file);
         for (int l = 0; l < 4; ++l) {
-            EXPECT_GT(sizes[l][i].first, 0) << kLooks[l];
-            EXPECT_EQ(sizes[l][i], sizes[0][i]) << kLooks[l];
+            EXPECT_GT(sizes[l][i].first, 0) << looks[l];
+            EXPECT_EQ(sizes[l][i], sizes[0][i]) << looks[l];
             for (int a = 0; a < 3; ++a) {
                 Light light = CellLight(sheet, i, Row(l, a));
-                EXPECT_GT(light.total, 255 * 20.0) << kLooks[l] << " at " << kAngles[a] << " is nearly dark";
-                if (kSprites[i].heading) continue;
-                EXPECT_LT(std::hypot(light.x, light.y), 4.0) << kLooks[l] << " at " << kAngles[a] << " is off its centre";
+                EXPECT_GT(light.total, 255 * 20.0) << looks[l] << " at " << angles[a] << " is nearly dark";
+                if (sheet_sprites[i].heading) continue;
+                EXPECT_LT(std::hypot(light.x, light.y), 4.0) << looks[l] << " at " << angles[a] << " is off its centre";
             }
         }
     }
@@ -179,27 +179,27 @@ TEST_F(ContactSheet, EveryPictureShowsCentredAndTheSameSizeInEveryLook) {
 
 // The nose is the part that reaches farthest from the centre: up as drawn, left a quarter turn on.
 TEST_F(ContactSheet, HeadingArtPointsWhereTheAngleTurnsIt) {
-    for (int i = 0; i < kCount; ++i) {
-        if (!kSprites[i].heading) continue;
-        SCOPED_TRACE(kSprites[i].file);
+    for (int i = 0; i < sheet_count; ++i) {
+        if (!sheet_sprites[i].heading) continue;
+        SCOPED_TRACE(sheet_sprites[i].file);
         for (int l = 0; l < 4; ++l) {
             Reach up = CellReach(sheet, i, Row(l, 0));
             Reach left = CellReach(sheet, i, Row(l, 2));
             // The nose leads the tail always, and the sides too unless the body is wider than long.
-            const bool wide = kSprites[i].wide;
-            EXPECT_GT(up.up, std::max(up.down, wide ? 0 : std::max(up.left, up.right))) << kLooks[l] << " at 0 degrees";
-            EXPECT_NEAR(up.left, up.right, 1) << kLooks[l] << " at 0 degrees";
+            const bool wide = sheet_sprites[i].wide;
+            EXPECT_GT(up.up, std::max(up.down, wide ? 0 : std::max(up.left, up.right))) << looks[l] << " at 0 degrees";
+            EXPECT_NEAR(up.left, up.right, 1) << looks[l] << " at 0 degrees";
             EXPECT_GT(left.left, std::max(left.right, wide ? 0 : std::max(left.up, left.down)))
-                << kLooks[l] << " at 90 degrees";
-            EXPECT_NEAR(left.up, left.down, 1) << kLooks[l] << " at 90 degrees";
+                << looks[l] << " at 90 degrees";
+            EXPECT_NEAR(left.up, left.down, 1) << looks[l] << " at 90 degrees";
         }
     }
 }
 
 TEST_F(ContactSheet, FourFoldFiguresLookTheSameAQuarterTurnOn) {
-    for (int i = 0; i < kCount; ++i) {
-        if (kSprites[i].fold != 4) continue;
-        SCOPED_TRACE(kSprites[i].file);
-        for (int l = 0; l < 4; ++l) EXPECT_LT(CellDifference(sheet, i, Row(l, 0), Row(l, 2)), 0.08) << kLooks[l];
+    for (int i = 0; i < sheet_count; ++i) {
+        if (sheet_sprites[i].fold != 4) continue;
+        SCOPED_TRACE(sheet_sprites[i].file);
+        for (int l = 0; l < 4; ++l) EXPECT_LT(CellDifference(sheet, i, Row(l, 0), Row(l, 2)), 0.08) << looks[l];
     }
 }

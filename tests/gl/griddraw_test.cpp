@@ -14,12 +14,12 @@
 
 namespace {
 
-constexpr int kW = 1360;
-constexpr int kH = 1020;
+constexpr int window_w = 1360;
+constexpr int window_h = 1020;
 
 struct Frame {
     std::vector<unsigned char> bytes;
-    const unsigned char* At(int x, int y) const { return &bytes[(static_cast<size_t>(y) * kW + x) * 3]; }
+    const unsigned char* At(int x, int y) const { return &bytes[(static_cast<size_t>(y) * window_w + x) * 3]; }
     // The grid colour below is a pure green.
     // Green: the thin lines' pure green, or the walls' green lifted toward white.
     bool Lit(int x, int y) const { return At(x, y)[1] > 200 && At(x, y)[0] < 160 && At(x, y)[2] < 160; }
@@ -27,7 +27,7 @@ struct Frame {
 };
 
 TEST(GridRender, ThinLinesAndWallsAtScaleOne) {
-    std::unique_ptr<Vorpane::Video::Base::Core> core = testkit::New_GL_Window(kW, kH, "grid test");
+    std::unique_ptr<Vorpane::Video::Base::Core> core = testkit::New_GL_Window(window_w, window_h, "grid test");
     ASSERT_TRUE(core->Init());
     testkit::EngineSwap swap(core.get(), nullptr, nullptr, nullptr);
 
@@ -73,7 +73,7 @@ TEST(GridRender, ThinLinesAndWallsAtScaleOne) {
     unsigned char* pixels = core->ReadScreenPixels();
     ASSERT_NE(pixels, nullptr);
     Frame f;
-    f.bytes.assign(pixels, pixels + static_cast<size_t>(kW) * kH * 3);
+    f.bytes.assign(pixels, pixels + static_cast<size_t>(window_w) * window_h * 3);
     delete[] pixels;
 
     // Sample between the grid lines of the other direction (cell middles at 16 k + 8).

@@ -24,7 +24,6 @@
 namespace {
 
 constexpr int W = 640, H = 480;
-constexpr double kRad = 0.017453292519943295;
 
 // Brightness-weighted centre of what is lit, relative to (ox, oy), in a picture of w by h pixels
 // with `step` bytes a pixel.
@@ -50,7 +49,7 @@ bool Centroid(const unsigned char* px, int w, int h, int step, double ox, double
 // the clockwise screen angle `toward`: the normalised product of their brightness.
 double Match(const std::vector<unsigned char>& px, double ox, double oy, const std::vector<uint8_t>& rgba, int iw,
              int ih, double toward) {
-    const double dx = std::cos(toward * kRad), dy = std::sin(toward * kRad); // the file's up
+    const double dx = std::cos(toward * rad_per_deg), dy = std::sin(toward * rad_per_deg); // the file's up
     const double rx = -dy, ry = dx;                                          // the file's right
     double ab = 0, aa = 0, bb = 0;
     const int reach = std::max(iw, ih);
@@ -147,8 +146,8 @@ TEST_F(KindsOnScreen, HeadingImagesPointTheWayTheyFly) {
             ASSERT_FALSE(px.empty());
             double cx, cy;
             ASSERT_TRUE(Centroid(px.data(), W, H, 3, W / 2, H / 2, cx, cy)) << k.file << " at " << heading;
-            const double along = cx * std::cos(heading * kRad) + cy * std::sin(heading * kRad);
-            const double across = cx * std::cos((heading + 90) * kRad) + cy * std::sin((heading + 90) * kRad);
+            const double along = cx * std::cos(heading * rad_per_deg) + cy * std::sin(heading * rad_per_deg);
+            const double across = cx * std::cos((heading + 90) * rad_per_deg) + cy * std::sin((heading + 90) * rad_per_deg);
             EXPECT_NEAR(along, up, 1.0) << k.file << " at " << heading;
             EXPECT_NEAR(across, right, 1.0) << k.file << " at " << heading;
             // And pixel by pixel: the file turned to the heading fits better than turned any other

@@ -16,14 +16,14 @@
 namespace {
 
 // Half the design size: the scale is 0.5.
-constexpr int kW = 680;
-constexpr int kH = 510;
-constexpr GLenum kTextureRectangle = 0x84F5;
+constexpr int window_w = 680;
+constexpr int window_h = 510;
+constexpr GLenum texture_rectangle = 0x84F5;
 
 class SplashGLTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        core = testkit::New_GL_Window(kW, kH, "splash test");
+        core = testkit::New_GL_Window(window_w, window_h, "splash test");
         ASSERT_TRUE(core->Init());
         swap = std::make_unique<testkit::EngineSwap>(core.get(), nullptr, nullptr, nullptr);
         core->Clear();
@@ -40,10 +40,10 @@ protected:
     }
 
     // The frame before the swap: top row first, 3 bytes a pixel.
-    std::vector<unsigned char> Shot() { return testkit::Shoot_Rgb(*core, kW, kH); }
+    std::vector<unsigned char> Shot() { return testkit::Shoot_Rgb(*core, window_w, window_h); }
     static std::array<int, 3> At(const std::vector<unsigned char>& f, int x, int y) {
-        if (x < 0 || y < 0 || x >= kW || y >= kH || f.empty()) return {0, 0, 0};
-        const unsigned char* p = &f[(static_cast<size_t>(y) * kW + x) * 3];
+        if (x < 0 || y < 0 || x >= window_w || y >= window_h || f.empty()) return {0, 0, 0};
+        const unsigned char* p = &f[(static_cast<size_t>(y) * window_w + x) * 3];
         return {p[0], p[1], p[2]};
     }
     static bool Lit(const std::vector<unsigned char>& f, int x, int y) {
@@ -96,7 +96,7 @@ TEST_F(SplashGLTest, StreaksLandWhereTheCameraAndScalePutThem) {
     Splash_Draw();
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
-    EXPECT_FALSE(glIsEnabled(kTextureRectangle));
+    EXPECT_FALSE(glIsEnabled(texture_rectangle));
     GLint env = 0;
     glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &env);
     EXPECT_EQ(env, GL_MODULATE);
@@ -119,8 +119,8 @@ TEST_F(SplashGLTest, StreaksLandWhereTheCameraAndScalePutThem) {
     EXPECT_FALSE(LitNear(f, 350, 250, false, 3));
     EXPECT_FALSE(LitNear(f, 350, 300, false, 3));
     int lit = 0, lit_dead = 0;
-    for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x) {
+    for (int y = 0; y < window_h; ++y)
+        for (int x = 0; x < window_w; ++x) {
             lit += Lit(f, x, y);
             if (x >= 70 && x <= 130 && y >= 365 && y <= 385) lit_dead += Lit(f, x, y);
         }

@@ -11,13 +11,13 @@
 
 namespace {
 
-constexpr int kW = 320;
-constexpr int kH = 240;
+constexpr int window_w = 320;
+constexpr int window_h = 240;
 
 } // namespace
 
 TEST(TextGL, GlyphStrokesLandOnTheirGeometry) {
-    std::unique_ptr<Vorpane::Video::Base::Core> core = testkit::New_GL_Window(kW, kH, "text test");
+    std::unique_ptr<Vorpane::Video::Base::Core> core = testkit::New_GL_Window(window_w, window_h, "text test");
     ASSERT_TRUE(core->Init());
     {
         testkit::EngineSwap swap(core.get(), nullptr, nullptr, nullptr);
@@ -29,10 +29,10 @@ TEST(TextGL, GlyphStrokesLandOnTheirGeometry) {
     unsigned char* pixels = core->ReadScreenPixels();
     core->Quit();
     ASSERT_NE(pixels, nullptr);
-    std::vector<unsigned char> frame(pixels, pixels + kW * kH * 3);
+    std::vector<unsigned char> frame(pixels, pixels + window_w * window_h * 3);
     delete[] pixels;
     auto lit = [&](int x, int y) {
-        const unsigned char* p = &frame[(static_cast<size_t>(y) * kW + x) * 3];
+        const unsigned char* p = &frame[(static_cast<size_t>(y) * window_w + x) * 3];
         return p[0] > 128 && p[1] > 128 && p[2] > 128;
     };
     struct Probe {

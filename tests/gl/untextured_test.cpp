@@ -24,8 +24,8 @@
 
 namespace {
 
-constexpr int kW = 680;
-constexpr int kH = 510;
+constexpr int window_w = 680;
+constexpr int window_h = 510;
 
 // Set in the child's environment: "with" or "without", what the driver should offer.
 const char* const child_variable = "PELLDRIFT_UNTEXTURED_CHILD";
@@ -68,8 +68,8 @@ struct Drawer {
 const Drawer drawers[] = {
     {"grid",
      [] {
-         grid_w = kW;
-         grid_h = kH;
+         grid_w = window_w;
+         grid_h = window_h;
          grid_color = 0x00FF00FFu;
          Grid_Init();
          Grid_Render();
@@ -93,7 +93,7 @@ const Drawer drawers[] = {
 // The child's side, in a process of its own with the overrides set.
 void Child_Run() {
     const bool rectangles = std::string(std::getenv(child_variable)) == "with";
-    std::unique_ptr<Vorpane::Video::Base::Core> core = testkit::New_GL_Window(kW, kH, "untextured test");
+    std::unique_ptr<Vorpane::Video::Base::Core> core = testkit::New_GL_Window(window_w, window_h, "untextured test");
     ASSERT_TRUE(core->Init());
     testkit::EngineSwap swap(core.get(), nullptr, nullptr, nullptr);
     ASSERT_EQ(SDL_GL_ExtensionSupported("GL_ARB_texture_rectangle") == SDL_TRUE, rectangles)
@@ -107,7 +107,7 @@ void Child_Run() {
         core->SetBlendMode(2);
         d.draw();
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-        std::vector<unsigned char> shot = testkit::Shoot_Rgb(*core, kW, kH);
+        std::vector<unsigned char> shot = testkit::Shoot_Rgb(*core, window_w, window_h);
         size_t lit = 0;
         for (unsigned char v : shot) lit += v > 0;
         EXPECT_GT(lit, 0u) << "nothing drawn";

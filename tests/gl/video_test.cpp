@@ -27,9 +27,9 @@ using Vorpane::Video::Base::Color;
 using Vorpane::Video::Base::Core;
 using Vorpane::Video::Base::Sprite;
 
-constexpr int kW = 320;
-constexpr int kH = 240;
-constexpr Color kWhite = 0xFFFFFFFFu;
+constexpr int window_w = 320;
+constexpr int window_h = 240;
+constexpr Color white = 0xFFFFFFFFu;
 
 struct RGB {
     int r, g, b;
@@ -99,7 +99,7 @@ std::vector<unsigned char> MarkerPixels() {
 class VideoTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        core = testkit::New_GL_Window(kW, kH, "video test");
+        core = testkit::New_GL_Window(window_w, window_h, "video test");
         ASSERT_TRUE(core->Init());
         core->Clear();
     }
@@ -154,7 +154,7 @@ TEST_F(VideoTest, LinesLightTheirPixelsAtTheirWidth) {
     for (const LineCase& c : cases) {
         SCOPED_TRACE(c.what);
         core->Clear();
-        core->DrawLine(c.x1, c.y1, c.x2, c.y2, kWhite, c.width);
+        core->DrawLine(c.x1, c.y1, c.x2, c.y2, white, c.width);
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
         Frame f = Shot();
         int want = c.width == 0 ? 1 : c.width;
@@ -189,16 +189,16 @@ TEST_F(VideoTest, DrawLinesPairsPointsOnlyUpToTheShorterList) {
     // lie past the end of xs).
     std::vector<short> xs = {10, 300, 10};
     std::vector<short> ys = {20, 20, 60, 60, 100};
-    core->DrawLines(xs, ys, kWhite, 1);
+    core->DrawLines(xs, ys, white, 1);
     // Lists of one point or none draw nothing and read nothing.
-    core->DrawLines({150}, {150, 200}, kWhite, 1);
-    core->DrawLines({}, {}, kWhite, 1);
-    core->DrawLines({10, 300, 10, 300}, {200}, kWhite, 1);
+    core->DrawLines({150}, {150, 200}, white, 1);
+    core->DrawLines({}, {}, white, 1);
+    core->DrawLines({10, 300, 10, 300}, {200}, white, 1);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     Frame f = Shot();
-    EXPECT_GT(f.LitCount(0, 20, kW - 1, 20), 280);
-    EXPECT_EQ(f.LitCount(0, 21, kW - 1, kH - 1), 0);
-    EXPECT_EQ(f.LitCount(0, 0, kW - 1, 19), 0);
+    EXPECT_GT(f.LitCount(0, 20, window_w - 1, 20), 280);
+    EXPECT_EQ(f.LitCount(0, 21, window_w - 1, window_h - 1), 0);
+    EXPECT_EQ(f.LitCount(0, 0, window_w - 1, 19), 0);
 }
 
 TEST_F(VideoTest, DrawLinesDrawsEverySegmentOfEvenLists) {
@@ -209,11 +209,11 @@ TEST_F(VideoTest, DrawLinesDrawsEverySegmentOfEvenLists) {
         xs.push_back(315);
         ys.push_back(y);
     }
-    core->DrawLines(xs, ys, kWhite, 1);
+    core->DrawLines(xs, ys, white, 1);
     Frame f = Shot();
     for (short y = 10; y < 230; y += 20) {
-        EXPECT_GT(f.LitCount(0, y, kW - 1, y), 300) << "row " << y;
-        EXPECT_EQ(f.LitCount(0, y + 1, kW - 1, y + 1), 0) << "row " << y + 1;
+        EXPECT_GT(f.LitCount(0, y, window_w - 1, y), 300) << "row " << y;
+        EXPECT_EQ(f.LitCount(0, y + 1, window_w - 1, y + 1), 0) << "row " << y + 1;
     }
 }
 
@@ -235,15 +235,15 @@ TEST_F(VideoTest, RectanglesFillOrOutlineTheirCorners) {
     for (const RectCase& c : cases) {
         SCOPED_TRACE(c.what);
         core->Clear();
-        core->DrawRect(c.x1, c.y1, c.x2, c.y2, kWhite, c.width);
+        core->DrawRect(c.x1, c.y1, c.x2, c.y2, white, c.width);
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
         Frame f = Shot();
         int l = std::min(c.x1, c.x2), r = std::max(c.x1, c.x2), t = std::min(c.y1, c.y2), b = std::max(c.y1, c.y2);
         int reach = c.width / 2 + 2; // how far past the corners a band may go, plus a pixel
-        EXPECT_EQ(f.LitCount(0, 0, kW - 1, t - reach), 0);
-        EXPECT_EQ(f.LitCount(0, b + reach, kW - 1, kH - 1), 0);
-        EXPECT_EQ(f.LitCount(0, 0, l - reach, kH - 1), 0);
-        EXPECT_EQ(f.LitCount(r + reach, 0, kW - 1, kH - 1), 0);
+        EXPECT_EQ(f.LitCount(0, 0, window_w - 1, t - reach), 0);
+        EXPECT_EQ(f.LitCount(0, b + reach, window_w - 1, window_h - 1), 0);
+        EXPECT_EQ(f.LitCount(0, 0, l - reach, window_h - 1), 0);
+        EXPECT_EQ(f.LitCount(r + reach, 0, window_w - 1, window_h - 1), 0);
         EXPECT_TRUE(f.Lit(l, t));
         EXPECT_TRUE(f.Lit(r, b));
         EXPECT_TRUE(f.Lit((l + r) / 2, t));
@@ -278,7 +278,7 @@ TEST_F(VideoTest, CirclesAreRingsAtTheRadiusOrDiscs) {
     for (const CircleCase& c : cases) {
         SCOPED_TRACE(c.what);
         core->Clear();
-        core->DrawCircle(cx, cy, c.radius, kWhite, c.width);
+        core->DrawCircle(cx, cy, c.radius, white, c.width);
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
         Frame f = Shot();
         double half = c.width / 2.0;
@@ -309,15 +309,15 @@ TEST_F(VideoTest, CirclesAreRingsAtTheRadiusOrDiscs) {
 // ---- the other figures ----
 
 TEST_F(VideoTest, PointsMarksPolygonsAndFiguresLightTheirShapes) {
-    core->DrawPoint(20, 20, kWhite);
+    core->DrawPoint(20, 20, white);
     core->DrawMark(60, 30, 5, 0);
     core->DrawMark(100, 30, 5, 1);
-    core->DrawPolygon({10, 40, 40, 10}, {60, 60, 90, 90}, kWhite, 0);
-    core->DrawPolygon({60, 90, 90, 60}, {60, 60, 90, 90}, kWhite, 1);
-    core->DrawPolyline({110, 150, 150}, {60, 60, 100}, kWhite, 1);
-    core->DrawFigure(60, 170, 4, 30, kWhite, 0, 0);   // a diamond: first corner up
-    core->DrawFigure(160, 170, 4, 30, kWhite, 0, 450); // turned 45 degrees: a square
-    core->DrawFigure(260, 170, 2, 30, kWhite, 0, 0);   // too few corners: nothing
+    core->DrawPolygon({10, 40, 40, 10}, {60, 60, 90, 90}, white, 0);
+    core->DrawPolygon({60, 90, 90, 60}, {60, 60, 90, 90}, white, 1);
+    core->DrawPolyline({110, 150, 150}, {60, 60, 100}, white, 1);
+    core->DrawFigure(60, 170, 4, 30, white, 0, 0);   // a diamond: first corner up
+    core->DrawFigure(160, 170, 4, 30, white, 0, 450); // turned 45 degrees: a square
+    core->DrawFigure(260, 170, 2, 30, white, 0, 0);   // too few corners: nothing
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     Frame f = Shot();
 
@@ -423,7 +423,7 @@ void ExpectRedOn(const Frame& f, int cx, int cy, Side red) {
     EXPECT_TRUE(f.Dark(cx + 18, cy + 18)); // past the picture's corner at any quarter turn
 }
 
-const TurnCase kTurns[] = {
+const TurnCase turn_cases[] = {
     {"upright", 0, false, false, Top},
     {"90 degrees counter-clockwise", 90, false, false, Left},
     {"180 degrees", 180, false, false, Bottom},
@@ -436,7 +436,7 @@ const TurnCase kTurns[] = {
 
 void CheckTurns(Core& core, Sprite& sprite, const std::function<Frame()>& shot) {
     sprite.SetOffset(-16, -16);
-    for (const TurnCase& c : kTurns) {
+    for (const TurnCase& c : turn_cases) {
         SCOPED_TRACE(c.what);
         core.Clear();
         sprite.SetFlip(c.flip_h, c.flip_v);
@@ -635,7 +635,7 @@ TEST_F(VideoTest, UnusablePicturesGiveEmptySpritesAndOneReport) {
         s->Draw(160, 120, 0, 1);
         s->DrawPart(160, 120, 0, 0, 8, 8, 45, 2);
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-        EXPECT_EQ(Shot().LitCount(0, 0, kW - 1, kH - 1), 0);
+        EXPECT_EQ(Shot().LitCount(0, 0, window_w - 1, window_h - 1), 0);
         core->FreeSprite(s);
     }
 
@@ -770,7 +770,7 @@ TEST_F(VideoTest, PicturesThatAreNoRegularFileNoPngOrTooLargeGiveEmptySprites) {
             // Empty, and still a sprite: it draws nothing and takes a picture again.
             core->Clear();
             s->Draw(160, 120, 0, 1);
-            EXPECT_EQ(Shot().LitCount(0, 0, kW - 1, kH - 1), 0);
+            EXPECT_EQ(Shot().LitCount(0, 0, window_w - 1, window_h - 1), 0);
             s->Load(TestData("gfx/marker.png"));
             EXPECT_EQ(s->GetWidth(), 32);
         }
@@ -786,7 +786,7 @@ void DrawPattern(Core& core) {
     core.DrawRect(200, 150, 300, 230, 0x00FF00FF, 0);
     core.DrawCircle(80, 170, 30, 0x0000FFFF, 3);
     core.DrawLine(0, 0, 319, 239, 0xFFFF00FF, 1);
-    core.DrawPoint(319, 0, kWhite);
+    core.DrawPoint(319, 0, white);
 }
 
 TEST_F(VideoTest, NoFrameBeforeTheFirstLoopNorAfterQuit) {
@@ -827,7 +827,7 @@ TEST_F(VideoTest, OnlyAFrameAskedForIsKept) {
         EXPECT_EQ(p != nullptr, step.readable);
         if (p) {
             // The red bar at the top left, where the rows begin.
-            const unsigned char* q = p + (25 * kW + 50) * 3;
+            const unsigned char* q = p + (25 * window_w + 50) * 3;
             EXPECT_GT(q[0], 200);
             EXPECT_LT(q[1], 50);
         }
@@ -843,7 +843,7 @@ TEST_F(VideoTest, SnapshotIsTheFrameJustShownTopRowFirst) {
     EXPECT_GT(f.At(80, 140).b, 200);
     EXPECT_TRUE(f.Lit(319, 0));
     EXPECT_TRUE(f.Dark(0, 239));
-    EXPECT_GT(f.LitCount(0, 0, kW - 1, kH - 1), 3000);
+    EXPECT_GT(f.LitCount(0, 0, window_w - 1, window_h - 1), 3000);
 }
 
 TEST_F(VideoTest, SnapshotLoadedAsPixelsDrawsBackUpright) {
@@ -851,9 +851,9 @@ TEST_F(VideoTest, SnapshotLoadedAsPixelsDrawsBackUpright) {
     Frame first = Shot();
     std::vector<unsigned char> copy = first.bytes;
     Sprite* s = core->NewSprite();
-    s->LoadPixels(copy.data(), kW, kH, 3);
-    EXPECT_EQ(s->GetWidth(), kW);
-    EXPECT_EQ(s->GetHeight(), kH);
+    s->LoadPixels(copy.data(), window_w, window_h, 3);
+    EXPECT_EQ(s->GetWidth(), window_w);
+    EXPECT_EQ(s->GetHeight(), window_h);
     core->Clear();
     s->Draw(0, 0, 0, 1);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
@@ -871,13 +871,13 @@ struct SizeCase {
 TEST_F(VideoTest, SnapshotIsExactlyTheSettingsSize) {
     // Settings changed without a restart: the window stays 320 x 240, the copy follows the
     // settings, and what the window does not cover is black.
-    const SizeCase cases[] = {{kW, kH}, {400, 300}, {200, 100}, {320, 1}};
+    const SizeCase cases[] = {{window_w, window_h}, {400, 300}, {200, 100}, {320, 1}};
     for (const SizeCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
         core->settings["width"].AssignNumber(c.w);
         core->settings["height"].AssignNumber(c.h);
         core->Clear();
-        core->DrawRect(0, 0, kW - 1, kH - 1, kWhite, 0);
+        core->DrawRect(0, 0, window_w - 1, window_h - 1, white, 0);
         core->Loop();
         unsigned char* p = core->ReadScreenPixels();
         ASSERT_NE(p, nullptr);
@@ -885,7 +885,7 @@ TEST_F(VideoTest, SnapshotIsExactlyTheSettingsSize) {
         delete[] p;
         for (int y = 0; y < c.h; ++y)
             for (int x = 0; x < c.w; ++x) {
-                bool inside = x < kW && y < kH;
+                bool inside = x < window_w && y < window_h;
                 unsigned char v = bytes[(static_cast<size_t>(y) * c.w + x) * 3];
                 if (inside != (v > 200)) {
                     ADD_FAILURE() << "pixel " << x << ", " << y << " reads " << int(v);
@@ -902,22 +902,22 @@ TEST_F(VideoTest, SnapshotThroughTheScaledLayerHasTheLayersSize) {
     // The preferences change the layer's size; the window keeps its own until the restart. The
     // frame must come back at the size the caller reads from the layer's settings.
     Vorpane::Video::Scaled::Core layer(core.get());
-    const SizeCase cases[] = {{kW, kH}, {480, 360}, {160, 120}};
+    const SizeCase cases[] = {{window_w, window_h}, {480, 360}, {160, 120}};
     for (const SizeCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
         layer.settings["width"].AssignNumber(c.w);
         layer.settings["height"].AssignNumber(c.h);
         core->Clear();
-        core->DrawRect(0, 0, kW - 1, kH - 1, kWhite, 0);
+        core->DrawRect(0, 0, window_w - 1, window_h - 1, white, 0);
         layer.Loop();
         unsigned char* p = layer.ReadScreenPixels();
         ASSERT_NE(p, nullptr);
         std::vector<unsigned char> bytes(p, p + static_cast<size_t>(c.w) * c.h * 3);
         delete[] p;
         EXPECT_GT(bytes[0], 200);
-        EXPECT_GT(bytes[(static_cast<size_t>(std::min(c.h, kH) - 1) * c.w + std::min(c.w, kW) - 1) * 3], 200);
-        if (c.w > kW) {
-            EXPECT_EQ(bytes[static_cast<size_t>(kW) * 3], 0);
+        EXPECT_GT(bytes[(static_cast<size_t>(std::min(c.h, window_h) - 1) * c.w + std::min(c.w, window_w) - 1) * 3], 200);
+        if (c.w > window_w) {
+            EXPECT_EQ(bytes[static_cast<size_t>(window_w) * 3], 0);
             EXPECT_EQ(bytes.back(), 0);
         }
     }
@@ -945,7 +945,7 @@ TEST_F(VideoTest, SpriteFromBeforeARestartIsHarmless) {
     fresh->Draw(200, 20, 0, 1);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     Frame f = Shot();
-    EXPECT_EQ(f.LitCount(0, 0, 150, kH - 1), 0);
+    EXPECT_EQ(f.LitCount(0, 0, 150, window_h - 1), 0);
     EXPECT_TRUE(f.Red(210, 22));
     EXPECT_TRUE(f.Green(210, 40));
     core->FreeSprite(fresh);
@@ -967,7 +967,7 @@ TEST_F(VideoTest, AWindowLargerThanTheDisplayOpensAtTheDisplaysSizeSaidOnce) {
         {2 * usable.w, 2 * usable.h, usable.w, usable.h, false}, // said once a run
         {usable.w + 1, 200, usable.w, 200, true},
         {usable.w, usable.h, usable.w, usable.h, false},
-        {kW, kH, kW, kH, false},
+        {window_w, window_h, window_w, window_h, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
@@ -1003,7 +1003,7 @@ TEST_F(VideoTest, RestartOpensTheWindowWithTheSettingsOfThen) {
     EXPECT_EQ(w, 200);
     EXPECT_EQ(h, 150);
     core->Clear();
-    core->DrawRect(190, 140, 199, 149, kWhite, 0); // the new bottom-right corner
+    core->DrawRect(190, 140, 199, 149, white, 0); // the new bottom-right corner
     Frame f = Shot();
     EXPECT_EQ(f.w, 200);
     EXPECT_TRUE(f.Lit(195, 145));
@@ -1020,8 +1020,8 @@ TEST(VideoStart, AWindowThatCannotBeMadeLeavesAHarmlessCore) {
     std::string report = testing::internal::GetCapturedStderr();
     EXPECT_EQ(Lines(report), 1) << report;
     core->Clear();
-    core->DrawLine(0, 0, 10, 10, kWhite, 1);
-    core->DrawCircle(5, 5, 3, kWhite, 0);
+    core->DrawLine(0, 0, 10, 10, white, 1);
+    core->DrawCircle(5, 5, 3, white, 0);
     core->SetBlendMode(2);
     Sprite* s = core->NewSprite();
     std::vector<unsigned char> p = MarkerPixels();
@@ -1099,15 +1099,15 @@ TEST_F(VideoTest, DrawingLeavesTheGlStateAsFound) {
     s->SetOffset(-16, -16);
     const std::vector<std::pair<const char*, std::function<void()>>> calls = {
         {"Clear", [&] { core->Clear(); }},
-        {"DrawLine", [&] { core->DrawLine(1, 2, 100, 50, kWhite, 3); }},
-        {"DrawLines", [&] { core->DrawLines({1, 50, 3, 90}, {1, 60, 8, 9}, kWhite, 2); }},
-        {"DrawPolyline", [&] { core->DrawPolyline({1, 50, 3}, {1, 60, 8}, kWhite, 1); }},
-        {"DrawCircle", [&] { core->DrawCircle(100, 100, 20, kWhite, 4); }},
-        {"DrawCircle filled", [&] { core->DrawCircle(100, 100, 20, kWhite, 0); }},
-        {"DrawRect", [&] { core->DrawRect(5, 5, 60, 60, kWhite, 2); }},
-        {"DrawPolygon", [&] { core->DrawPolygon({1, 50, 3}, {1, 60, 8}, kWhite, 0); }},
-        {"DrawPoint", [&] { core->DrawPoint(7, 7, kWhite); }},
-        {"DrawFigure", [&] { core->DrawFigure(50, 50, 6, 20, kWhite, 2, 100); }},
+        {"DrawLine", [&] { core->DrawLine(1, 2, 100, 50, white, 3); }},
+        {"DrawLines", [&] { core->DrawLines({1, 50, 3, 90}, {1, 60, 8, 9}, white, 2); }},
+        {"DrawPolyline", [&] { core->DrawPolyline({1, 50, 3}, {1, 60, 8}, white, 1); }},
+        {"DrawCircle", [&] { core->DrawCircle(100, 100, 20, white, 4); }},
+        {"DrawCircle filled", [&] { core->DrawCircle(100, 100, 20, white, 0); }},
+        {"DrawRect", [&] { core->DrawRect(5, 5, 60, 60, white, 2); }},
+        {"DrawPolygon", [&] { core->DrawPolygon({1, 50, 3}, {1, 60, 8}, white, 0); }},
+        {"DrawPoint", [&] { core->DrawPoint(7, 7, white); }},
+        {"DrawFigure", [&] { core->DrawFigure(50, 50, 6, 20, white, 2, 100); }},
         {"DrawMark", [&] { core->DrawMark(50, 50, 4, 1); }},
         {"SetBlendMode", [&] { core->SetBlendMode(2); }},
         {"Sprite Draw", [&] { s->Draw(100, 100, 33, 1.5f); }},

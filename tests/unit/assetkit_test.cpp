@@ -21,7 +21,7 @@ using namespace assetgen;
 
 namespace {
 
-const float kPi = 3.14159265358979f;
+const float pi = 3.14159265358979f;
 
 double Energy(const std::vector<float>& s, size_t from, size_t to) {
   double e = 0;
@@ -69,8 +69,8 @@ TEST(AssetkitShapes, PlacedMovesScalesAndTurnsCounterClockwise) {
       {"unchanged", {0.5f, 0.5f}, 1, 0, {0.5f, 0.1f}, {0.5f, 0.1f}},
       {"moved", {2, 3}, 1, 0, {0.5f, 0.1f}, {2, 2.6f}},
       {"halved", {0.5f, 0.5f}, 0.5f, 0, {0.5f, 0.1f}, {0.5f, 0.3f}},
-      {"quarter turn: the top goes left", {0.5f, 0.5f}, 1, kPi / 2, {0.5f, 0.1f}, {0.1f, 0.5f}},
-      {"half turn", {0.5f, 0.5f}, 1, kPi, {0.7f, 0.5f}, {0.3f, 0.5f}},
+      {"quarter turn: the top goes left", {0.5f, 0.5f}, 1, pi / 2, {0.5f, 0.1f}, {0.1f, 0.5f}},
+      {"half turn", {0.5f, 0.5f}, 1, pi, {0.7f, 0.5f}, {0.3f, 0.5f}},
   };
   for (const Case& c : cases) {
     Shape line = Line({c.point}, 1, {1, 1, 1, 1});
@@ -79,9 +79,9 @@ TEST(AssetkitShapes, PlacedMovesScalesAndTurnsCounterClockwise) {
     EXPECT_NEAR(out.points[0].y, c.want.y, 1e-5) << c.what;
   }
   // Arcs turn with the figure, and rings grow with it.
-  Shape arc = Placed(ArcOf({0.5f, 0.5f}, 0.2f, 0.1f, 0.5f, 1, {1, 1, 1, 1}), {0.5f, 0.5f}, 2, kPi / 2);
-  EXPECT_NEAR(arc.from, 0.1f + kPi / 2, 1e-5);
-  EXPECT_NEAR(arc.to, 0.5f + kPi / 2, 1e-5);
+  Shape arc = Placed(ArcOf({0.5f, 0.5f}, 0.2f, 0.1f, 0.5f, 1, {1, 1, 1, 1}), {0.5f, 0.5f}, 2, pi / 2);
+  EXPECT_NEAR(arc.from, 0.1f + pi / 2, 1e-5);
+  EXPECT_NEAR(arc.to, 0.5f + pi / 2, 1e-5);
   EXPECT_NEAR(arc.radius, 0.4f, 1e-6);
 }
 
@@ -299,7 +299,7 @@ std::vector<int> Progression(const Song& song) {
   return steps;
 }
 
-const char* const kInGame[] = {"alone.ogg", "eve.ogg", "heavenrd2.ogg", "zero.ogg",
+const char* const in_game_tracks[] = {"alone.ogg", "eve.ogg", "heavenrd2.ogg", "zero.ogg",
                                "killingtime.ogg", "rocket.ogg", "chaozdevotion.ogg"};
 
 }  // namespace
@@ -311,15 +311,15 @@ TEST(AssetkitMusic, EveryInGameTrackHasItsOwnSoundKitAndChords) {
   std::map<std::string, Song> songs;
   for (auto& [path, song] : MusicSongs()) songs[path.substr(path.rfind('/') + 1)] = song;
   std::map<std::string, std::vector<double>> colour;
-  for (const char* name : kInGame) {
+  for (const char* name : in_game_tracks) {
     ASSERT_TRUE(songs.count(name)) << name;
     colour[name] = ToneColour(RenderSong(songs[name]), songs[name].rate);
   }
-  for (size_t a = 0; a < std::size(kInGame); ++a)
-    for (size_t b = a + 1; b < std::size(kInGame); ++b) {
-      const Song &x = songs[kInGame[a]], &y = songs[kInGame[b]];
-      SCOPED_TRACE(std::string(kInGame[a]) + " and " + kInGame[b]);
-      EXPECT_GT(RmsApart(colour[kInGame[a]], colour[kInGame[b]]), 4.0) << "alike in tone colour";
+  for (size_t a = 0; a < std::size(in_game_tracks); ++a)
+    for (size_t b = a + 1; b < std::size(in_game_tracks); ++b) {
+      const Song &x = songs[in_game_tracks[a]], &y = songs[in_game_tracks[b]];
+      SCOPED_TRACE(std::string(in_game_tracks[a]) + " and " + in_game_tracks[b]);
+      EXPECT_GT(RmsApart(colour[in_game_tracks[a]], colour[in_game_tracks[b]]), 4.0) << "alike in tone colour";
       EXPECT_NE(DrumSteps(x), DrumSteps(y)) << "the same drum pattern";
       for (int drum : {DrumKick, DrumSnare, DrumHat}) {
         const Instrument &p = x.instruments.at(static_cast<size_t>(drum)), &q = y.instruments.at(static_cast<size_t>(drum));

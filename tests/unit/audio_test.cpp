@@ -29,11 +29,11 @@ void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 
 // How long a test waits on the mixer's thread before calling it stalled. Generous, for a loaded
 // machine: every wait ends as soon as its condition holds.
-const int kPatienceMs = 30000;
+const int patience_ms = 30000;
 
 // Polls until the condition holds or the time is up; the dummy device mixes on its own thread.
 template <typename F>
-bool WaitFor(F condition, int ms = kPatienceMs) {
+bool WaitFor(F condition, int ms = patience_ms) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (std::chrono::steady_clock::now() < end) {
         if (condition()) return true;

@@ -30,11 +30,11 @@ using testkit::Reset;
 using testkit::Send;
 using testkit::Step;
 
-const char* const kAbsent = nullptr;
+const char* const absent = nullptr;
 
 struct Scenario {
     const char* name;
-    const char* tmp; // side files before the download (kAbsent: none)
+    const char* tmp; // side files before the download (absent: none)
     const char* tag;
     std::vector<std::vector<Step>> answers; // one script per connection
     const char* fatal;                      // "" when the download succeeds
@@ -49,7 +49,7 @@ std::string Ok(const std::string& headers, const std::string& body) {
     return "HTTP/1.1 200 OK\r\n" + headers + "\r\n" + body;
 }
 
-const std::string kRangeNo = "Range:";
+const std::string range_field = "Range:";
 
 class Download : public testing::Test {
 protected:
@@ -66,88 +66,88 @@ protected:
 TEST_F(Download, ScenarioTable) {
     const std::string big_header = "X-Pad: " + std::string(40000, 'p') + "\r\n";
     const Scenario cases[] = {
-        {"whole file", kAbsent, kAbsent, {{Send(Ok("Content-Length: 5\r\nETag: \"v1\"\r\n", "fresh"))}},
-         "", "fresh", kAbsent, kAbsent, 1, ""},
+        {"whole file", absent, absent, {{Send(Ok("Content-Length: 5\r\nETag: \"v1\"\r\n", "fresh"))}},
+         "", "fresh", absent, absent, 1, ""},
         {"resumed with 206", "hello ", "\"v1\"",
          {{Send("HTTP/1.1 206 Partial Content\r\nContent-Length: 5\r\nContent-Range: bytes 6-10/11\r\n"
                 "ETag: \"v1\"\r\n\r\nworld")}},
-         "", "hello world", kAbsent, kAbsent, 1, "Range: bytes=6-\r\n"},
+         "", "hello world", absent, absent, 1, "Range: bytes=6-\r\n"},
         {"resume answered by the whole file", "stale", "\"v0\"",
-         {{Send(Ok("Content-Length: 11\r\nETag: \"v1\"\r\n", "hello world"))}}, "", "hello world", kAbsent,
-         kAbsent, 1, "If-Range: \"v0\"\r\n"},
-        {"a .tmp without its tag starts over", "stale", kAbsent, {{Send(Ok("Content-Length: 3\r\n", "new"))}},
-         "", "new", kAbsent, kAbsent, 1, ""},
+         {{Send(Ok("Content-Length: 11\r\nETag: \"v1\"\r\n", "hello world"))}}, "", "hello world", absent,
+         absent, 1, "If-Range: \"v0\"\r\n"},
+        {"a .tmp without its tag starts over", "stale", absent, {{Send(Ok("Content-Length: 3\r\n", "new"))}},
+         "", "new", absent, absent, 1, ""},
         {"416 once, then the whole file", "toolong", "\"v1\"",
          {{Send("HTTP/1.1 416 Range Not Satisfiable\r\nContent-Length: 0\r\n\r\n")},
           {Send(Ok("Content-Length: 3\r\n", "new"))}},
-         "", "new", kAbsent, kAbsent, 2, "Range: bytes=7-\r\n"},
+         "", "new", absent, absent, 2, "Range: bytes=7-\r\n"},
         {"416 twice", "toolong", "\"v1\"",
          {{Send("HTTP/1.1 416 Range Not Satisfiable\r\nContent-Length: 0\r\n\r\n")}}, "Invalid HTTP Response",
-         "old", kAbsent, kAbsent, 2, ""},
-        {"404", kAbsent, kAbsent, {{Send("HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\n\r\nnot found")}},
-         "Invalid HTTP Response", "old", kAbsent, kAbsent, 1, ""},
-        {"206 to a fresh request", kAbsent, kAbsent,
+         "old", absent, absent, 2, ""},
+        {"404", absent, absent, {{Send("HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\n\r\nnot found")}},
+         "Invalid HTTP Response", "old", absent, absent, 1, ""},
+        {"206 to a fresh request", absent, absent,
          {{Send("HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 0-2/3\r\n\r\nnew")}},
-         "Invalid HTTP Response", "old", kAbsent, kAbsent, 1, ""},
-        {"close before the status line", kAbsent, kAbsent, {{}}, "Invalid HTTP Response", "old", kAbsent,
-         kAbsent, 1, ""},
-        {"close within the status line", kAbsent, kAbsent, {{Send("HTTP/1.1 20")}}, "Invalid HTTP Response",
-         "old", kAbsent, kAbsent, 1, ""},
-        {"close within the headers", kAbsent, kAbsent, {{Send("HTTP/1.1 200 OK\r\nContent-Len")}},
-         "Invalid HTTP Response", "old", kAbsent, kAbsent, 1, ""},
-        {"close within the body keeps what came for a resume", kAbsent, kAbsent,
+         "Invalid HTTP Response", "old", absent, absent, 1, ""},
+        {"close before the status line", absent, absent, {{}}, "Invalid HTTP Response", "old", absent,
+         absent, 1, ""},
+        {"close within the status line", absent, absent, {{Send("HTTP/1.1 20")}}, "Invalid HTTP Response",
+         "old", absent, absent, 1, ""},
+        {"close within the headers", absent, absent, {{Send("HTTP/1.1 200 OK\r\nContent-Len")}},
+         "Invalid HTTP Response", "old", absent, absent, 1, ""},
+        {"close within the body keeps what came for a resume", absent, absent,
          {{Send(Ok("Content-Length: 10\r\nETag: \"v2\"\r\n", "part"))}}, "Invalid HTTP Response", "old", "part",
          "\"v2\"", 1, ""},
         {"a resumed part cut short grows the side file", "he", "\"v2\"",
          {{Send("HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 2-9/10\r\nETag: \"v2\"\r\n\r\nll")}},
          "Invalid HTTP Response", "old", "hell", "\"v2\"", 1, "Range: bytes=2-\r\n"},
-        {"a length longer than the body", kAbsent, kAbsent, {{Send(Ok("Content-Length: 99\r\n", "short"))}},
-         "Invalid HTTP Response", "old", "short", kAbsent, 1, ""},
-        {"bytes past the length are dropped", kAbsent, kAbsent,
-         {{Send(Ok("Content-Length: 3\r\n", "newEXTRA"))}}, "", "new", kAbsent, kAbsent, 1, ""},
-        {"no length: the close ends the body", kAbsent, kAbsent, {{Send(Ok("", "new"))}}, "", "new", kAbsent,
-         kAbsent, 1, ""},
-        {"a length that is not a number", kAbsent, kAbsent, {{Send(Ok("Content-Length: 3x\r\n", "new"))}},
-         "Invalid HTTP Response", "old", kAbsent, kAbsent, 1, ""},
-        {"a length beyond 64 bits", kAbsent, kAbsent,
+        {"a length longer than the body", absent, absent, {{Send(Ok("Content-Length: 99\r\n", "short"))}},
+         "Invalid HTTP Response", "old", "short", absent, 1, ""},
+        {"bytes past the length are dropped", absent, absent,
+         {{Send(Ok("Content-Length: 3\r\n", "newEXTRA"))}}, "", "new", absent, absent, 1, ""},
+        {"no length: the close ends the body", absent, absent, {{Send(Ok("", "new"))}}, "", "new", absent,
+         absent, 1, ""},
+        {"a length that is not a number", absent, absent, {{Send(Ok("Content-Length: 3x\r\n", "new"))}},
+         "Invalid HTTP Response", "old", absent, absent, 1, ""},
+        {"a length beyond 64 bits", absent, absent,
          {{Send(Ok("Content-Length: 184467440737095516160\r\n", "new"))}}, "Invalid HTTP Response", "old",
-         kAbsent, kAbsent, 1, ""},
-        {"oversized headers", kAbsent, kAbsent, {{Send(Ok(big_header, "new"))}}, "Invalid HTTP Response", "old",
-         kAbsent, kAbsent, 1, ""},
-        {"silence after the request", kAbsent, kAbsent, {{Hang()}}, "Connection Timed Out", "old", kAbsent,
-         kAbsent, 1, ""},
-        {"silence within the body", kAbsent, kAbsent, {{Send(Ok("Content-Length: 9\r\nETag: \"s\"\r\n", "abc")), Hang()}},
+         absent, absent, 1, ""},
+        {"oversized headers", absent, absent, {{Send(Ok(big_header, "new"))}}, "Invalid HTTP Response", "old",
+         absent, absent, 1, ""},
+        {"silence after the request", absent, absent, {{Hang()}}, "Connection Timed Out", "old", absent,
+         absent, 1, ""},
+        {"silence within the body", absent, absent, {{Send(Ok("Content-Length: 9\r\nETag: \"s\"\r\n", "abc")), Hang()}},
          "Connection Timed Out", "old", "abc", "\"s\"", 1, ""},
         {"a 206 for another range starts over once", "hello ", "\"v1\"",
          {{Send("HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 0-10/11\r\nContent-Length: 11\r\n\r\n"
                 "hello world")},
           {Send(Ok("Content-Length: 11\r\n", "hello world"))}},
-         "", "hello world", kAbsent, kAbsent, 2, "Range: bytes=6-\r\n"},
+         "", "hello world", absent, absent, 2, "Range: bytes=6-\r\n"},
         {"a 206 whose length disagrees with its range", "hello ", "\"v1\"",
          {{Send("HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 6-10/11\r\nContent-Length: 3\r\n\r\nwor")},
           {Send(Ok("Content-Length: 3\r\n", "new"))}},
-         "", "new", kAbsent, kAbsent, 2, ""},
-        {"answer in pieces", kAbsent, kAbsent,
+         "", "new", absent, absent, 2, ""},
+        {"answer in pieces", absent, absent,
          {{Send("HTTP/1.0 2"), Pause(30), Send("00 OK\r\ncontent-length: 3\r"), Pause(30), Send("\n\r\nn"),
            Pause(30), Send("ew")}},
-         "", "new", kAbsent, kAbsent, 1, ""},
-        {"a tag with control bytes is not kept", kAbsent, kAbsent,
+         "", "new", absent, absent, 1, ""},
+        {"a tag with control bytes is not kept", absent, absent,
          {{Send(Ok("Content-Length: 9\r\nETag: \"a\x01\"\r\n", "abc"))}}, "Invalid HTTP Response", "old", "abc",
-         kAbsent, 1, ""},
-        {"a chunked answer", kAbsent, kAbsent,
+         absent, 1, ""},
+        {"a chunked answer", absent, absent,
          {{Send(Ok("Transfer-Encoding: chunked\r\n", "3\r\nnew\r\n0\r\n\r\n"))}}, "Invalid HTTP Response", "old",
-         kAbsent, kAbsent, 1, ""},
-        {"a chunked answer with a length", kAbsent, kAbsent,
+         absent, absent, 1, ""},
+        {"a chunked answer with a length", absent, absent,
          {{Send(Ok("Content-Length: 3\r\ntransfer-encoding: chunked\r\n", "3\r\nnew\r\n0\r\n\r\n"))}},
-         "Invalid HTTP Response", "old", kAbsent, kAbsent, 1, ""},
-        {"any transfer coding", kAbsent, kAbsent, {{Send(Ok("Transfer-Encoding: identity\r\n", "new"))}},
-         "Invalid HTTP Response", "old", kAbsent, kAbsent, 1, ""},
-        {"two lengths that differ", kAbsent, kAbsent,
+         "Invalid HTTP Response", "old", absent, absent, 1, ""},
+        {"any transfer coding", absent, absent, {{Send(Ok("Transfer-Encoding: identity\r\n", "new"))}},
+         "Invalid HTTP Response", "old", absent, absent, 1, ""},
+        {"two lengths that differ", absent, absent,
          {{Send(Ok("Content-Length: 3\r\nContent-Length: 5\r\n", "newer"))}}, "Invalid HTTP Response", "old",
-         kAbsent, kAbsent, 1, ""},
-        {"two lengths that agree", kAbsent, kAbsent,
-         {{Send(Ok("Content-Length: 3\r\nContent-Length: 3\r\n", "new"))}}, "", "new", kAbsent, kAbsent, 1, ""},
-        {"a tag in another case is kept", kAbsent, kAbsent,
+         absent, absent, 1, ""},
+        {"two lengths that agree", absent, absent,
+         {{Send(Ok("Content-Length: 3\r\nContent-Length: 3\r\n", "new"))}}, "", "new", absent, absent, 1, ""},
+        {"a tag in another case is kept", absent, absent,
          {{Send(Ok("Content-Length: 9\r\netag: \"lower\"\r\n", "abc"))}}, "Invalid HTTP Response", "old", "abc",
          "\"lower\"", 1, ""},
     };
@@ -189,11 +189,11 @@ TEST_F(Download, ScenarioTable) {
         if (*c.first_request_has) {
             EXPECT_NE(requests[0].find(c.first_request_has), std::string::npos) << requests[0];
         } else if (!c.tmp || !c.tag) {
-            EXPECT_EQ(requests[0].find(kRangeNo), std::string::npos) << requests[0];
+            EXPECT_EQ(requests[0].find(range_field), std::string::npos) << requests[0];
         }
         // A fresh start after a refused range asks for the whole file.
         if (requests.size() > 1) {
-            EXPECT_EQ(requests[1].find(kRangeNo), std::string::npos) << requests[1];
+            EXPECT_EQ(requests[1].find(range_field), std::string::npos) << requests[1];
         }
     }
 }
@@ -222,7 +222,7 @@ TEST_F(Download, SideFilesAreNotFollowedThroughLinks) {
     EXPECT_EQ(testkit::ReadFile("victim"), "keep");
     EXPECT_EQ(testkit::ReadFile("f"), "new");
     // Linked side files count as no partial download at all.
-    EXPECT_EQ(server.Requests().at(0).find(kRangeNo), std::string::npos);
+    EXPECT_EQ(server.Requests().at(0).find(range_field), std::string::npos);
 }
 
 TEST_F(Download, ASideFileLinkedElsewhereIsNotResumedInto) {
@@ -242,7 +242,7 @@ TEST_F(Download, ASideFileLinkedElsewhereIsNotResumedInto) {
     EXPECT_EQ(ReadFile("outside"), "sixteen bytes!!!");
     EXPECT_EQ(ReadFile("f"), "old");
     ASSERT_EQ(server.Requests().size(), 1u);
-    EXPECT_EQ(server.Requests()[0].find(kRangeNo), std::string::npos) << server.Requests()[0];
+    EXPECT_EQ(server.Requests()[0].find(range_field), std::string::npos) << server.Requests()[0];
 }
 
 // A download under a cap on the size of any file written; true when it failed for the cap and

@@ -20,8 +20,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const double kPi = 3.14159265358979;
-const char* const kLooks[] = {"low", "med", "high", "glow"};
+const double pi = 3.14159265358979;
+const char* const looks[] = {"low", "med", "high", "glow"};
 
 fs::path Installed(const std::string& relative) {
   const char* bin = std::getenv("PELLDRIFT_BIN");
@@ -72,7 +72,7 @@ struct SpriteCase {
   bool wide = false;  // its wings reach wider than its nose reaches ahead, as its body does
 };
 
-const SpriteCase kSprites[] = {
+const SpriteCase sprite_cases[] = {
     {"player.png", 48, 0, true, true},     {"player_shield.png", 64, 4, false}, {"cursor.png", 32, 4, false},
     {"bullet.png", 16, 0, true},     {"button.png", 56, 0, false},        {"pinwheel.png", 44, 4, false},
     {"diamond.png", 48, 0, false},   {"dodger.png", 48, 0, false},        {"quark.png", 36, 0, false},
@@ -85,8 +85,8 @@ const SpriteCase kSprites[] = {
 // Every kind's picture in every look, loaded, handed to check; it stops at one that would not load.
 template <typename Check>
 void ForEverySprite(Check check) {
-  for (const SpriteCase& c : kSprites)
-    for (const char* look : kLooks) {
+  for (const SpriteCase& c : sprite_cases)
+    for (const char* look : looks) {
       Picture p;
       fs::path path = Installed(std::string("gfx/") + look + "/" + c.file);
       if (!Load(path, p)) {
@@ -124,12 +124,12 @@ TEST(GameSprites, EveryPictureFadesOutBeforeItsEdge) {
 // A kind that reduces its angle modulo the step jumps back by one step: invisible only when
 // the figure is the same a step on.
 TEST(GameSprites, SpinningFiguresAreSymmetricUnderTheirAngleStep) {
-  for (const SpriteCase& c : kSprites) {
+  for (const SpriteCase& c : sprite_cases) {
     if (c.fold == 0) continue;
-    for (const char* look : kLooks) {
+    for (const char* look : looks) {
       Picture p;
       ASSERT_TRUE(Load(Installed(std::string("gfx/") + look + "/" + c.file), p)) << c.file;
-      double step = 2 * kPi / c.fold;
+      double step = 2 * pi / c.fold;
       // A quarter turn maps pixel centres onto pixel centres; a third does not, and resampling
       // thin lines costs up to about 0.15 where an unsymmetric figure gives 0.45 or more.
       double tolerance = c.fold == 4 ? 0.02 : 0.2;
@@ -139,15 +139,15 @@ TEST(GameSprites, SpinningFiguresAreSymmetricUnderTheirAngleStep) {
   // The measure does tell shapes apart: the ship is nothing like itself a quarter turn on.
   Picture ship;
   ASSERT_TRUE(Load(Installed("gfx/med/player.png"), ship));
-  EXPECT_GT(TurnDifference(ship, kPi / 2), 0.5);
+  EXPECT_GT(TurnDifference(ship, pi / 2), 0.5);
 }
 
 // The nose is at the top and reaches farthest from the centre (ahead of the sides too, but for a
 // ship wider than long).
 TEST(GameSprites, HeadingArtPointsUp) {
-  for (const SpriteCase& c : kSprites) {
+  for (const SpriteCase& c : sprite_cases) {
     if (!c.heading) continue;
-    for (const char* look : kLooks) {
+    for (const char* look : looks) {
       Picture p;
       ASSERT_TRUE(Load(Installed(std::string("gfx/") + look + "/" + c.file), p)) << c.file;
       double up = 0, down = 0, left = 0, right = 0, weight_x = 0, weight_y = 0, weight = 0;
@@ -220,7 +220,7 @@ bool LoadWav(const fs::path& path, Wav& out) {
   return true;
 }
 
-enum class Pitch { kAny, kRises, kFalls };
+enum class Pitch { any, rises, falls };
 
 struct SoundCase {
   const char* file;
@@ -229,28 +229,28 @@ struct SoundCase {
   Pitch pitch;
 };
 
-const SoundCase kSounds[] = {
-    {"beep1.wav", 0.06, 0.1, 2, Pitch::kAny},
-    {"beep2.wav", 0.08, 0.13, 2, Pitch::kAny},
-    {"2-subwooferbomb.wav", 0.25, 0.4, 1, Pitch::kFalls},
-    {"2-nerve.wav", 0.3, 0.5, 1, Pitch::kAny},
-    {"2-bubblingbrew.wav", 0.3, 0.5, 1, Pitch::kAny},
-    {"sound1.wav", 0.05, 0.15, 2, Pitch::kFalls},
-    {"sound2.wav", 0.05, 0.15, 2, Pitch::kRises},
-    {"sound4.wav", 0.02, 0.08, 10, Pitch::kAny},
-    {"bullet1.wav", 0.02, 0.06, 8, Pitch::kFalls},
-    {"shield.wav", 0.07, 0.14, 1, Pitch::kAny},
-    {"tollen29.wav", 0.3, 0.5, 2, Pitch::kAny},
-    {"player-die.wav", 0.8, 2.5, 1, Pitch::kAny},
-    {"gameover.wav", 1.0, 3.0, 1, Pitch::kFalls},
-    {"amber.wav", 0.5, 1.0, 1, Pitch::kAny},
-    {"amber2.wav", 0.2, 0.4, 1, Pitch::kRises},
+const SoundCase sound_cases[] = {
+    {"beep1.wav", 0.06, 0.1, 2, Pitch::any},
+    {"beep2.wav", 0.08, 0.13, 2, Pitch::any},
+    {"2-subwooferbomb.wav", 0.25, 0.4, 1, Pitch::falls},
+    {"2-nerve.wav", 0.3, 0.5, 1, Pitch::any},
+    {"2-bubblingbrew.wav", 0.3, 0.5, 1, Pitch::any},
+    {"sound1.wav", 0.05, 0.15, 2, Pitch::falls},
+    {"sound2.wav", 0.05, 0.15, 2, Pitch::rises},
+    {"sound4.wav", 0.02, 0.08, 10, Pitch::any},
+    {"bullet1.wav", 0.02, 0.06, 8, Pitch::falls},
+    {"shield.wav", 0.07, 0.14, 1, Pitch::any},
+    {"tollen29.wav", 0.3, 0.5, 2, Pitch::any},
+    {"player-die.wav", 0.8, 2.5, 1, Pitch::any},
+    {"gameover.wav", 1.0, 3.0, 1, Pitch::falls},
+    {"amber.wav", 0.5, 1.0, 1, Pitch::any},
+    {"amber2.wav", 0.2, 0.4, 1, Pitch::rises},
 };
 
 }  // namespace
 
 TEST(GameSounds, EffectsAreShortRampedAndLeaveRoomToStack) {
-  for (const SoundCase& c : kSounds) {
+  for (const SoundCase& c : sound_cases) {
     SCOPED_TRACE(c.file);
     Wav w;
     ASSERT_TRUE(LoadWav(Installed(std::string("audio/") + c.file), w)) << SDL_GetError();
@@ -268,11 +268,11 @@ TEST(GameSounds, EffectsAreShortRampedAndLeaveRoomToStack) {
     ASSERT_GE(w.s.size(), 2 * ms) << "shorter than two milliseconds";
     EXPECT_LT(w.Peak(0, ms / 2), 0.3 * peak) << "starts with a click";
     EXPECT_LT(w.Peak(w.s.size() - ms, w.s.size()), 0.1 * peak) << "stops with a click";
-    if (c.pitch != Pitch::kAny) {
+    if (c.pitch != Pitch::any) {
       // The loud first half against the second half's audible part.
       const size_t n = w.s.size();
       double early = w.CrossingRate(n / 10, n * 4 / 10), late = w.CrossingRate(n * 6 / 10, n * 9 / 10);
-      if (c.pitch == Pitch::kRises) {
+      if (c.pitch == Pitch::rises) {
         EXPECT_GT(late, early * 1.15);
       } else {
         EXPECT_LT(late, early / 1.15);
@@ -340,14 +340,14 @@ bool Decode(const fs::path& path, Track& out, std::string& why) {
   return n == 0;
 }
 
-const char* const kTracks[] = {"menu.ogg", "alone.ogg", "eve.ogg", "heavenrd2.ogg", "zero.ogg",
+const char* const track_files[] = {"menu.ogg", "alone.ogg", "eve.ogg", "heavenrd2.ogg", "zero.ogg",
                                "killingtime.ogg", "rocket.ogg", "chaozdevotion.ogg", "jump.ogg"};
 
 }  // namespace
 
 TEST(GameMusic, TracksAreCleanStereoLoopsOfHalfAMinute) {
   std::vector<Track> tracks;
-  for (const char* name : kTracks) {
+  for (const char* name : track_files) {
     SCOPED_TRACE(name);
     Track t;
     std::string why;
@@ -393,7 +393,7 @@ TEST(GameMusic, TracksAreCleanStereoLoopsOfHalfAMinute) {
         aa += double(tracks[a].left[i]) * tracks[a].left[i];
         bb += double(tracks[b].left[i]) * tracks[b].left[i];
       }
-      EXPECT_LT(std::fabs(ab) / std::sqrt(aa * bb + 1e-12), 0.5) << kTracks[a] << " and " << kTracks[b];
+      EXPECT_LT(std::fabs(ab) / std::sqrt(aa * bb + 1e-12), 0.5) << track_files[a] << " and " << track_files[b];
     }
 }
 

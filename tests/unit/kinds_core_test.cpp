@@ -22,8 +22,6 @@ namespace {
 using kindtest::KindRow;
 using KindsCore = kindtest::KindsTest;
 
-constexpr double kRad = 0.017453292519943295;
-
 template <class T = objects::base>
 T* Make(const char* id, double x = 400, double y = 300) {
     return static_cast<T*>(Object_Add(id, static_cast<float>(x), static_cast<float>(y)));
@@ -409,8 +407,8 @@ TEST_F(KindsCore, PlayerVolleysWhileTheAimIsHeld) {
             // 4 degrees apart, symmetric about the aim, 600 px/s, from the ship's centre.
             for (int i = 0; i < 2; ++i) {
                 const double d = c.aim + (i == 0 ? -2 : 2);
-                EXPECT_NEAR(made[i]->vx, 600 * std::cos(d * kRad), 0.05);
-                EXPECT_NEAR(made[i]->vy, 600 * std::sin((d + 180) * kRad), 0.05);
+                EXPECT_NEAR(made[i]->vx, 600 * std::cos(d * rad_per_deg), 0.05);
+                EXPECT_NEAR(made[i]->vy, 600 * std::sin((d + 180) * rad_per_deg), 0.05);
             }
         }
         EXPECT_EQ(fired, c.volley_frames);
@@ -426,7 +424,7 @@ TEST_F(KindsCore, PlayerThrustsTowardTheMovementAndLoopsItsSound) {
         {{"keyboard.a"}, -1.25, 0},
         {{"keyboard.d"}, 1.25, 0},
         {{"keyboard.w"}, 0, -1.25},
-        {{"keyboard.w", "keyboard.d"}, 1.25 * std::cos(45 * kRad), -1.25 * std::sin(45 * kRad)},
+        {{"keyboard.w", "keyboard.d"}, 1.25 * std::cos(45 * rad_per_deg), -1.25 * std::sin(45 * rad_per_deg)},
     };
     for (const Case& c : cases) {
         kindtest::Reset_All();
@@ -741,7 +739,7 @@ TEST_F(KindsCore, BulletHeadingDeflectionAndLifetime) {
         b->ai();
         EXPECT_NEAR(b->angle, c.heading, 1e-4) << c.what;
         EXPECT_EQ(b->dead, c.vx == 1.5) << c.what;
-        const double r = c.turn * kRad;
+        const double r = c.turn * rad_per_deg;
         const double vx = c.vx * std::cos(r) - c.vy * std::sin(r), vy = c.vx * std::sin(r) + c.vy * std::cos(r);
         b->vx = vx;
         b->vy = vy;

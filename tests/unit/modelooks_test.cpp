@@ -65,7 +65,7 @@ bool Near(const Chroma& a, const Chroma& b) {
     return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) <= 1;
 }
 
-const char* const kModes[] = {"default", "maze", "physics", "survival", "chainreaction", "asteroids"};
+const char* const mode_names[] = {"default", "maze", "physics", "survival", "chainreaction", "asteroids"};
 
 class ModeLooks : public testing::Test {
 protected:
@@ -101,7 +101,7 @@ protected:
 // A preview in a colour of another mode promises another game: the picture's grid is in the colour
 // its mode's init sets (or, for the pulsing grid of the chain reaction, one its pulse passes).
 TEST_F(ModeLooks, EveryPreviewIsInItsModesGridColour) {
-    for (const char* id : kModes) {
+    for (const char* id : mode_names) {
         SCOPED_TRACE(id);
         Rgba8 preview;
         ASSERT_TRUE(Load_Installed(std::string("gfx/rulesets/") + id + ".png", preview)) << IMG_GetError();
@@ -131,7 +131,7 @@ TEST_F(ModeLooks, EveryPreviewShowsOnlyWhatItsModeBringsIn) {
         {"snake2", "snake"},       {"splitter2", "splitter_small"}, {"player_shield", "player"}};
     const std::map<std::string, std::vector<std::string>> made_by = {
         {"quark", {"vortex"}}, {"splitter_small", {"splitter"}}, {"bullet", {"turret", "bomb"}}};
-    for (const char* id : kModes) {
+    for (const char* id : mode_names) {
         SCOPED_TRACE(id);
         kinds->Reset();
         Start(id);

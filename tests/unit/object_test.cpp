@@ -28,8 +28,6 @@ __attribute__((visibility("default"))) void Grid_Move(short x, short y, short dx
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
 // A kind with nothing of its own: a circle of 10 px at density 40 (1 kg/m² inside the library).
 class Probe : public objects::base {
 public:
@@ -119,7 +117,7 @@ TEST_F(ObjectTest, FieldsAreInPixelsAndDegreesBodyInMetresAndRadians) {
     EXPECT_DOUBLE_EQ(p.y, 50);
     EXPECT_DOUBLE_EQ(p.radius, 10);
     EXPECT_FLOAT_EQ(static_cast<float>(p.mass), p.body->GetMass());
-    EXPECT_NEAR(p.mass, kPi * 0.25 * 0.25, 1e-6);
+    EXPECT_NEAR(p.mass, pi * 0.25 * 0.25, 1e-6);
     EXPECT_EQ(reinterpret_cast<objects::base*>(p.body->GetUserData().pointer), &p);
 
     p.angle = 90;
@@ -127,10 +125,10 @@ TEST_F(ObjectTest, FieldsAreInPixelsAndDegreesBodyInMetresAndRadians) {
     p.vy = -40;
     p.angularVelocity = 180;
     p.postProcess();
-    EXPECT_NEAR(p.body->GetAngle(), kPi / 2, 1e-6);
+    EXPECT_NEAR(p.body->GetAngle(), pi / 2, 1e-6);
     EXPECT_FLOAT_EQ(p.body->GetLinearVelocity().x, 2.0f);
     EXPECT_FLOAT_EQ(p.body->GetLinearVelocity().y, -1.0f);
-    EXPECT_NEAR(p.body->GetAngularVelocity(), kPi, 1e-6);
+    EXPECT_NEAR(p.body->GetAngularVelocity(), pi, 1e-6);
 
     p.preProcess();
     EXPECT_NEAR(p.angle, 90, 1e-4);
@@ -172,7 +170,7 @@ TEST_F(ObjectTest, PostProcessMovesTheBodyOnlyForChangedFields) {
         p.postProcess();
         EXPECT_NEAR(p.body->GetPosition().x, before.x + c.dx / 40, 1e-5) << c.what;
         EXPECT_NEAR(p.body->GetPosition().y, before.y + c.dy / 40, 1e-5) << c.what;
-        EXPECT_NEAR(p.body->GetAngle(), angle_before + c.dangle * kPi / 180, 1e-5) << c.what;
+        EXPECT_NEAR(p.body->GetAngle(), angle_before + c.dangle * pi / 180, 1e-5) << c.what;
     }
 }
 

@@ -9,13 +9,13 @@
 
 namespace {
 
-const char* const kListSeeds[] = {
+const char* const list_seeds[] = {
     "d41d8cd98f00b204e9800998ecf8427e:./pelldrift\n0:./old\r\n",
     "900150983cd24fb0d6963f7d28e17f72:./gfx/high/a.png\n:./x\n0:\n../y\n",
     "0:./a/../../b\n0:.//c\n0:./d/./e\n0:./f\\g\n0:./h:i\n",
 };
 
-const char* const kResponseSeeds[] = {
+const char* const response_seeds[] = {
     "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nETag: \"x\"\r\n\r\nhello",
     "HTTP/1.0 206 Partial Content\r\nContent-Range: bytes 6-10/11\r\nContent-Length: 5\r\n\r\nworld",
     "HTTP/1.1 416 Range Not Satisfiable\r\n\r\n",
@@ -62,13 +62,13 @@ long Drive(const char* const (&seeds)[N], bool prefix, void (*target)(const uint
 }
 
 TEST(PatchlingFuzz, ListParserOnMutatedLists) {
-    long runs = Drive(kListSeeds, false, fuzz::List_Target, 101);
+    long runs = Drive(list_seeds, false, fuzz::List_Target, 101);
     std::printf("list parser: %ld inputs\n", runs);
     EXPECT_GT(runs, 0);
 }
 
 TEST(PatchlingFuzz, ResponseParserOnMutatedResponses) {
-    long runs = Drive(kResponseSeeds, true, fuzz::Response_Target, 202);
+    long runs = Drive(response_seeds, true, fuzz::Response_Target, 202);
     std::printf("response parser: %ld inputs\n", runs);
     EXPECT_GT(runs, 0);
 }

@@ -18,12 +18,12 @@
 namespace {
 
 // Draws the noise makes while it builds its tables.
-constexpr int kInitDraws = 7167;
+constexpr int init_draws = 7167;
 
 // The largest magnitude of n-dimensional gradient noise with gradients of length at most 1.
-const float kBound1 = 0.5f + 1e-5f;
-const float kBound2 = std::sqrt(2.0f) / 2 + 1e-5f;
-const float kBound3 = std::sqrt(3.0f) / 2 + 1e-5f;
+const float bound_1 = 0.5f + 1e-5f;
+const float bound_2 = std::sqrt(2.0f) / 2 + 1e-5f;
+const float bound_3 = std::sqrt(3.0f) / 2 + 1e-5f;
 
 TEST(PerlinTest, ZeroAtEveryLatticePoint) {
     Perlin p(1, 1.0f, 1.0f, 77);
@@ -53,9 +53,9 @@ TEST(PerlinTest, BoundedAndNotFlat) {
         float n2 = p.noise2(v2);
         float v3[3] = {a, b, c};
         float n3 = p.noise3(v3);
-        ASSERT_LE(std::fabs(n1), kBound1) << a;
-        ASSERT_LE(std::fabs(n2), kBound2) << a << "," << b;
-        ASSERT_LE(std::fabs(n3), kBound3) << a << "," << b << "," << c;
+        ASSERT_LE(std::fabs(n1), bound_1) << a;
+        ASSERT_LE(std::fabs(n2), bound_2) << a << "," << b;
+        ASSERT_LE(std::fabs(n3), bound_3) << a << "," << b << "," << c;
         peak1 = std::max(peak1, std::fabs(n1));
         peak2 = std::max(peak2, std::fabs(n2));
         peak3 = std::max(peak3, std::fabs(n3));
@@ -76,16 +76,16 @@ TEST(PerlinTest, FarAndNonFiniteCoordinatesStayFinite) {
         float n2 = p.noise2(v2);
         float v3[3] = {0.25f, a, 0.5f};
         float n3 = p.noise3(v3);
-        EXPECT_TRUE(std::isfinite(n1) && std::fabs(n1) <= kBound1) << a;
-        EXPECT_TRUE(std::isfinite(n2) && std::fabs(n2) <= kBound2) << a;
-        EXPECT_TRUE(std::isfinite(n3) && std::fabs(n3) <= kBound3) << a;
+        EXPECT_TRUE(std::isfinite(n1) && std::fabs(n1) <= bound_1) << a;
+        EXPECT_TRUE(std::isfinite(n2) && std::fabs(n2) <= bound_2) << a;
+        EXPECT_TRUE(std::isfinite(n3) && std::fabs(n3) <= bound_3) << a;
     }
 }
 
 TEST(PerlinTest, FirstNoiseReseedsTheGeneratorAndLaterOnesDrawNothing) {
     // Where the generator must stand: seeded with the noise's seed, 7,167 draws on.
     game_srand(1234);
-    for (int i = 0; i < kInitDraws; ++i) game_rand();
+    for (int i = 0; i < init_draws; ++i) game_rand();
     int expected = game_rand();
 
     Perlin p(16, 8.0f, 0.5f, 1234);
@@ -316,7 +316,7 @@ TEST_F(StarsTest, StarsLandWhereTheGeneratorSendsThem) {
         for (int k = 0; k < 80; ++k) {
             if (k == 1) {
                 game_srand(seed);
-                for (int i = 0; i < kInitDraws; ++i) game_rand();
+                for (int i = 0; i < init_draws; ++i) game_rand();
             }
             expected.insert(static_cast<size_t>(std::trunc((w * h - 1) * game_rand() / 32767.0)));
         }

@@ -16,7 +16,7 @@
 namespace {
 
 // The reference glyph table, kept exactly as written (en dashes join the two points of a segment).
-const char* const kReferenceGlyphs = R"(
+const char* const reference_glyphs = R"(
 | `!` | 7 | a4–b4, b4–b3, b3–a3, a3–a4, (ab,3)–b0, b0–a0, a0–(ab,3) |
 | `#` | 4 | (c-k,0)–(b-k,4), (d+k,0)–(c+k,4), (a,12)–(e,12), (e,23)–(a,23) |
 | `'` | 3 | a1–b0, b0–a0, a0–a1 |
@@ -69,7 +69,7 @@ const char* const kReferenceGlyphs = R"(
 | `~` | 5 | a1–e1, a3–e3, a1–a3, e1–e3, a3–e1 |
 )";
 
-const std::string kDash = "\xe2\x80\x93"; // the en dash between a segment's points
+const std::string en_dash = "\xe2\x80\x93"; // the en dash between a segment's points
 
 struct RefGlyph {
     char ch;
@@ -96,7 +96,7 @@ std::string Trim(const std::string& s) {
 const std::vector<RefGlyph>& Reference() {
     static const std::vector<RefGlyph> table = [] {
         std::vector<RefGlyph> rows;
-        std::istringstream in(kReferenceGlyphs);
+        std::istringstream in(reference_glyphs);
         std::string line;
         while (std::getline(in, line)) {
             if (line.empty()) continue;
@@ -111,7 +111,7 @@ const std::vector<RefGlyph>& Reference() {
             g.count = std::stoul(cells[1]);
             std::string segs = cells[2].substr(0, cells[2].size() - 2); // drop " |"
             for (const std::string& seg : Split(segs, ", ")) {
-                std::vector<std::string> ends = Split(Trim(seg), kDash);
+                std::vector<std::string> ends = Split(Trim(seg), en_dash);
                 if (ends.size() != 2) {
                     ADD_FAILURE() << "bad segment '" << seg << "' for " << g.ch;
                     continue;

@@ -18,10 +18,10 @@ using Input::Base::Button;
 using Input::Base::ControlTable;
 using Input::Base::InputDevice;
 
-const char kKeyPrefix[] = "keyboard.";
-const char kJoyPrefix[] = "joystick";
-const char* const kMouseButtons[] = {"mouse.b1", "mouse.b2", "mouse.b3"};
-const char* const kMousePointer[] = {"mouse.x", "mouse.y"};
+const char key_prefix[] = "keyboard.";
+const char joy_prefix[] = "joystick";
+const char* const mouse_buttons[] = {"mouse.b1", "mouse.b2", "mouse.b3"};
+const char* const mouse_pointer[] = {"mouse.x", "mouse.y"};
 
 std::string Lower(std::string text) {
     // Key names are ASCII apart from layout characters, which are left as they are.
@@ -46,7 +46,7 @@ std::string KeyControl(SDL_Keycode key) {
     if (key == SDLK_UNKNOWN) return std::string();
     const char* name = SDL_GetKeyName(key);
     if (!name || !*name) return std::string();
-    return kKeyPrefix + Lower(name);
+    return key_prefix + Lower(name);
 }
 
 // Reads a decimal index written the way this back end writes it (no sign, no leading zero).
@@ -63,7 +63,7 @@ enum class JoyPart { None, Button, Axis };
 
 // "joystick<slot>.button<n>" or "joystick<slot>.axis<n>".
 JoyPart ParseJoystick(const std::string& control) {
-    const std::string prefix = kJoyPrefix;
+    const std::string prefix = joy_prefix;
     if (control.compare(0, prefix.size(), prefix) != 0) return JoyPart::None;
     size_t dot = control.find('.', prefix.size());
     if (dot == std::string::npos) return JoyPart::None;
@@ -75,7 +75,7 @@ JoyPart ParseJoystick(const std::string& control) {
     return JoyPart::None;
 }
 
-std::string JoyName(int slot) { return kJoyPrefix + std::to_string(slot); }
+std::string JoyName(int slot) { return joy_prefix + std::to_string(slot); }
 std::string JoyButton(int slot, int n) { return JoyName(slot) + ".button" + std::to_string(n); }
 std::string JoyAxis(int slot, int n) { return JoyName(slot) + ".axis" + std::to_string(n); }
 
@@ -163,11 +163,11 @@ public:
 
         InputDevice mouse;
         mouse.name = "mouse";
-        for (const char* name : kMouseButtons) {
+        for (const char* name : mouse_buttons) {
             mouse.buttons[name] = table.HeldButton(name);
             mouse.presses[name] = table.PressButton(name);
         }
-        for (const char* name : kMousePointer) mouse.pointer[name] = table.AnalogAxis(name);
+        for (const char* name : mouse_pointer) mouse.pointer[name] = table.AnalogAxis(name);
         devices.push_back(mouse);
 
         std::vector<const Stick*> order;
@@ -211,14 +211,14 @@ private:
     }
 
     bool IsButton(const std::string& control) {
-        if (control.compare(0, sizeof(kKeyPrefix) - 1, kKeyPrefix) == 0) return KeyNames().count(control) != 0;
-        for (const char* name : kMouseButtons)
+        if (control.compare(0, sizeof(key_prefix) - 1, key_prefix) == 0) return KeyNames().count(control) != 0;
+        for (const char* name : mouse_buttons)
             if (control == name) return true;
         return ParseJoystick(control) == JoyPart::Button;
     }
 
     bool IsAnalog(const std::string& control) {
-        for (const char* name : kMousePointer)
+        for (const char* name : mouse_pointer)
             if (control == name) return true;
         return ParseJoystick(control) == JoyPart::Axis;
     }
@@ -275,8 +275,8 @@ private:
     }
 
     void SetPointer(Sint32 x, Sint32 y) {
-        table.SetValue(kMousePointer[0], static_cast<float>(x));
-        table.SetValue(kMousePointer[1], static_cast<float>(y));
+        table.SetValue(mouse_pointer[0], static_cast<float>(x));
+        table.SetValue(mouse_pointer[1], static_cast<float>(y));
     }
 
     void Take(const SDL_Event& event) {
@@ -306,7 +306,7 @@ private:
         case SDL_MOUSEBUTTONUP:
             SetPointer(event.button.x, event.button.y);
             if (event.button.button >= 1 && event.button.button <= 3) {
-                const char* name = kMouseButtons[event.button.button - 1];
+                const char* name = mouse_buttons[event.button.button - 1];
                 if (event.type == SDL_MOUSEBUTTONDOWN)
                     table.Press(name);
                 else

@@ -29,7 +29,7 @@ namespace {
 
 using Base::Color;
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double pi = 3.14159265358979323846;
 
 // Every successful Init of any core takes a new number, so a texture name can be tied to the
 // one context that made it, even across several cores in one process.
@@ -60,7 +60,7 @@ float LineWidth(unsigned width) { return width == 0 ? 1.0f : static_cast<float>(
 int CircleSegments(double radius) {
     if (radius <= 1.0) return 8;
     double step = 2.0 * std::acos(std::max(-1.0, 1.0 - 0.25 / radius));
-    int n = static_cast<int>(std::ceil(2.0 * kPi / step));
+    int n = static_cast<int>(std::ceil(2.0 * pi / step));
     return std::clamp(n, 8, 1024);
 }
 
@@ -84,7 +84,7 @@ void Ring(float cx, float cy, double r, double width) {
     int n = CircleSegments(outer);
     glBegin(GL_TRIANGLE_STRIP);
     for (int i = 0; i <= n; ++i) {
-        double a = 2.0 * kPi * (i % n) / n;
+        double a = 2.0 * pi * (i % n) / n;
         double c = std::cos(a), s = std::sin(a);
         glVertex2f(static_cast<float>(cx + outer * c), static_cast<float>(cy + outer * s));
         glVertex2f(static_cast<float>(cx + inner * c), static_cast<float>(cy + inner * s));
@@ -97,7 +97,7 @@ void Disc(float cx, float cy, double r) {
     glBegin(GL_TRIANGLE_FAN);
     glVertex2f(cx, cy);
     for (int i = 0; i <= n; ++i) {
-        double a = 2.0 * kPi * (i % n) / n;
+        double a = 2.0 * pi * (i % n) / n;
         glVertex2f(static_cast<float>(cx + r * std::cos(a)), static_cast<float>(cy + r * std::sin(a)));
     }
     glEnd();
@@ -107,9 +107,9 @@ void Disc(float cx, float cy, double r) {
 // counter-clockwise on screen as sprites do.
 void FigureCorners(short x, short y, uint32_t sides, float size, uint32_t angle, std::vector<float>& out) {
     out.clear();
-    double base = static_cast<double>(angle) / 10.0 * kPi / 180.0;
+    double base = static_cast<double>(angle) / 10.0 * pi / 180.0;
     for (uint32_t i = 0; i < sides; ++i) {
-        double a = base + 2.0 * kPi * i / sides;
+        double a = base + 2.0 * pi * i / sides;
         out.push_back(static_cast<float>(x - size * std::sin(a)));
         out.push_back(static_cast<float>(y - size * std::cos(a)));
     }
@@ -131,7 +131,7 @@ void Report(const std::string& line) {
 }
 
 // Far beyond the largest picture of the game's art: a larger one costs gigabytes to decode.
-constexpr int kMaxPictureSide = 4096;
+constexpr int max_picture_side = 4096;
 
 std::string SizeText(long w, long h) { return std::to_string(w) + " x " + std::to_string(h); }
 
@@ -154,9 +154,9 @@ bool HeaderSize(SDL_RWops* stream, long& w, long& h) {
     return true;
 }
 
-bool SizeRefused(long w, long h) { return w > kMaxPictureSide || h > kMaxPictureSide; }
+bool SizeRefused(long w, long h) { return w > max_picture_side || h > max_picture_side; }
 
-// Decodes a PNG no larger than kMaxPictureSide a side and closes the stream; null with why. The
+// Decodes a PNG no larger than max_picture_side a side and closes the stream; null with why. The
 // game's pictures are all PNG, and only a PNG tells its size before it is decoded: a few bytes of
 // another format can ask for gigabytes, so no other decoder is ever given a file.
 SDL_Surface* DecodePicture(SDL_RWops* stream, std::string& why) {
@@ -168,7 +168,7 @@ SDL_Surface* DecodePicture(SDL_RWops* stream, std::string& why) {
     }
     if (SizeRefused(w, h)) {
         SDL_RWclose(stream);
-        why = SizeText(w, h) + " pixels is larger than " + SizeText(kMaxPictureSide, kMaxPictureSide);
+        why = SizeText(w, h) + " pixels is larger than " + SizeText(max_picture_side, max_picture_side);
         return nullptr;
     }
     SDL_Surface* surface = IMG_LoadPNG_RW(stream);
@@ -265,7 +265,7 @@ public:
 
         // Counter-clockwise on screen: y grows downwards, so the turn is the mirror of the
         // textbook one.
-        double a = static_cast<double>(angle) * kPi / 180.0;
+        double a = static_cast<double>(angle) * pi / 180.0;
         double c = std::cos(a), s = std::sin(a);
         auto corner = [&](double lx, double ly, float u, float v) {
             glTexCoord2f(u, v);
@@ -406,7 +406,7 @@ public:
         bool fullscreen = SettingInt(settings, "fullscreen") == 1;
         std::string title = SettingText(settings, "title");
 
-        if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) {
+        if (w <= 0 || h <= 0 || w > max_side || h > max_side) {
             Report("Could not open a window of " + std::to_string(w) + " x " + std::to_string(h) + " pixels");
             return false;
         }
@@ -591,7 +591,7 @@ public:
             glLineWidth(1.0f);
             glBegin(GL_LINE_LOOP);
             for (int i = 0; i < n; ++i) {
-                double a = 2.0 * kPi * i / n;
+                double a = 2.0 * pi * i / n;
                 glVertex2f(static_cast<float>(cx + radius * std::cos(a)), static_cast<float>(cy + radius * std::sin(a)));
             }
             glEnd();
@@ -690,7 +690,7 @@ public:
         if (!link->running || !frame_shown || frame_texture == 0) return nullptr;
         int w = SettingInt(settings, "width");
         int h = SettingInt(settings, "height");
-        if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) return nullptr;
+        if (w <= 0 || h <= 0 || w > max_side || h > max_side) return nullptr;
         size_t row = static_cast<size_t>(w) * 3;
         unsigned char* out = new (std::nothrow) unsigned char[row * h];
         if (!out) return nullptr;
@@ -739,7 +739,7 @@ public:
     void FreeSprite(Base::Sprite* sprite) override { delete sprite; }
 
 private:
-    static constexpr int kMaxSide = Base::kMaxWindowSide;
+    static constexpr int max_side = Base::max_window_side;
 
     // An X server with no other client resets when the last one leaves (a virtual server
     // after our own Quit); a connection made during the reset fails and SDL quietly falls

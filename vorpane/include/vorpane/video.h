@@ -66,7 +66,7 @@ public:
 };
 
 /// The longest side, in pixels, of a window the OpenGL core opens.
-constexpr int kMaxWindowSide = 16384;
+constexpr int max_window_side = 16384;
 
 /// The video core. Settings read by Init: "width", "height", "fullscreen" (1 or 0), "title".
 class VORPANE_API Core : public Vorpane::Core {
