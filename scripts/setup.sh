@@ -6,9 +6,10 @@ mode="${1:-run}"
 packages=(cmake g++ make pkg-config libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libbox2d-dev
           libgl-dev libvorbis-dev libx11-dev)
 if [ "$mode" = test ]; then
-  # nginx and curl are the peers of the updater's tests; nss_wrapper gives a test an account of its own.
+  # nginx and curl are the peers of the updater's tests; nss_wrapper gives a test an account of its own;
+  # evilwm is the window manager that full screen is tried under.
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth libgl1-mesa-dri xdotool nginx curl
-             libnss-wrapper)
+             libnss-wrapper evilwm)
 fi
 missing=()
 for p in "${packages[@]}"; do

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -315,4 +316,63 @@ TEST_F(OwnDisplay, FullScreenWithoutAWindowManagerLiesAtTheDisplaysOrigin) {
     int code = -1;
     ASSERT_TRUE(game->Wait(60, &code)) << Told();
     EXPECT_EQ(code, 0) << Told();
+}
+
+namespace {
+
+// The refusals the game told of, one line each; a kind is its error and its request, whatever
+// the window.
+std::vector<std::string> Refusal_Kinds(const std::string& told) {
+    std::vector<std::string> kinds;
+    std::istringstream in(told);
+    const std::string start = "The display refused a request (";
+    for (std::string line; std::getline(in, line);) {
+        size_t at = line.find(start);
+        if (at == std::string::npos) continue;
+        line = line.substr(at + start.size());
+        kinds.push_back(line.substr(0, line.find(", resource")));
+    }
+    return kinds;
+}
+
+} // namespace
+
+TEST_F(OwnDisplay, FullScreenUnderAWindowManagerGoesAndComesBackAndTheGameExits) {
+    // Full screen at a size the display has no mode for: the game's window takes the display's.
+    Fresh_Display(1360, 1020, 1, "1600x1200x24");
+    // A small window manager that honours full screen; the server has only its built-in font.
+    testkit::Program manager("/usr/bin/evilwm", {"-fn", "fixed"}, {}, std::string(), home / "manager.log");
+    ASSERT_TRUE(Within(30, Managed)) << testkit::ReadFile(home / "manager.log");
+    Start();
+    Menu();
+    EXPECT_EQ(Placed().w, 1600) << Told();
+
+    Video_Screen();
+    Keys({"Down", "Left", "Up", "Up"}); // Fullscreen to No, up to Back
+    Strike("Return");
+    ASSERT_TRUE(Within(30, [&] { return Placed().w == 1360; })) << "still full screen\n" << Told();
+    ASSERT_TRUE(Frames(3));
+
+    Video_Screen(true);
+    Keys({"Down", "Right", "Up", "Up"}); // Fullscreen to Yes, up to Back
+    Strike("Return");
+    ASSERT_TRUE(Within(30, [&] { return Placed().w == 1600; })) << "still in a window\n" << Told();
+    ASSERT_TRUE(Frames(3));
+
+    Keys({"Up", "Return"}); // the preferences' Back, to the main menu
+    Keys({"Up"});            // Exit
+    Strike("Return");
+    int code = -1;
+    ASSERT_TRUE(game->Wait(60, &code)) << Told();
+    const std::string told = Told();
+    EXPECT_EQ(code, 0) << told;
+    // Xlib's own ending of the game, and its report of an error it was left to handle.
+    EXPECT_EQ(told.find("X Error"), std::string::npos) << told;
+    EXPECT_EQ(told.find("XIO"), std::string::npos) << told;
+    std::vector<std::string> kinds = Refusal_Kinds(told);
+    std::sort(kinds.begin(), kinds.end());
+    EXPECT_EQ(std::adjacent_find(kinds.begin(), kinds.end()), kinds.end()) << "a kind told twice\n" << told;
+    Store store(settings_file);
+    EXPECT_EQ(store.Get("pelldrift_video")["fullscreen"].ToNumber(), 1);
+    EXPECT_EQ(store.Get("pelldrift_video")["width"].ToNumber(), 1360);
 }

@@ -2,6 +2,10 @@
 // and input restart, the Audio screen's preview, the binding screens and the key capture.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
+#include "launcher.h"
+#include "vorpane/backends.h"
 #include "support/menus.h"
 #include "support/reports.h"
 
@@ -194,6 +198,39 @@ TEST_F(Preferences, AWindowThatCannotOpenPutsThePreviousSettingsBack) {
     EXPECT_EQ(inits[1].args, (std::vector<double>{800, 600}));
     ASSERT_EQ(reports.lines.size(), 1u);
     EXPECT_NE(reports.lines[0].find("Unable to open the window at 1360x1020"), std::string::npos);
+}
+
+// The game's own save at a lost display, then what it stored, where the test reads it: the
+// process that saved is gone by then.
+void Save_And_Show() {
+    Launcher_Save();
+    ConfigSection video = game.configCore->GetSection("pelldrift_video");
+    std::fprintf(stderr, "stored %sx%s, full screen %s, glow %s\n", video["width"].ToString().c_str(),
+                 video["height"].ToString().c_str(), video["fullscreen"].ToString().c_str(),
+                 game.configCore->GetSection("pelldrift")["glow"].ToString().c_str());
+}
+
+TEST_F(Preferences, AWindowThatCannotOpenAgainEndsTheGameAsALostDisplayDoes) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Window(800, 600);
+    config["glow"].AssignNumber(1);
+    engine.video.opens = [](const Vorpane::Config::Base::Section&) { return false; };
+    Open(21);
+    menu_items[0].current = 0; // 1360x1020
+    menu_items[1].current = 1; // full screen
+    menu_items[5].current = 0; // Glow Off
+    Vorpane::Backends::SetDisplayLostHandler(Save_And_Show);
+    // Without a window the game would run on unseen, with no way to reach it.
+    EXPECT_EXIT(
+        {
+            Choose(6);
+            Frame();
+        },
+        testing::ExitedWithCode(1),
+        "Unable to open the window at 1360x1020, and the previous settings failed too.*\n"
+        "The connection to the display was lost: the game ends\n"
+        "stored 800x600, full screen 0, glow 0\n");
+    Vorpane::Backends::SetDisplayLostHandler(nullptr);
 }
 
 TEST_F(Preferences, AudioStartsFromTheStoredVolumesAndPreviewsThem) {
