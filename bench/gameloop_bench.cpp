@@ -7,8 +7,8 @@
 
 #include "arena.h"
 #include "game/vexa.h"
-#include "null_engine.h"
 #include "measured.h"
+#include "null_engine.h"
 
 namespace {
 

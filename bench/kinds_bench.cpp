@@ -64,7 +64,10 @@ void Register() {
 
 // The kinds keep their sounds and images for the life of the process, as in the game: the engine
 // they came from must outlive every run of every benchmark.
-void Keep_Engine() { static NullEngine* engine = new NullEngine(); (void)engine; }
+void Keep_Engine() {
+    static NullEngine* engine = new NullEngine();
+    (void)engine;
+}
 
 void Start_Game(int enemies) {
     Keep_Engine();

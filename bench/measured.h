@@ -29,9 +29,8 @@ inline void Measured_Drawing_Here() {
     CPU_ZERO(&allowed);
     const bool one_processor = sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) == 1;
     if (!threads && one_processor) return;
-    std::fprintf(stderr,
-                 "the rasteriser would draw on threads that callgrind does not count: run with "
-                 "LP_NUM_THREADS=0 (scripts/count_instructions.sh does)\n");
+    std::fprintf(stderr, "the rasteriser would draw on threads that callgrind does not count: run with "
+                         "LP_NUM_THREADS=0 (scripts/count_instructions.sh does)\n");
     std::exit(1);
 }
 #else

@@ -188,8 +188,8 @@ void BM_Playground(benchmark::State& state) {
         const int16_t x = int16_t(40 + game_rand() % 1200), y = int16_t(40 + game_rand() % 880);
         const float a = float(game_rand() / 32767.0 * 6.283185307179586);
         mode->jets.push_back({x, y, int16_t(x + 100 * std::cos(a)), int16_t(y + 100 * std::sin(a)), a, 100});
-        mode->sinks.push_back({int16_t(40 + game_rand() % 1200), int16_t(40 + game_rand() % 880),
-                               float(i % 2 ? 60 : -60)});
+        mode->sinks.push_back(
+            {int16_t(40 + game_rand() % 1200), int16_t(40 + game_rand() % 880), float(i % 2 ? 60 : -60)});
     }
     for (int i = 0; i < 300; ++i) ruleset->rand_spawn("pinwheel");
     mode->drawGradient = state.range(0) != 0;

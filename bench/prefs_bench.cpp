@@ -131,7 +131,13 @@ void BM_VideoChangeInGame(benchmark::State& state) {
     Game_Over();
     Menu_Goto(0);
 }
-BENCHMARK(BM_VideoChangeInGame)->Arg(60)->Arg(300)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(4);
+BENCHMARK(BM_VideoChangeInGame)
+    ->Arg(60)
+    ->Arg(300)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Iterations(4);
 
 // The kinds' whole preload in one go, after the apply: what the frames of the menu spread out.
 void BM_PreloadAtOnce(benchmark::State& state) {

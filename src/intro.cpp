@@ -13,7 +13,7 @@ const Vorpane::Video::Base::Color logo_color = 0xAAFF00C0;
 // The wordmark's glyphs on a grid of 6 by 6 steps; each string holds segments "x1y1x2y2".
 const char* const wordmark[intro_glyphs] = {
     "0006004040515152524303434354545555464606", // B
-    "0600004040515152524343032356",            // R
+    "0600004040515152524343032356",             // R
     "063030661454",                             // A
     "601010010102021313535364646565565606",     // S
     "601010010102021313535364646565565606",     // S
@@ -80,9 +80,7 @@ void Intro_Play() {
         const float fr = static_cast<float>(r), fe = static_cast<float>(e);
         auto at = [](float v) { return to_short(v); };
         const short bottom = static_cast<short>(top + 2 * r), middle = static_cast<short>(top + r);
-        auto line = [&](short x1, short y1, short x2, short y2) {
-            game.videoCore->DrawLine(x1, y1, x2, y2, color, 3);
-        };
+        auto line = [&](short x1, short y1, short x2, short y2) { game.videoCore->DrawLine(x1, y1, x2, y2, color, 3); };
         line(cx, top, at(hw - fr), middle);
         line(cx, top, at(hw + fr), middle);
         line(cx, bottom, at(hw - fr), middle);

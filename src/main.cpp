@@ -1,6 +1,4 @@
 // The program's entry.
 #include "launcher.h"
 
-int main(int, char**) {
-    return Launcher_Main();
-}
+int main(int, char**) { return Launcher_Main(); }

@@ -55,13 +55,10 @@ void Sprite::DrawPart(int x, int y, int left, int top, int w, int h, float angle
 
 void Sprite::DrawPartScaled(int x, int y, int left, int top, int w, int h, float angle, float sx, float sy) {
     float s = static_cast<float>(layer->Scale());
-    wrapped->DrawPartScaled(layer->ScalePosition(x), layer->ScalePosition(y), left, top, w, h, angle, s * sx,
-                            s * sy);
+    wrapped->DrawPartScaled(layer->ScalePosition(x), layer->ScalePosition(y), left, top, w, h, angle, s * sx, s * sy);
 }
 
-Core::Core(Base::Core* wrapped_) : wrapped(wrapped_) {
-    settings = wrapped->settings;
-}
+Core::Core(Base::Core* wrapped_) : wrapped(wrapped_) { settings = wrapped->settings; }
 
 double Core::Scale() {
     auto w = settings.find("width");
@@ -72,17 +69,13 @@ double Core::Scale() {
     return std::isfinite(s) ? s : 0;
 }
 
-short Core::ScaleCoord(short v) {
-    return static_cast<short>(Clamped(v * Scale(), -32767, 32767));
-}
+short Core::ScaleCoord(short v) { return static_cast<short>(Clamped(v * Scale(), -32767, 32767)); }
 
 unsigned short Core::ScaleRadius(unsigned short v) {
     return static_cast<unsigned short>(Clamped(v * Scale(), 0, 65535));
 }
 
-int Core::ScalePosition(int v) {
-    return static_cast<int>(Clamped(v * Scale(), INT_MIN, INT_MAX));
-}
+int Core::ScalePosition(int v) { return static_cast<int>(Clamped(v * Scale(), INT_MIN, INT_MAX)); }
 
 std::vector<short> Core::ScaleList(const std::vector<short>& list) {
     // Each list is scaled over its own length: a caller that passes lists of different
@@ -140,12 +133,9 @@ void Core::DrawPolygon(const std::vector<short>& xs, const std::vector<short>& y
     wrapped->DrawPolygon(ScaleList(xs), ScaleList(ys), color, width);
 }
 
-void Core::DrawPoint(short x, short y, Base::Color color) {
-    wrapped->DrawPoint(ScaleCoord(x), ScaleCoord(y), color);
-}
+void Core::DrawPoint(short x, short y, Base::Color color) { wrapped->DrawPoint(ScaleCoord(x), ScaleCoord(y), color); }
 
-void Core::DrawFigure(short x, short y, uint32_t sides, float size, Base::Color color, uint32_t width,
-                      uint32_t angle) {
+void Core::DrawFigure(short x, short y, uint32_t sides, float size, Base::Color color, uint32_t width, uint32_t angle) {
     wrapped->DrawFigure(ScaleCoord(x), ScaleCoord(y), sides, static_cast<float>(Scale()) * size, color, width, angle);
 }
 
@@ -176,9 +166,7 @@ void Core::KeepEveryFrame(bool every) { wrapped->KeepEveryFrame(every); }
 void Core::KeepNextFrame() { wrapped->KeepNextFrame(); }
 void Core::SetBlendMode(int mode) { wrapped->SetBlendMode(mode); }
 
-Base::Sprite* Core::NewSprite() {
-    return new Sprite(this, wrapped->NewSprite());
-}
+Base::Sprite* Core::NewSprite() { return new Sprite(this, wrapped->NewSprite()); }
 
 Base::Sprite* Core::LoadSprite(std::string path) {
     // The wrapper loads through its own engine sprite; the engine's LoadSprite would make a second one.

@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,9 +25,7 @@ const char* const main_function = "int main(int, char**)";
 constexpr int line_no_framerate = 60;
 constexpr int line_no_window = 62;
 
-ConfigSection& Video_Settings() {
-    return game.videoCore->settings;
-}
+ConfigSection& Video_Settings() { return game.videoCore->settings; }
 
 // The per-user folder the run works in, once entered; empty when it could not be.
 std::string entered_folder;
@@ -36,20 +34,15 @@ std::string entered_folder;
 int terminal = -1;
 
 const SettingRow video_defaults[] = {
-    {SettingWhen::Zero, "init", 0, "width", 800, nullptr},
-    {SettingWhen::Zero, "init", 0, "height", 600, nullptr},
-    {SettingWhen::Zero, "init", 0, "fullscreen", 0, nullptr},
-    {SettingWhen::Zero, "init", 0, "quality", 2, nullptr},
+    {SettingWhen::Zero, "init", 0, "width", 800, nullptr},    {SettingWhen::Zero, "init", 0, "height", 600, nullptr},
+    {SettingWhen::Zero, "init", 0, "fullscreen", 0, nullptr}, {SettingWhen::Zero, "init", 0, "quality", 2, nullptr},
     {SettingWhen::Zero, "init", 0, "init", 1, nullptr},
 };
 
 const SettingRow game_upgrades[] = {
-    {SettingWhen::Below, "ver", 3, "grid_mode", 1, nullptr},
-    {SettingWhen::Below, "ver", 4, "musicvol", 50, nullptr},
-    {SettingWhen::Below, "ver", 4, "soundvol", 50, nullptr},
-    {SettingWhen::Below, "ver", 5, "splash", 2, nullptr},
-    {SettingWhen::Below, "ver", 6, "glow", 1, nullptr},
-    {SettingWhen::Always, "ver", 0, "ver", 6, nullptr},
+    {SettingWhen::Below, "ver", 3, "grid_mode", 1, nullptr}, {SettingWhen::Below, "ver", 4, "musicvol", 50, nullptr},
+    {SettingWhen::Below, "ver", 4, "soundvol", 50, nullptr}, {SettingWhen::Below, "ver", 5, "splash", 2, nullptr},
+    {SettingWhen::Below, "ver", 6, "glow", 1, nullptr},      {SettingWhen::Always, "ver", 0, "ver", 6, nullptr},
 };
 
 const SettingRow controls_upgrades[] = {
@@ -137,8 +130,8 @@ void UserFolder_Restore() {
 // size in a window; false when that fails too (or was what failed).
 bool Video_Retry() {
     ConfigSection& video = Video_Settings();
-    bool first_run_size = video["width"].ToNumber() == 800 && video["height"].ToNumber() == 600 &&
-                          video["fullscreen"].ToNumber() != 1;
+    bool first_run_size =
+        video["width"].ToNumber() == 800 && video["height"].ToNumber() == 600 && video["fullscreen"].ToNumber() != 1;
     if (!first_run_size) {
         std::fprintf(stderr, "could not open the window at %s by %s%s: trying 800 by 600 in a window\n",
                      video["width"].ToString().c_str(), video["height"].ToString().c_str(),
@@ -162,19 +155,13 @@ ConfigSection First_Menu_Keys() {
     return keys;
 }
 
-void Hangup_As_Termination(int) {
-    raise(SIGTERM);
-}
+void Hangup_As_Termination(int) { raise(SIGTERM); }
 
 } // namespace
 
-std::string Install_Folder() {
-    return folders::Install();
-}
+std::string Install_Folder() { return folders::Install(); }
 
-std::string User_Folder() {
-    return folders::User();
-}
+std::string User_Folder() { return folders::User(); }
 
 void Updater_Promote() {
     std::string folder = Install_Folder();
@@ -281,7 +268,8 @@ bool Settings_Menu_Keys_Usable(ConfigSection& bindings) {
     return true;
 }
 
-bool Settings_Menu_Keys_Present(ConfigSection& bindings, const std::vector<Vorpane::Input::Base::InputDevice>& devices) {
+bool Settings_Menu_Keys_Present(ConfigSection& bindings,
+                                const std::vector<Vorpane::Input::Base::InputDevice>& devices) {
     return Menu_Keys_Stand_In(bindings, First_Menu_Keys(), devices);
 }
 
@@ -308,8 +296,8 @@ bool Settings_Video_Quality(ConfigSection& video) {
     if (q >= 0 && q <= 2) return false;
     // A quality of 1000 bursts thousands of particles at every death.
     double clamped = q > 2 ? 2 : 0;
-    std::fprintf(stderr, "unusable graphics quality %s in the settings: using %g\n", video["quality"].ToString().c_str(),
-                 clamped);
+    std::fprintf(stderr, "unusable graphics quality %s in the settings: using %g\n",
+                 video["quality"].ToString().c_str(), clamped);
     video["quality"].AssignNumber(clamped);
     return true;
 }
@@ -326,8 +314,7 @@ void Launcher_Prepare() {
     // A closed terminal or session ends the game as a termination request does, which SDL
     // turns into a regular, saving shut-down. A hang-up someone chose to ignore stays ignored.
     struct sigaction hangup;
-    if (sigaction(SIGHUP, nullptr, &hangup) == 0 && hangup.sa_handler == SIG_DFL &&
-        !(hangup.sa_flags & SA_SIGINFO))
+    if (sigaction(SIGHUP, nullptr, &hangup) == 0 && hangup.sa_handler == SIG_DFL && !(hangup.sa_flags & SA_SIGINFO))
         std::signal(SIGHUP, Hangup_As_Termination);
     Updater_Promote();
     UserFolder_Enter();

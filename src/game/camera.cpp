@@ -39,8 +39,7 @@ void Camera_Loop() {
         double margin_x = ViewWidth() * 6 * 0.0625;
         if (grid_w > ViewWidth())
             camera_x = to_short(std::min(std::max(double(camera_x), margin_x), grid_w - margin_x));
-        if (grid_h > 1020)
-            camera_y = to_short(std::min(std::max(double(camera_y), 382.5), grid_h - 382.5));
+        if (grid_h > 1020) camera_y = to_short(std::min(std::max(double(camera_y), 382.5), grid_h - 382.5));
     }
 
     camera_rxmin = to_short(camera_x - ViewWidth() * 0.5);

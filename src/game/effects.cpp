@@ -100,7 +100,7 @@ bool effects_active = false;
 
 int target_w = 0; // size of the two textures: the window's at the last Effects_Init
 int target_h = 0;
-unsigned names_context = 0; // the engine's context that made the names above
+unsigned names_context = 0;             // the engine's context that made the names above
 GLint saved_viewport[4] = {0, 0, 0, 0}; // the window's viewport, put back after the offscreen frame
 GLint hblur_filter = GL_LINEAR;         // the filtering hblur_texture was last given
 
@@ -262,18 +262,18 @@ std::string Split_Down_Shader(int w, int h) {
         text += "    sum += " + Number(t.weight) + " * textureOffset(w, b" + std::to_string(b - first) + ", ivec2(0, " +
                 std::to_string(k - 16 * b) + "));\n";
     }
-    text += "    vec4 scene = texture(" + std::string(scene_sampler) + ", vec2(gl_FragCoord.x / " + Number(w) + ", v));\n";
+    text +=
+        "    vec4 scene = texture(" + std::string(scene_sampler) + ", vec2(gl_FragCoord.x / " + Number(w) + ", v));\n";
     text += "    gl_FragColor = vec4(scene.rgb + sum.rgb * sum.a, scene.a + sum.a * sum.a);\n}\n";
     return text;
 }
 
 // The quad's corners arrive as clip coordinates; "a" is the texture coordinate of the same point.
-const char* const vertex_text =
-    "varying vec2 a;\n"
-    "void main() {\n"
-    "    gl_Position = vec4(gl_Vertex.xy, -1.0, 1.0);\n"
-    "    a = gl_Vertex.xy * 0.5 + 0.5;\n"
-    "}\n";
+const char* const vertex_text = "varying vec2 a;\n"
+                                "void main() {\n"
+                                "    gl_Position = vec4(gl_Vertex.xy, -1.0, 1.0);\n"
+                                "    a = gl_Vertex.xy * 0.5 + 0.5;\n"
+                                "}\n";
 
 template <typename T>
 bool Fetch(T& slot, const char* name) {
@@ -285,12 +285,10 @@ bool Fetch(T& slot, const char* name) {
 // older drivers have only the EXT ones, which take the same arguments. Gives the name that failed.
 const char* Fetch_Entry_Points(bool core_framebuffers) {
     const bool c = core_framebuffers;
-    if (!Fetch(fx::glGenFramebuffers, c ? "glGenFramebuffers" : "glGenFramebuffersEXT"))
-        return "glGenFramebuffers";
+    if (!Fetch(fx::glGenFramebuffers, c ? "glGenFramebuffers" : "glGenFramebuffersEXT")) return "glGenFramebuffers";
     if (!Fetch(fx::glDeleteFramebuffers, c ? "glDeleteFramebuffers" : "glDeleteFramebuffersEXT"))
         return "glDeleteFramebuffers";
-    if (!Fetch(fx::glBindFramebuffer, c ? "glBindFramebuffer" : "glBindFramebufferEXT"))
-        return "glBindFramebuffer";
+    if (!Fetch(fx::glBindFramebuffer, c ? "glBindFramebuffer" : "glBindFramebufferEXT")) return "glBindFramebuffer";
     if (!Fetch(fx::glFramebufferTexture2D, c ? "glFramebufferTexture2D" : "glFramebufferTexture2DEXT"))
         return "glFramebufferTexture2D";
     if (!Fetch(fx::glCheckFramebufferStatus, c ? "glCheckFramebufferStatus" : "glCheckFramebufferStatusEXT"))
@@ -436,8 +434,8 @@ bool Start_Split(uint16_t major) {
     glGetIntegerv(GL_TEXTURE_BINDING_2D_ARRAY, &old_texture);
     glGenTextures(1, &split_texture);
     glBindTexture(GL_TEXTURE_2D_ARRAY, split_texture);
-    fx::glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, split_w, target_h, split_lanes, 0, GL_RGBA,
-                     GL_UNSIGNED_BYTE, nullptr);
+    fx::glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, split_w, target_h, split_lanes, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     nullptr);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
@@ -558,8 +556,8 @@ void Effects_Init() {
     // tests above are what vouch for them.
     bool core_framebuffers = major >= 3 || isExtensionSupported("GL_ARB_framebuffer_object");
     if (const char* missing = Fetch_Entry_Points(core_framebuffers)) {
-        Turn_Off(line_entry_point, std::string("GPU does not provide ") + missing +
-                                       ", which is required for glow effects.");
+        Turn_Off(line_entry_point,
+                 std::string("GPU does not provide ") + missing + ", which is required for glow effects.");
         return;
     }
 

@@ -12,13 +12,11 @@ ErrorSink& sink() {
 
 } // namespace
 
-std::string Error_Text(const std::string& source, const std::string& function, int line,
-                       const std::string& message) {
+std::string Error_Text(const std::string& source, const std::string& function, int line, const std::string& message) {
     return report::Text(source, function, line, message);
 }
 
-void Error_Report(const std::string& source, const std::string& function, int line,
-                  const std::string& message) {
+void Error_Report(const std::string& source, const std::string& function, int line, const std::string& message) {
     std::string text = Error_Text(source, function, line, message);
     report::Print(text);
     if (sink()) sink()(text);

@@ -110,13 +110,9 @@ bool Run_Passes() {
 
 } // namespace
 
-double Frame_Grid_Mode() {
-    return held_settings.on ? held_settings.grid_mode : config[grid_mode_key].ToNumber();
-}
+double Frame_Grid_Mode() { return held_settings.on ? held_settings.grid_mode : config[grid_mode_key].ToNumber(); }
 
-double Frame_Splash_Level() {
-    return held_settings.on ? held_settings.splash : config[splash_key].ToNumber();
-}
+double Frame_Splash_Level() { return held_settings.on ? held_settings.splash : config[splash_key].ToNumber(); }
 
 Frame_Settings_Hold::Frame_Settings_Hold() : outer(!held_settings.on) {
     if (!outer) return;

@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "game/frame_settings.h"
 #include "game/grid_local.h"
 #include "game/object.h"
-#include "game/frame_settings.h"
 #include "game/state.h"
 #include "game/ui.h"
 #include "game/util.h"
@@ -35,9 +35,7 @@ int CellIndex(int v, int nodes) {
 int CellCol(short x) { return CellIndex(x, grid_x); }
 int CellRow(short y) { return CellIndex(y, grid_y); }
 
-short& Node(int i, int j, GridValue v) {
-    return (*grid)(static_cast<unsigned>(i), static_cast<unsigned>(j), v);
-}
+short& Node(int i, int j, GridValue v) { return (*grid)(static_cast<unsigned>(i), static_cast<unsigned>(j), v); }
 
 void AddFlags(int i, int j, short bits) {
     short& f = Node(i, j, flags);
@@ -207,6 +205,4 @@ void Grid_Move(short x, short y, short dx, short dy, short dz, bool flag) {
     push(se, u + hx, v + hy);
 }
 
-void Grid_Move(short x, short y, short dx, short dy, short dz) {
-    Grid_Move(x, y, dx, dy, dz, false);
-}
+void Grid_Move(short x, short y, short dx, short dy, short dz) { Grid_Move(x, y, dx, dy, dz, false); }

@@ -30,8 +30,18 @@ public:
 
 // The twelve values of a node.
 enum GridValue : unsigned {
-    off_x = 0, off_y = 1, off_z = 2, pos_x = 3, pos_y = 4, phase = 5,
-    amp_x = 6, amp_y = 7, amp_z = 8, grid_spare = 9, flags = 10, grid_spare2 = 11,
+    off_x = 0,
+    off_y = 1,
+    off_z = 2,
+    pos_x = 3,
+    pos_y = 4,
+    phase = 5,
+    amp_x = 6,
+    amp_y = 7,
+    amp_z = 8,
+    grid_spare = 9,
+    flags = 10,
+    grid_spare2 = 11,
 };
 
 constexpr short GRID_FIXED = 0x01;  ///< never moves: the two outer rings and every wall node

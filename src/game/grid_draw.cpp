@@ -103,7 +103,9 @@ inline __m128i Load_Narrow(const short* p) { return _mm_loadl_epi64(reinterpret_
 // a + b lane by lane in 32 bits, for the low four 16-bit lanes of each: one multiply-add sums each pair.
 inline __m128i Sum_Wide(__m128i a, __m128i b) { return _mm_madd_epi16(_mm_unpacklo_epi16(a, b), _mm_set1_epi16(1)); }
 // Whether off_x, off_y and off_z, in the low 16-bit lanes, are all 0.
-inline bool Zero_Three16(__m128i v) { return (_mm_movemask_epi8(_mm_cmpeq_epi16(v, _mm_setzero_si128())) & 0x3f) == 0x3f; }
+inline bool Zero_Three16(__m128i v) {
+    return (_mm_movemask_epi8(_mm_cmpeq_epi16(v, _mm_setzero_si128())) & 0x3f) == 0x3f;
+}
 
 // The bounds Grid_Hold_Between keeps off_y in, in lane 1 of 16 bits, the other lanes' the whole
 // 16-bit range: a bound beyond 16 bits holds nothing a 16-bit value can take, so it is narrowed to
@@ -139,16 +141,16 @@ struct Swing_Lanes {
 };
 
 // Swing, then Grid_Hold_Between when hold, for a free node whose coupled displacement (as Couple
-// leaves it) is o, in the low 16-bit lanes, not yet stored: the displacement is kept in a register from the coupling to the
-// store, and the node's own values are touched only as the step needs them. Returns what it stored
-// in off_x ... off_z, in the low 16-bit lanes as Load_Narrow gives it. column_low, column_high:
-// the column's bounds, in lane 0 as HoldLanes keeps a row's in lane 1.
-// narrow: the node is held (hold is true), and its bounds and thrice them lie within 16 bits, so
-// the height's bounds are worked out in the lanes, where the saturating difference is the one held to 16 bits.
+// leaves it) is o, in the low 16-bit lanes, not yet stored: the displacement is kept in a register from the coupling to
+// the store, and the node's own values are touched only as the step needs them. Returns what it stored in off_x ...
+// off_z, in the low 16-bit lanes as Load_Narrow gives it. column_low, column_high: the column's bounds, in lane 0 as
+// HoldLanes keeps a row's in lane 1. narrow: the node is held (hold is true), and its bounds and thrice them lie within
+// 16 bits, so the height's bounds are worked out in the lanes, where the saturating difference is the one held to 16
+// bits.
 template <bool narrow>
 [[gnu::always_inline]] inline __m128i Swing_Held(short* n, __m128i o, bool hold, __m128i column_low,
-                                              __m128i column_high, const GridHold& down, const HoldLanes& lanes,
-                                              Swing_Lanes swing) {
+                                                 __m128i column_high, const GridHold& down, const HoldLanes& lanes,
+                                                 Swing_Lanes swing) {
     n[flags] = static_cast<short>(n[flags] | GRID_MOVING);
     const bool still = Zero_Three16(o);
     if (still && (n[phase] == 0 || (n[amp_x] == 0 && n[amp_y] == 0 && n[amp_z] == 0))) {
@@ -201,7 +203,8 @@ template <bool narrow>
     }
     if (narrow) {
         // y into lane 2, thrice it there and nothing in the others: 3y fits, y being held.
-        const __m128i y3 = _mm_mullo_epi16(_mm_shufflelo_epi16(r, _MM_SHUFFLE(3, 1, 1, 0)), _mm_setr_epi16(0, 0, 3, 0, 0, 0, 0, 0));
+        const __m128i y3 =
+            _mm_mullo_epi16(_mm_shufflelo_epi16(r, _MM_SHUFFLE(3, 1, 1, 0)), _mm_setr_epi16(0, 0, 3, 0, 0, 0, 0, 0));
         r = _mm_min_epi16(_mm_max_epi16(r, _mm_subs_epi16(y3, lanes.z_high3)), _mm_subs_epi16(y3, lanes.z_low3));
     } else if (hold) {
         // off_z in the bounds that follow from off_y.
@@ -232,7 +235,8 @@ void Swing_Plain(short* n, ptrdiff_t across, ptrdiff_t down) {
     const double e = std::exp(-0.01 * step), c = std::cos(0.15 * step);
     // The product is at most 32768 in size, and the sum's low 16 bits are what the store keeps.
     for (unsigned a = 0; a < 3; ++a)
-        n[off_x + a] = static_cast<short>(Wrap16(n[off_x + a] + static_cast<int>(std::round(n[amp_x + a] * e * c))) / 2);
+        n[off_x + a] =
+            static_cast<short>(Wrap16(n[off_x + a] + static_cast<int>(std::round(n[amp_x + a] * e * c))) / 2);
     if (n[off_x] == 0 && n[off_y] == 0 && n[off_z] == 0) {
         // It rests only if the next frame would leave it at zero as well.
         const double e1 = std::exp(-0.01 * (step + 1)), c1 = std::cos(0.15 * (step + 1));
@@ -263,9 +267,9 @@ struct NodeView {
 #if defined(__SSE2__)
 // The vertices of four nodes down a column at once (n, n + down, ...), as Project gives them,
 // into xs[0..3] and ys[0..3] and the same in drawn's lanes 0 ... 3 and 4 ... 7, and their kinds
-// into kinds[0..3]; false, with nothing written, when a product falls outside what 32 bits hold. corner holds the view corner's x and y four times over, in 16-bit lanes. within: the
-// scale lies in [0, 1], so every product of a 16-bit difference lies in the 16-bit range, and
-// truncated it is its own low 16 bits.
+// into kinds[0..3]; false, with nothing written, when a product falls outside what 32 bits hold. corner holds the view
+// corner's x and y four times over, in 16-bit lanes. within: the scale lies in [0, 1], so every product of a 16-bit
+// difference lies in the 16-bit range, and truncated it is its own low 16 bits.
 template <bool within>
 inline bool Project_Four(const short* n, ptrdiff_t down, __m128i corner, __m128 scale, short* xs, short* ys,
                          uint8_t* kinds, __m128i& drawn) {
@@ -283,8 +287,8 @@ inline bool Project_Four(const short* n, ptrdiff_t down, __m128i corner, __m128 
         v = _mm_packs_epi32(_mm_cvttps_epi32(low), _mm_cvttps_epi32(high));
     } else {
         const __m128 sign = _mm_set1_ps(-0.0f), limit = _mm_set1_ps(2147483648.0f);
-        const __m128 fits = _mm_and_ps(_mm_cmplt_ps(_mm_andnot_ps(sign, low), limit),
-                                       _mm_cmplt_ps(_mm_andnot_ps(sign, high), limit));
+        const __m128 fits =
+            _mm_and_ps(_mm_cmplt_ps(_mm_andnot_ps(sign, low), limit), _mm_cmplt_ps(_mm_andnot_ps(sign, high), limit));
         if (_mm_movemask_ps(fits) != 15) return false;
         // The low 16 bits of each whole value.
         v = _mm_packs_epi32(Wrap16_Four(_mm_cvttps_epi32(low)), Wrap16_Four(_mm_cvttps_epi32(high)));
@@ -361,7 +365,6 @@ template <bool within>
     else
         View_Nodes<false>(g, scale, v);
 }
-
 
 // The points of one frame's lines as they are written: room for the most a grid can give is
 // made once per frame, so no point checks for growth.
@@ -482,7 +485,7 @@ struct LinePlan {
         uint32_t first; // index of the line's node 0 in the view a strip reads
         int from, to;   // a strip over nodes from ... to, or (walls) wall_ends[from ... to - 1]
         bool strip;
-        bool row;       // a strip that reads the view row by row
+        bool row; // a strip that reads the view row by row
     };
     std::vector<uint8_t> kinds; // the kinds the runs were found for, in the view's order
     std::vector<Run> runs;

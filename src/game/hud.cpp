@@ -18,7 +18,6 @@ const char* const atlas_name = "icons";
 // gone, so the next video start tries again instead of every frame.
 bool atlas_failed = false;
 
-
 Vorpane::Video::Base::Sprite* Atlas() {
     auto it = sprites.find(atlas_name);
     if (it == sprites.end()) atlas_failed = false;

@@ -24,8 +24,7 @@ struct ListRow {
 };
 
 const ListRow main_list[] = {{"Play Game", 1}, {"Preferences", 2}, {"Credits", 3}, {"Exit", 4}};
-const ListRow pause_list[] = {
-    {"Resume Game", 1}, {"Quit Game", 41}, {"Preferences", 2}, {"Credits", 3}, {"Exit", 4}};
+const ListRow pause_list[] = {{"Resume Game", 1}, {"Quit Game", 41}, {"Preferences", 2}, {"Credits", 3}, {"Exit", 4}};
 
 template <size_t N>
 void Build_List(const ListRow (&rows)[N]) {
@@ -59,9 +58,7 @@ uint16_t Fit_List(uint16_t g, double vw, size_t rows, size_t longest) {
 
 } // namespace
 
-double Menu_Text_Width(size_t chars, int g) {
-    return static_cast<double>(chars) * (g + g / 4) - g / 4;
-}
+double Menu_Text_Width(size_t chars, int g) { return static_cast<double>(chars) * (g + g / 4) - g / 4; }
 
 uint16_t Menu_Fit_Glyph(size_t chars, uint16_t g, double room) {
     while (g > 8 && Menu_Text_Width(chars, g) > room) --g;
@@ -263,8 +260,8 @@ void Menu_Draw() {
         }
         ui_linetext_bold(item.label, x, y, G, G, ui_green);
         if (!item.options.empty())
-            ui_linetext_bold(item.options[item.current], Trunc16(option_x), static_cast<short>(y + option_dy),
-                             option_g, option_g, ui_green);
+            ui_linetext_bold(item.options[item.current], Trunc16(option_x), static_cast<short>(y + option_dy), option_g,
+                             option_g, ui_green);
         if (static_cast<uint16_t>(x) < min_x) min_x = static_cast<uint16_t>(x);
         if (i == menu_selection && y != menu_marker_y) menu_marker_y += (y - menu_marker_y) * 0.5f;
     }

@@ -79,8 +79,8 @@ bool Menu_Credits(uint16_t) {
         for (const CreditLine& line : lines) {
             const short size = static_cast<short>(g * line.size);
             const int extent = static_cast<int>(Menu_Text_Width(line.text.size(), size));
-            ui_linetext_bold(line.text, to_short((W - extent) / 2), static_cast<short>(y + line.offset * L), size,
-                             size, ui_green);
+            ui_linetext_bold(line.text, to_short((W - extent) / 2), static_cast<short>(y + line.offset * L), size, size,
+                             ui_green);
         }
         y = static_cast<int16_t>(y - speed);
         if (!game.inputCore->Running()) return false;

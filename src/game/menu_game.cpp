@@ -17,8 +17,8 @@ const char preview_key[] = "preview";
 struct Wheel {
     std::vector<std::pair<std::string, std::string>> modes; // (id, title), ascending ids
     size_t selection = 0;
-    int offset = 0;        // drawing units; carries the turning
-    int16_t flip = 0;      // frames of the preview's flip left; 10 right after a change
+    int offset = 0;   // drawing units; carries the turning
+    int16_t flip = 0; // frames of the preview's flip left; 10 right after a change
 } wheel;
 
 // The screen's drawing in the layout's own units: x from the view's middle, y as drawn. The

@@ -16,13 +16,13 @@ struct MenuItem {
     uint16_t current = 0;             ///< the option shown; kept below the option count
 };
 
-extern VEXA_API uint16_t menu_index;        // the menu shown; its decimal digits are the path from the main list
-extern VEXA_API bool menu_built;            // the items of menu_index are built
-extern VEXA_API bool menu_keep;             // the next change of index keeps the items (an apply step reads them)
+extern VEXA_API uint16_t menu_index;              // the menu shown; its decimal digits are the path from the main list
+extern VEXA_API bool menu_built;                  // the items of menu_index are built
+extern VEXA_API bool menu_keep;                   // the next change of index keeps the items (an apply step reads them)
 extern VEXA_API std::vector<MenuItem> menu_items; // the rows of the menu, in display order
-extern VEXA_API uint16_t menu_selection;    // the selected row
-extern VEXA_API bool menu_has_options;      // some row has options: the two-column layout
-extern VEXA_API float menu_marker_y;        // where the selection marker is drawn; glides between rows
+extern VEXA_API uint16_t menu_selection;          // the selected row
+extern VEXA_API bool menu_has_options;            // some row has options: the two-column layout
+extern VEXA_API float menu_marker_y;              // where the selection marker is drawn; glides between rows
 
 /// The first decimal digit that names a screen: the index divided by 10 while above 10 (so 10,
 /// 100 and 1000 give 10, which names none).

@@ -22,7 +22,7 @@ constexpr int line_window_failed = 391;
 
 std::vector<Vorpane::Video::Base::ScreenSize> screen_sizes; // the Video screen's sizes, taken once a run
 bool sizes_taken = false;
-std::vector<Vorpane::Input::Base::InputDevice> devices;     // the capture's devices, taken once a run
+std::vector<Vorpane::Input::Base::InputDevice> devices; // the capture's devices, taken once a run
 
 ConfigSection& Video() { return game.videoCore->settings; }
 
@@ -239,8 +239,7 @@ MenuItem Binding_Row(const std::string& label, int32_t target, const char* key) 
 }
 
 bool Controls_List() {
-    if (!menu_built)
-        Set_Rows({Row("Movement", 222), Row("Shooting", 223), Row("Misc/Menu", 225), Row("Back", 2)});
+    if (!menu_built) Set_Rows({Row("Movement", 222), Row("Shooting", 223), Row("Misc/Menu", 225), Row("Back", 2)});
     return true;
 }
 
@@ -316,8 +315,8 @@ struct MenuKeys {
 };
 
 const std::pair<const char*, std::string MenuKeys::*> menu_key_fields[] = {
-    {"menu.0", &MenuKeys::up},     {"menu.1", &MenuKeys::down}, {"menu.2", &MenuKeys::left},
-    {"menu.3", &MenuKeys::right},  {"menu.s", &MenuKeys::select}, {"menu.b", &MenuKeys::back},
+    {"menu.0", &MenuKeys::up},    {"menu.1", &MenuKeys::down},   {"menu.2", &MenuKeys::left},
+    {"menu.3", &MenuKeys::right}, {"menu.s", &MenuKeys::select}, {"menu.b", &MenuKeys::back},
     {"menu.p", &MenuKeys::pause},
 };
 
@@ -435,7 +434,8 @@ bool Capture_Screen(uint16_t& index) {
     if (!stored && refused) {
         // The screen stays with the reason under it; the refused press must not act on the
         // menu either (it may be the back key), so the rows are drawn here.
-        Set_Rows({Row("Enter a Key", -1), Row("", -1), Row(refused, -1), Row(Keep_Hint(Bindings()[c.key].ToString()), -1)});
+        Set_Rows(
+            {Row("Enter a Key", -1), Row("", -1), Row(refused, -1), Row(Keep_Hint(Bindings()[c.key].ToString()), -1)});
         menu_selection = 0;
         menu_has_options = false;
         menu_built = true;
@@ -458,9 +458,7 @@ void Menu_Capture_Forget() {
     stood_in.clear();
 }
 
-const char* Menu_Keys_Fault(ConfigSection& bindings) {
-    return Menu_Keys_Broken(Menu_Keys(bindings), nullptr);
-}
+const char* Menu_Keys_Fault(ConfigSection& bindings) { return Menu_Keys_Broken(Menu_Keys(bindings), nullptr); }
 
 const char* Menu_Keys_Fault(ConfigSection& bindings, const std::vector<Vorpane::Input::Base::InputDevice>& devices) {
     const Buttons present = Device_Buttons(devices);

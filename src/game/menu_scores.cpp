@@ -46,9 +46,7 @@ void Centred(const std::string& text, const Layout& l, double left, double width
     ui_linetext_bold(text, to_short(left + (width - extent) / 2), static_cast<short>(y + dy), size, size, ui_green);
 }
 
-bool Pressed(const std::string& control) {
-    return game.inputCore && game.inputCore->GetButtonPress(control);
-}
+bool Pressed(const std::string& control) { return game.inputCore && game.inputCore->GetButtonPress(control); }
 
 std::string Ruleset() { return config["ruleset"].ToString(); }
 

@@ -76,7 +76,8 @@ bool can_change_body(const char* function, int line, const b2Body* body) {
 
 double usable_radius(const char* function, int line, double radius) {
     if (is_finite(radius) && radius >= 0) return radius;
-    Error_Report(object_source, function, line, "Radius " + ftoa(radius) + " is unusable: a circle of radius 0 instead");
+    Error_Report(object_source, function, line,
+                 "Radius " + ftoa(radius) + " is unusable: a circle of radius 0 instead");
     return 0;
 }
 
@@ -204,8 +205,10 @@ bool polygon_is_sound(const std::vector<b2Vec2>& points, float density) {
         area += triangle;
         cx += triangle * (static_cast<double>(e1.x) + e2.x) / 3.0;
         cy += triangle * (static_cast<double>(e1.y) + e2.y) / 3.0;
-        double ix = static_cast<double>(e1.x) * e1.x + static_cast<double>(e2.x) * e1.x + static_cast<double>(e2.x) * e2.x;
-        double iy = static_cast<double>(e1.y) * e1.y + static_cast<double>(e2.y) * e1.y + static_cast<double>(e2.y) * e2.y;
+        double ix =
+            static_cast<double>(e1.x) * e1.x + static_cast<double>(e2.x) * e1.x + static_cast<double>(e2.x) * e2.x;
+        double iy =
+            static_cast<double>(e1.y) * e1.y + static_cast<double>(e2.y) * e1.y + static_cast<double>(e2.y) * e2.y;
         inertia += 0.25 / 3.0 * d * (ix + iy);
     }
     if (!(area > 2.0 * b2_epsilon)) return false;
@@ -383,7 +386,8 @@ void Physics::postProcess() {
     if (body->GetType() != b2_staticBody) {
         if (is_finite(angularVelocity)) body->SetAngularVelocity(static_cast<float>(angularVelocity * rad_per_deg));
         if (is_finite(vx) && is_finite(vy)) {
-            body->SetLinearVelocity(b2Vec2(static_cast<float>(vx / px_per_metre), static_cast<float>(vy / px_per_metre)));
+            body->SetLinearVelocity(
+                b2Vec2(static_cast<float>(vx / px_per_metre), static_cast<float>(vy / px_per_metre)));
         }
     }
     if (ax != 0) fx += ax * mass;
@@ -669,9 +673,7 @@ inline bool Is_Player(const objects::base* o) {
 
 } // namespace
 
-bool Object_Compare(objects::base* a, objects::base* b) {
-    return Draw_Less(Is_Player(a), a->y, Is_Player(b), b->y);
-}
+bool Object_Compare(objects::base* a, objects::base* b) { return Draw_Less(Is_Player(a), a->y, Is_Player(b), b->y); }
 
 void Object_Sort(std::vector<objects::base*>& list) {
     ++list_changes;
@@ -688,7 +690,8 @@ void Object_Sort(std::vector<objects::base*>& list) {
     if (!Nearly_Sorted_In_Place(draw_keys)) {
         take_keys();
         // The same comparisons on the same sequence: the same order as sorting the list itself.
-        std::sort(draw_keys.begin(), draw_keys.end(), [](const DrawKey& a, const DrawKey& b) { return a.rank < b.rank; });
+        std::sort(draw_keys.begin(), draw_keys.end(),
+                  [](const DrawKey& a, const DrawKey& b) { return a.rank < b.rank; });
     }
     for (size_t i = 0; i < list.size(); ++i) list[i] = draw_keys[i].object;
 }

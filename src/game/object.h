@@ -57,24 +57,24 @@ public:
     void SetPosition(double x, double y);
     void SetPosition(b2Vec2 p);
 
-    double lastX;       ///< x as last pulled from the body
-    double lastY;       ///< y as last pulled
-    double lastAngle;   ///< angle as last pulled
-    double radiusValue; ///< behind radius
-    double massValue;   ///< behind mass
-    b2Body* body;       ///< null until initPhysics; its user data is this object
-    const double& radius; ///< circle radius in px (0.01 for a polygon)
-    const double& mass;   ///< body mass as of the last initPhysics
-    bool damped;          ///< initPhysics gives the body a linear damping of 4
-    bool isBullet;        ///< continuous collision
-    double x, y;          ///< position, px
-    double vx, vy;        ///< velocity, px/s
+    double lastX;           ///< x as last pulled from the body
+    double lastY;           ///< y as last pulled
+    double lastAngle;       ///< angle as last pulled
+    double radiusValue;     ///< behind radius
+    double massValue;       ///< behind mass
+    b2Body* body;           ///< null until initPhysics; its user data is this object
+    const double& radius;   ///< circle radius in px (0.01 for a polygon)
+    const double& mass;     ///< body mass as of the last initPhysics
+    bool damped;            ///< initPhysics gives the body a linear damping of 4
+    bool isBullet;          ///< continuous collision
+    double x, y;            ///< position, px
+    double vx, vy;          ///< velocity, px/s
     double angularVelocity; ///< spin, degrees/s
-    double ax, ay;        ///< standing acceleration, px/s² times mass each frame
-    double fx, fy;        ///< the frame's force
-    double angle;         ///< heading, degrees
-    uint16_t categoryBits; ///< collision category bits
-    uint16_t maskBits;     ///< categories this object collides with
+    double ax, ay;          ///< standing acceleration, px/s² times mass each frame
+    double fx, fy;          ///< the frame's force
+    double angle;           ///< heading, degrees
+    uint16_t categoryBits;  ///< collision category bits
+    uint16_t maskBits;      ///< categories this object collides with
 
 private:
     Physics(const Physics&) = delete;
@@ -101,14 +101,14 @@ public:
     /// Loads the kind's sprites again.
     virtual void loadGraphics() = 0;
 
-    std::string name;   ///< display name; "Player" draws last, "Splash" dies without effects
-    int32_t spawnId;    ///< serial number from spawn_count
-    int32_t score;      ///< points when the player destroys it
+    std::string name;                  ///< display name; "Player" draws last, "Splash" dies without effects
+    int32_t spawnId;                   ///< serial number from spawn_count
+    int32_t score;                     ///< points when the player destroys it
     Vorpane::Video::Base::Color color; ///< explosion and trail colour
-    bool killed;        ///< destroyed by the player: the mode is told, the death sound plays
-    bool dead;          ///< removed at the next purge
-    bool counted;       ///< counted in the mode's enemyCount
-    int32_t age;        ///< frames lived, advanced by the kind's ai
+    bool killed;                       ///< destroyed by the player: the mode is told, the death sound plays
+    bool dead;                         ///< removed at the next purge
+    bool counted;                      ///< counted in the mode's enemyCount
+    int32_t age;                       ///< frames lived, advanced by the kind's ai
 
     static Vorpane::Audio::Base::Sound* death_sound; ///< played when an enemy is destroyed
     static int32_t spawn_count;                      ///< source of spawnId
@@ -118,9 +118,9 @@ public:
 
 /// One delivery of a contact, queued during the physics step.
 struct VEXA_API ContactRecord {
-    objects::base* self;  ///< receives onCollision
+    objects::base* self;   ///< receives onCollision
     int16_t otherCategory; ///< the other fixture's category bits
-    objects::base* other; ///< the other fixture's object; null for walls
+    objects::base* other;  ///< the other fixture's object; null for walls
 
     // Every touch of every step makes two and the frame after it frees them: the memory of those
     // freed is kept for the next step's, instead of a round trip through the allocator for each.

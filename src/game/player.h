@@ -21,8 +21,8 @@ public:
     static bool preload(int step);
     static void resetGraphics();
 
-    int16_t shieldTimer = 1;    ///< 0 vulnerable; 1 to 179 shielded; negative dead
-    uint16_t fireInterval = 8;  ///< frames between volleys; never 0
+    int16_t shieldTimer = 1;          ///< 0 vulnerable; 1 to 179 shielded; negative dead
+    uint16_t fireInterval = 8;        ///< frames between volleys; never 0
     Vorpane::Input::Base::Axis moveX; ///< right is positive
     Vorpane::Input::Base::Axis moveY; ///< down is positive
     bool mouseAim = false;            ///< aim at the pointer; aimX is then the fire button
@@ -37,8 +37,6 @@ public:
 };
 
 /// The player object of a slot, or null. Every object in `players` is of the player kind.
-inline player* As_Player(base* o) {
-    return static_cast<player*>(o);
-}
+inline player* As_Player(base* o) { return static_cast<player*>(o); }
 
 } // namespace objects

@@ -47,8 +47,7 @@ constexpr unsigned char plugin_data = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ 
 
 bool Plugin_Is_Library(const std::string& name) {
     static const std::string suffix = ".so";
-    return name.size() >= suffix.size() &&
-           name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+    return name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 std::string Plugin_Duplicate_Text(const std::string& name) {
@@ -118,7 +117,7 @@ std::string Plugin_Check_File(const std::string& path) {
             !Read_At(fd, segments.data(), table, off_t(header.e_phoff))) {
             why = path + ": cut short (its program headers lie past the end of the file)";
         } else {
-            for (const ElfW(Phdr)& segment : segments) {
+            for (const ElfW(Phdr) & segment : segments) {
                 // A segment of no bytes in the file touches nothing, unless it is to be mapped.
                 if (segment.p_type != PT_LOAD && segment.p_filesz == 0) continue;
                 if (segment.p_offset > size || segment.p_filesz > size - segment.p_offset) {
@@ -135,9 +134,7 @@ std::string Plugin_Check_File(const std::string& path) {
 
 } // namespace
 
-std::string plugin_fname(std::string file) {
-    return game_datadir + "/plugins/" + file;
-}
+std::string plugin_fname(std::string file) { return game_datadir + "/plugins/" + file; }
 
 void Plugin_Process(plugin_def* def) {
     // A plug-in handing over nothing has nothing to file.
@@ -150,8 +147,7 @@ void Plugin_Process(plugin_def* def) {
     case plugin_kind_object:
         // The texts are copied: a plug-in may build or change its record's strings after filing it.
         Plugin_File(obj_plugins, def->name, line_duplicate_object,
-                    new ObjectKindEntry{def->name, def->title, def->createObject, def->preload,
-                                        def->resetGraphics});
+                    new ObjectKindEntry{def->name, def->title, def->createObject, def->preload, def->resetGraphics});
         break;
     case plugin_kind_game:
         Plugin_File(game_plugins, def->name, line_duplicate_game, new GamePluginEntry{def->hook, def->frameHook});

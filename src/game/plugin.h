@@ -25,15 +25,15 @@ constexpr uint8_t plugin_kind_game = 3;
 struct plugin_def {
     uint16_t version = 1;
     uint8_t kind = 0;
-    std::string name;        ///< registry id, also the mode's high-score and preview key
-    std::string title;       ///< display name
+    std::string name;  ///< registry id, also the mode's high-score and preview key
+    std::string title; ///< display name
     objects::base* (*createObject)(float x, float y) = nullptr; ///< factory of an object kind (px)
-    bool (*preload)(int step) = nullptr;   ///< one graphics preloading step; true when done
-    void (*resetGraphics)() = nullptr;     ///< releases the kind's sprites before a video restart
-    std::string description; ///< shown in the game selection; "\n" separates lines
-    rulesets::base* (*createRuleset)() = nullptr; ///< factory of a game mode
-    void (*hook)() = nullptr;      ///< kept, never called
-    void (*frameHook)() = nullptr; ///< called at the end of every frame of a running game
+    bool (*preload)(int step) = nullptr;                        ///< one graphics preloading step; true when done
+    void (*resetGraphics)() = nullptr;                          ///< releases the kind's sprites before a video restart
+    std::string description;                                    ///< shown in the game selection; "\n" separates lines
+    rulesets::base* (*createRuleset)() = nullptr;               ///< factory of a game mode
+    void (*hook)() = nullptr;                                   ///< kept, never called
+    void (*frameHook)() = nullptr;                              ///< called at the end of every frame of a running game
 };
 
 /// A registered object kind; the texts are the core's own copies.

@@ -22,9 +22,7 @@ constexpr int max_spawn_tests = 100;
 // The report number the spawn's report names: fixed, so a report reads the same in every build.
 constexpr int line_no_spawn_point = 165;
 
-objects::player* Player() {
-    return players[0] ? objects::As_Player(players[0]) : nullptr;
-}
+objects::player* Player() { return players[0] ? objects::As_Player(players[0]) : nullptr; }
 
 Vorpane::Audio::Base::Sound* Shared_Sound(const char* key, const char* file) {
     auto it = sounds.find(key);
@@ -55,9 +53,7 @@ base::base() : dying(false), enemyCount(0) {}
 
 base::~base() {}
 
-void base::addLives(int count) {
-    lives = static_cast<int8_t>(std::clamp(static_cast<int>(lives) + count, 0, 127));
-}
+void base::addLives(int count) { lives = static_cast<int8_t>(std::clamp(static_cast<int>(lives) + count, 0, 127)); }
 
 void base::onDeath() {
     objects::player* p = Player();

@@ -18,9 +18,9 @@
 #define SPLASH_WIDE 1
 #endif
 
-#include "game/splash_local.h"
 #include "game/frame_settings.h"
 #include "game/gl_state.h"
+#include "game/splash_local.h"
 #include "game/state.h"
 #include "game/ui.h"
 #include "game/util.h"
@@ -81,8 +81,8 @@ private:
 // the nodes ahead are fetched early. A stale entry (the list changed in between) costs a useless
 // fetch and nothing else.
 Scratch<Placed> placed;
-Scratch<Placed> walked;   // the survivors in list order, as the walk wrote them down
-Scratch<uint32_t> falls;  // where in walked a colour fell below the one before it
+Scratch<Placed> walked;  // the survivors in list order, as the walk wrote them down
+Scratch<uint32_t> falls; // where in walked a colour fell below the one before it
 constexpr size_t fetch_ahead = 64;
 
 // The nodes of the particles that died in the last advance, kept for the next bursts: a field
@@ -255,7 +255,6 @@ inline float WindowCoord(double arena, int16_t origin, float scale) {
     return scale * static_cast<int16_t>(static_cast<uint16_t>(shifted));
 }
 
-
 // The camera and scale of one frame's streaks, made once for all of them.
 struct View {
     View(float scale, int16_t rxmin, int16_t rymin) : scale(scale), rxmin(rxmin), rymin(rymin) {
@@ -414,7 +413,7 @@ Walk Step_Until(Walk w, size_t until, const Placed* hint, size_t hinted) {
 // each loop keeps what it needs at hand.
 template <typename Ends>
 __attribute__((always_inline)) inline void Relink_Build_With(const Placed* const order, const size_t total,
-                                                            const View& view, SplashGeometry& out, Ends ends) {
+                                                             const View& view, SplashGeometry& out, Ends ends) {
     Node place = splash_list.begin();
     float* xy = out.xy.data();
     size_t first = 0; // the current batch's first particle
@@ -517,8 +516,8 @@ void Advance(SplashGeometry* out, float scale, int16_t rxmin, int16_t rymin) {
         const size_t start = Rising_Lower(w, done, f, base);
         // The later falls of the same run: one whose neighbour before has the same red, green
         // and blue, since the colours rise in between.
-        for (++k; k < fallen && (w[fell[k] - 1].color & 0xFFFFFF00u) == base &&
-                  (w[fell[k]].color & 0xFFFFFF00u) == base;
+        for (++k;
+             k < fallen && (w[fell[k] - 1].color & 0xFFFFFF00u) == base && (w[fell[k]].color & 0xFFFFFF00u) == base;
              ++k) {
         }
         const size_t bound = k < fallen ? fell[k] : old;
@@ -595,9 +594,7 @@ splash::splash(float px, float py) : dead(false), color(0) {
 
 void splash::update() { Step(*this); }
 
-bool splash::operator<(splash other) const {
-    return color < other.color;
-}
+bool splash::operator<(splash other) const { return color < other.color; }
 
 splash* Splash_Create(double x, double y, Vorpane::Video::Base::Color color) {
     if (spare.empty()) {
@@ -628,8 +625,7 @@ void Splash_Allow_Wide(bool allow) {
 #endif
 }
 
-void Splash_Build(const std::list<splash>& particles, float scale, int16_t rxmin, int16_t rymin,
-                  SplashGeometry& out) {
+void Splash_Build(const std::list<splash>& particles, float scale, int16_t rxmin, int16_t rymin, SplashGeometry& out) {
     out.batches.clear();
     // Sized once and written in place: four numbers per particle, no growth check per number.
     out.xy.resize(4 * particles.size());

@@ -46,9 +46,7 @@ int Window_Pixel(int v, double s) {
 }
 
 // A gradient component in [-1, 1).
-float RandomComponent() {
-    return static_cast<float>((game_rand() % 2048) - 1024) / 1024.0f;
-}
+float RandomComponent() { return static_cast<float>((game_rand() % 2048) - 1024) / 1024.0f; }
 
 // Where a coordinate falls on the lattice: the cell on either side and the offsets from each.
 struct LatticeAxis {
@@ -84,13 +82,9 @@ Corners Hash_Corners(const int* perm, const LatticeAxis& ax, const LatticeAxis& 
     return {perm[i + ay.b0], perm[j + ay.b0], perm[i + ay.b1], perm[j + ay.b1]};
 }
 
-float SCurve(float t) {
-    return t * t * (3.0f - 2.0f * t);
-}
+float SCurve(float t) { return t * t * (3.0f - 2.0f * t); }
 
-float Lerp(float s, float u, float w) {
-    return u + s * (w - u);
-}
+float Lerp(float s, float u, float w) { return u + s * (w - u); }
 
 } // namespace
 
@@ -178,9 +172,7 @@ float Perlin::noise3(float* v) {
     float sx = SCurve(ax.r0);
     float sy = SCurve(ay.r0);
     float sz = SCurve(az.r0);
-    auto at = [this](int g, float p, float q, float r) {
-        return grad3[g][0] * p + grad3[g][1] * q + grad3[g][2] * r;
-    };
+    auto at = [this](int g, float p, float q, float r) { return grad3[g][0] * p + grad3[g][1] * q + grad3[g][2] * r; };
     float a = Lerp(sx, at(b00 + az.b0, ax.r0, ay.r0, az.r0), at(b10 + az.b0, ax.r1, ay.r0, az.r0));
     float b = Lerp(sx, at(b01 + az.b0, ax.r0, ay.r1, az.r0), at(b11 + az.b0, ax.r1, ay.r1, az.r0));
     float near_face = Lerp(sy, a, b);
@@ -204,13 +196,9 @@ float Perlin::perlin_noise_2D(float* v) {
     return sum;
 }
 
-const std::vector<StarLayer>& Stars_Layers() {
-    return star_layers;
-}
+const std::vector<StarLayer>& Stars_Layers() { return star_layers; }
 
-uint32_t Stars_Frame() {
-    return star_frame;
-}
+uint32_t Stars_Frame() { return star_frame; }
 
 void Stars_Init() {
     Stars_Quit();

@@ -33,15 +33,13 @@ void Report_Unknown(unsigned char c) {
 
 } // namespace
 
-void ui_linetext(std::string text, short x, short y, short w, short h, int width,
-                 Vorpane::Video::Base::Color color) {
+void ui_linetext(std::string text, short x, short y, short w, short h, int width, Vorpane::Video::Base::Color color) {
     std::vector<short> xs, ys;
     vecfont::Layout(text, x, y, w, h, xs, ys, Report_Unknown);
     if (game.videoCore) game.videoCore->DrawLines(xs, ys, color, static_cast<unsigned short>(width));
 }
 
-void ui_linetext_bold(std::string text, short x, short y, short w, short h,
-                      Vorpane::Video::Base::Color color) {
+void ui_linetext_bold(std::string text, short x, short y, short w, short h, Vorpane::Video::Base::Color color) {
     if (!game.videoCore) return;
     const double s = ui_scale();
     float line;
@@ -70,6 +68,4 @@ double ui_view_width() {
     return settings["width"].ToNumber() * 1020.0 / settings["height"].ToNumber();
 }
 
-bool ui_drawable(char c) {
-    return c == ' ' || vecfont::Has_Glyph(static_cast<unsigned char>(c));
-}
+bool ui_drawable(char c) { return c == ' ' || vecfont::Has_Glyph(static_cast<unsigned char>(c)); }

@@ -26,8 +26,7 @@ VEXA_API void ui_linetext(std::string text, short x, short y, short w, short h, 
                           Vorpane::Video::Base::Color color);
 /// ui_linetext with a line width of 2 to 5 chosen from the glyph size against the window scale
 /// (three quarters of that, truncated, on a window below 0.7 of 1360 by 1020).
-VEXA_API void ui_linetext_bold(std::string text, short x, short y, short w, short h,
-                               Vorpane::Video::Base::Color color);
+VEXA_API void ui_linetext_bold(std::string text, short x, short y, short w, short h, Vorpane::Video::Base::Color color);
 /// The window scale min(height / 1020, width / 1360) from the video core's settings (absent keys
 /// are created and read as 0); 0 without a video core.
 VEXA_API double ui_scale();

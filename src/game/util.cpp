@@ -3,8 +3,8 @@
 
 #include <sys/time.h>
 
-#include <cmath>
 #include <climits>
+#include <cmath>
 #include <ctime>
 #include <sstream>
 
@@ -18,9 +18,7 @@ double microtime() {
     return static_cast<double>(tv.tv_sec) + f;
 }
 
-int time() {
-    return static_cast<int>(std::time(nullptr));
-}
+int time() { return static_cast<int>(std::time(nullptr)); }
 
 std::string itoa(int value, int radix) {
     if (radix < 2 || radix > 16) return std::string();
@@ -70,9 +68,7 @@ int game_rand() {
     return static_cast<int>((rand_state >> 16) & 0x7fff);
 }
 
-void game_srand(unsigned int seed) {
-    rand_state = seed;
-}
+void game_srand(unsigned int seed) { rand_state = seed; }
 
 bool Processor_Has_Wide_Lanes() {
 #if defined(__x86_64__) && defined(__GNUC__)

@@ -3,7 +3,6 @@
 
 #include <cmath>
 
-
 namespace objects {
 
 std::string asteroid::nname = "Asteroid";

@@ -24,7 +24,7 @@ constexpr Spoke ring[8] = {{-1, -1, 225}, {-1, 0, 180}, {-1, 1, 135}, {0, -1, 27
                            {0, 1, 90},    {1, -1, 315}, {1, 0, 0},    {1, 1, 45}};
 
 // Harmless to touch until it is armed.
-const unitpak::Kind_Row row = {ui_redorange, 500, 20, {}, 1.0, 1.0, category_enemy, 0x0f, "2-subwooferbomb.wav",
+const unitpak::Kind_Row row = {ui_redorange,   500,  20, {}, 1.0, 1.0, category_enemy, 0x0f, "2-subwooferbomb.wav",
                                category_enemy, 0x1df};
 
 } // namespace

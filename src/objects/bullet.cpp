@@ -4,7 +4,6 @@
 #include <cmath>
 #include <iostream>
 
-
 namespace objects {
 
 UNITPAK_KIND_STATICS(bullet, "Bullet");
@@ -48,9 +47,7 @@ void bullet::onCollision(short category, base*) {
     if (!(category & category_bullet)) dead = true;
 }
 
-void bullet::loadGraphics() {
-    unitpak::Kind_Load_Predrawn(sprite, "bullet.png", 270, -4, 90);
-}
+void bullet::loadGraphics() { unitpak::Kind_Load_Predrawn(sprite, "bullet.png", 270, -4, 90); }
 
 UNITPAK_LOADED_GRAPHICS(bullet)
 

@@ -161,8 +161,7 @@ void Kind_Accel_Limit(objects::base& o, double limit) {
 void Kind_Turn_Toward(objects::base& o, double A, double T, double speed) {
     if (std::fabs(A - T) < 1) {
         o.angularVelocity = 0;
-    } else if ((T <= A && (T > 45 || A <= 225) && (T > 90 || A < 270)) || (T > 225 && A < 45) ||
-               (T > 270 && A < 90)) {
+    } else if ((T <= A && (T > 45 || A <= 225) && (T > 90 || A < 270)) || (T > 225 && A < 45) || (T > 270 && A < 90)) {
         o.angularVelocity = -speed;
     } else {
         o.angularVelocity = speed;

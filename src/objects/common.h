@@ -17,53 +17,51 @@
 /// section: the constructor at (x, y) px, the destructor (the deletion line and the kind's death
 /// effects), the frame's ai and drawing, loadGraphics, the record's static preload step and
 /// graphics reset, and the display name nname.
-#define UNITPAK_KIND_FUNCTIONS(Class) \
-public:                               \
-    Class(float x, float y);          \
-    ~Class() override;                \
-    void ai() override;               \
-    void onDraw() override;           \
-    void loadGraphics() override;     \
-    static bool preload(int step);    \
-    static void resetGraphics();      \
+#define UNITPAK_KIND_FUNCTIONS(Class)                                                                                  \
+public:                                                                                                                \
+    Class(float x, float y);                                                                                           \
+    ~Class() override;                                                                                                 \
+    void ai() override;                                                                                                \
+    void onDraw() override;                                                                                            \
+    void loadGraphics() override;                                                                                      \
+    static bool preload(int step);                                                                                     \
+    static void resetGraphics();                                                                                       \
     static std::string nname
 
 /// The same for the kinds of one image and one spawn sound, with the statics sprite (null until
 /// loaded) and sounds (loaded at the first construction, never released).
-#define UNITPAK_KIND(Class)           \
-    UNITPAK_KIND_FUNCTIONS(Class);    \
-    static unitpak::Sprite* sprite;   \
+#define UNITPAK_KIND(Class)                                                                                            \
+    UNITPAK_KIND_FUNCTIONS(Class);                                                                                     \
+    static unitpak::Sprite* sprite;                                                                                    \
     static unitpak::Sound* sounds
 
 /// Defines, in the source of a kind declared with UNITPAK_KIND, its statics: the display name
 /// and, null until loaded, its image and sound.
-#define UNITPAK_KIND_STATICS(Class, display)  \
-    std::string Class::nname = display;       \
-    unitpak::Sprite* Class::sprite = nullptr; \
+#define UNITPAK_KIND_STATICS(Class, display)                                                                           \
+    std::string Class::nname = display;                                                                                \
+    unitpak::Sprite* Class::sprite = nullptr;                                                                          \
     unitpak::Sound* Class::sounds = nullptr
 
 /// Defines, in a kind's source, the graphics functions of a kind of one image `file` that is
 /// preloaded step by step: preload loads it at step 0 and pre-draws it with draw(sprite, step - 1)
 /// at steps 1 to `draws`; loadGraphics releases it and runs every step in a row; resetGraphics
 /// releases it.
-#define UNITPAK_STEPWISE_GRAPHICS(Class, file, draws, draw)                  \
-    void Class::loadGraphics() {                                             \
-        resetGraphics();                                                     \
-        unitpak::Kind_Preload_All(preload);                                  \
-    }                                                                        \
-    bool Class::preload(int step) {                                          \
-        return unitpak::Kind_Preload_Steps(step, sprite, file, draws, draw); \
-    }                                                                        \
+#define UNITPAK_STEPWISE_GRAPHICS(Class, file, draws, draw)                                                            \
+    void Class::loadGraphics() {                                                                                       \
+        resetGraphics();                                                                                               \
+        unitpak::Kind_Preload_All(preload);                                                                            \
+    }                                                                                                                  \
+    bool Class::preload(int step) { return unitpak::Kind_Preload_Steps(step, sprite, file, draws, draw); }             \
     void Class::resetGraphics() { unitpak::Kind_Free_Sprite(sprite); }
 
 /// The same for the turning kinds, pre-drawn at 0, 4, ..., 360 degrees.
-#define UNITPAK_ROTATING_GRAPHICS(Class, file) \
+#define UNITPAK_ROTATING_GRAPHICS(Class, file)                                                                         \
     UNITPAK_STEPWISE_GRAPHICS(Class, file, unitpak::rotation_draws, unitpak::Kind_Predraw_Rotation)
 
 /// Defines the record's two graphics functions of a kind of one image that its first construction
 /// and its own loadGraphics load: preload has no steps; resetGraphics releases the image.
-#define UNITPAK_LOADED_GRAPHICS(Class)        \
-    bool Class::preload(int) { return true; } \
+#define UNITPAK_LOADED_GRAPHICS(Class)                                                                                 \
+    bool Class::preload(int) { return true; }                                                                          \
     void Class::resetGraphics() { unitpak::Kind_Free_Sprite(sprite); }
 
 namespace unitpak {

@@ -7,8 +7,12 @@ UNITPAK_KIND_STATICS(diamond, "Diamond");
 
 namespace {
 // Not scored until its tenth frame: its category field is empty.
-const unitpak::Kind_Row row = {ui_cyan, 100, 0, {b2Vec2(-20, 0), b2Vec2(0, -20), b2Vec2(20, 0), b2Vec2(0, 20)},
-                               1.0, 1.0, 0, category_all, "beep2.wav", category_enemy, category_all};
+const unitpak::Kind_Row row = {ui_cyan,     100,
+                               0,           {b2Vec2(-20, 0), b2Vec2(0, -20), b2Vec2(20, 0), b2Vec2(0, 20)},
+                               1.0,         1.0,
+                               0,           category_all,
+                               "beep2.wav", category_enemy,
+                               category_all};
 } // namespace
 
 diamond::diamond(float px, float py) { unitpak::Kind_Build(*this, px, py, row); }

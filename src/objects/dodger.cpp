@@ -7,7 +7,7 @@ UNITPAK_KIND_STATICS(dodger, "Dodger");
 
 namespace {
 // Not scored until its tenth frame.
-const unitpak::Kind_Row row = {ui_bluegreen, 100, 20, {}, 1.0, 1.0, 0, category_all, "sound2.wav",
+const unitpak::Kind_Row row = {ui_bluegreen,   100,         20, {}, 1.0, 1.0, 0, category_all, "sound2.wav",
                                category_enemy, category_all};
 } // namespace
 
@@ -50,9 +50,7 @@ void dodger::onDraw() {
     unitpak::Kind_Draw(*this, sprite, static_cast<float>(unitpak::Kind_Quantised_Angle(angle)), 1.0f);
 }
 
-void dodger::loadGraphics() {
-    unitpak::Kind_Load_Predrawn(sprite, "dodger.png", 0, 4, 90);
-}
+void dodger::loadGraphics() { unitpak::Kind_Load_Predrawn(sprite, "dodger.png", 0, 4, 90); }
 
 UNITPAK_LOADED_GRAPHICS(dodger)
 

@@ -9,8 +9,17 @@ UNITPAK_KIND_STATICS(pinwheel, "Pinwheel");
 
 namespace {
 // Harmless to touch until it starts to drift: its mask field leaves out the player.
-const unitpak::Kind_Row row = {ui_pink, 50, 0, {b2Vec2(-18, -18), b2Vec2(18, -18), b2Vec2(18, 18), b2Vec2(-18, 18)},
-                               1.0, 1.0, category_enemy, 0x0f, "beep1.wav", category_enemy, 0x1df};
+const unitpak::Kind_Row row = {ui_pink,
+                               50,
+                               0,
+                               {b2Vec2(-18, -18), b2Vec2(18, -18), b2Vec2(18, 18), b2Vec2(-18, 18)},
+                               1.0,
+                               1.0,
+                               category_enemy,
+                               0x0f,
+                               "beep1.wav",
+                               category_enemy,
+                               0x1df};
 } // namespace
 
 pinwheel::pinwheel(float px, float py) { unitpak::Kind_Build(*this, px, py, row); }

@@ -5,7 +5,7 @@ namespace objects {
 
 namespace {
 // Worth nothing, and not even sounded when destroyed before its tenth frame.
-const unitpak::Kind_Row row = {ui_blue, 0, 18, {}, 1.5, 1.0, 0, category_all, "sound4.wav",
+const unitpak::Kind_Row row = {ui_blue,        0,           18, {}, 1.5, 1.0, 0, category_all, "sound4.wav",
                                category_enemy, category_all};
 } // namespace
 
@@ -32,9 +32,7 @@ void proton::onDraw() {
     unitpak::Kind_Draw(*this, sprite, static_cast<float>(unitpak::Kind_Quantised_Angle(angle) % 120), 1.0f);
 }
 
-void proton::loadGraphics() {
-    unitpak::Kind_Load_Predrawn(sprite, "proton.png", 0, 4, 30);
-}
+void proton::loadGraphics() { unitpak::Kind_Load_Predrawn(sprite, "proton.png", 0, 4, 30); }
 
 UNITPAK_LOADED_GRAPHICS(proton)
 

@@ -18,14 +18,14 @@ namespace {
 
 // Walls, the player and bullets: the tail shields the head but never meets other enemies.
 constexpr uint16_t tail_mask = 0x9f;
-constexpr float tail_radius = 0.2f; // metres
-constexpr float link = 0.15f;       // metres from a body's centre to its joint with the next
+constexpr float tail_radius = 0.2f;                 // metres
+constexpr float link = 0.15f;                       // metres from a body's centre to its joint with the next
 constexpr int head_draws = unitpak::rotation_draws; // the head at 0, 4, ..., 360
-constexpr int tail_draws = 90;      // the disc at 4, 8, ..., 360
+constexpr int tail_draws = 90;                      // the disc at 4, 8, ..., 360
 constexpr int tail_first = head_draws + 1;
 constexpr double steer_limit = 80;
 // The head: harmless to touch in its first ten frames.
-const unitpak::Kind_Row row = {0x00aa55ff, 200, 8, {}, 8.0, 1.0, category_enemy, 0x0f, "2-nerve.wav",
+const unitpak::Kind_Row row = {0x00aa55ff,     200,  8, {}, 8.0, 1.0, category_enemy, 0x0f, "2-nerve.wav",
                                category_enemy, 0x1df};
 
 bool World_Usable() { return world && !world->IsLocked(); }

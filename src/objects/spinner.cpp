@@ -10,8 +10,9 @@ UNITPAK_KIND_STATICS(spinner, "Spiner");
 
 namespace {
 // Deadly and scored from its first frame.
-const unitpak::Kind_Row row = {0xaa0000ff, 100, 24, {}, 1.0, 1.0, category_enemy, category_all, "2-subwooferbomb.wav",
-                               category_enemy, category_all};
+const unitpak::Kind_Row row = {
+    0xaa0000ff,     100,         24, {}, 1.0, 1.0, category_enemy, category_all, "2-subwooferbomb.wav",
+    category_enemy, category_all};
 } // namespace
 
 spinner::spinner(float px, float py) { unitpak::Kind_Build(*this, px, py, row); }

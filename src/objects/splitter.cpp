@@ -37,9 +37,7 @@ void Steer(base& o, float& steerX, float& steerY, float& wobble, float m, float 
 // Rocks between -20 and 19 degrees, back and forth every 80 frames.
 float Rocking(int32_t age) { return static_cast<float>(unitpak::Kind_Triangle(age, 40) - 20); }
 
-void Load_Rocking(unitpak::Sprite*& s, const char* file) {
-    unitpak::Kind_Load_Predrawn(s, file, -20, 1, 40);
-}
+void Load_Rocking(unitpak::Sprite*& s, const char* file) { unitpak::Kind_Load_Predrawn(s, file, -20, 1, 40); }
 
 // Neither scored nor sounded until it has lived a little.
 const unitpak::Kind_Row splitter_row = {ui_redpink, 0, 18, {}, 1.0, 1.0, 0, category_all, "sound1.wav"};

@@ -12,11 +12,11 @@ namespace turret {
 UNITPAK_KIND_STATICS(turret, "Turret");
 
 namespace {
-constexpr double turn_speed = 180;  // degrees per second
-constexpr double shot_speed = 200;  // px per second
-constexpr double muzzle = 1.5;      // times the radius from the centre
+constexpr double turn_speed = 180; // degrees per second
+constexpr double shot_speed = 200; // px per second
+constexpr double muzzle = 1.5;     // times the radius from the centre
 // Harmless to touch in its first ten frames.
-const unitpak::Kind_Row row = {ui_redorange, 500, 20, {}, 1.0, 1.0, category_enemy, 0x0f, "2-bubblingbrew.wav",
+const unitpak::Kind_Row row = {ui_redorange,   500,  20, {}, 1.0, 1.0, category_enemy, 0x0f, "2-bubblingbrew.wav",
                                category_enemy, 0x1df};
 } // namespace
 
@@ -49,8 +49,8 @@ void turret::ai() {
         // Along the present heading, counter-clockwise on the screen, not toward the target.
         const double c = std::cos(angle * rad_per_deg);
         const double s = std::sin((angle + 180) * rad_per_deg);
-        unitpak::Fire_Enemy_Bullet(static_cast<float>(x + muzzle * radius * c), static_cast<float>(y + muzzle * radius * s),
-                                   shot_speed * c, shot_speed * s);
+        unitpak::Fire_Enemy_Bullet(static_cast<float>(x + muzzle * radius * c),
+                                   static_cast<float>(y + muzzle * radius * s), shot_speed * c, shot_speed * s);
         lastShot = frameCount;
     }
     ++frameCount;

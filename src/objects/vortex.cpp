@@ -3,7 +3,6 @@
 
 #include <cmath>
 
-
 namespace objects {
 
 UNITPAK_KIND_STATICS(vortex, "Vortex");

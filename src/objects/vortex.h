@@ -15,9 +15,9 @@ class UNITPAK_API vortex : public base {
     /// rebuilds the body from the present size and filter fields.
     void onCollision(short category, base* other) override;
 
-    bool active = false;    ///< woken by the first bullet
-    float size = 1.0f;      ///< 1.5 when woken, -0.1 a hit, +0.2 a swallowed enemy
-    float bodyRadius = 24;  ///< px; while awake min(size * 16, 32)
+    bool active = false;   ///< woken by the first bullet
+    float size = 1.0f;     ///< 1.5 when woken, -0.1 a hit, +0.2 a swallowed enemy
+    float bodyRadius = 24; ///< px; while awake min(size * 16, 32)
 };
 
 constexpr int vortex_burst_quarks = 10;

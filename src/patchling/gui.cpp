@@ -49,9 +49,7 @@ bool snapshot_wanted = false;
 bool snapshot_taken = false;
 std::vector<unsigned char> snapshot;
 
-void Colour(uint32_t c) {
-    glColor4ub(GLubyte(c >> 24), GLubyte(c >> 16), GLubyte(c >> 8), GLubyte(c));
-}
+void Colour(uint32_t c) { glColor4ub(GLubyte(c >> 24), GLubyte(c >> 16), GLubyte(c >> 8), GLubyte(c)); }
 
 // A path from the list may hold any byte; each missing one is reported once, not every frame.
 void Report_Unknown(unsigned char c) {
@@ -234,13 +232,9 @@ void Gui_SetProgress(uint64_t done, uint64_t total) {
     gui_progress = uint16_t(std::floor(double(done) / double(total) * 65535.0 + 0.5));
 }
 
-int Gui_ProgressWidth(uint16_t progress) {
-    return int(std::floor(progress * 448.0 / 65535.0 + 0.5));
-}
+int Gui_ProgressWidth(uint16_t progress) { return int(std::floor(progress * 448.0 / 65535.0 + 0.5)); }
 
-int Gui_Percent(uint16_t progress) {
-    return int(std::floor(progress / 65535.0 * 100.0 + 0.5));
-}
+int Gui_Percent(uint16_t progress) { return int(std::floor(progress / 65535.0 * 100.0 + 0.5)); }
 
 void Gui_Start(bool display) {
     // SDL would turn Ctrl+C and SIGTERM into a quit event, which reads as the window being
@@ -282,22 +276,18 @@ void Gui_Fatal(const std::string& text) {
     std::fflush(stdout);
 }
 
-void Gui_SetWarnPause(int milliseconds) {
-    warn_pause_ms = milliseconds < 0 ? 0 : milliseconds;
-}
+void Gui_SetWarnPause(int milliseconds) { warn_pause_ms = milliseconds < 0 ? 0 : milliseconds; }
 
-int Gui_Warnings() {
-    return warnings.load();
-}
+int Gui_Warnings() { return warnings.load(); }
 
 bool Gui_Snapshot(std::vector<unsigned char>& rgba, int timeout_ms) {
     std::unique_lock<std::mutex> guard(snapshot_lock);
     if (!gui_alive) return false;
     snapshot_wanted = true;
     snapshot_taken = false;
-    bool got = snapshot_done.wait_for(guard, std::chrono::milliseconds(timeout_ms),
-                                      [] { return snapshot_taken || !gui_alive; }) &&
-               snapshot_taken;
+    bool got = snapshot_done.wait_for(guard, std::chrono::milliseconds(timeout_ms), [] {
+        return snapshot_taken || !gui_alive;
+    }) && snapshot_taken;
     snapshot_wanted = false;
     if (got) rgba = snapshot;
     return got;

@@ -92,15 +92,11 @@ bool WriteAll(int fd, const char* data, size_t size) {
     return true;
 }
 
-bool Room_Lacking(int error) {
-    return error == ENOSPC || error == EDQUOT || error == EFBIG;
-}
+bool Room_Lacking(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
 
 // A file the download may append to: regular and linked from nowhere else, so that the bytes
 // can reach no other file.
-bool Own_File(const struct stat& st) {
-    return S_ISREG(st.st_mode) && st.st_nlink == 1;
-}
+bool Own_File(const struct stat& st) { return S_ISREG(st.st_mode) && st.st_nlink == 1; }
 
 // The size of a side file of ours, and which file it is; anything else in its place is removed.
 uint64_t SideFileSize(int folder, const std::string& name, struct stat& st) {
@@ -239,8 +235,7 @@ Answer Judge(const Http_Response& response, uint64_t offset, bool& length_known,
     // A part that does not start where ours ends cannot be appended to it.
     auto range = response.headers.find("content-range");
     uint64_t first, last, total;
-    if (range == response.headers.end() || !Http_ParseRange(range->second, first, last, total))
-        return Answer::Again;
+    if (range == response.headers.end() || !Http_ParseRange(range->second, first, last, total)) return Answer::Again;
     if (first != offset || (total && last + 1 != total) || (length_known && length != last - first + 1))
         return Answer::Again;
     if (!length_known) {
@@ -263,8 +258,8 @@ int Wait_Ms(int idle_ms, const Clock::time_point* deadline, bool& by_deadline) {
     return left > 0 ? int(left) : 0;
 }
 
-Http_Result Fetch(const Http_Server& server, const std::string& remote, const Path_At& local,
-                  const Http_Limits& limits, Clock::time_point start, bool again) {
+Http_Result Fetch(const Http_Server& server, const std::string& remote, const Path_At& local, const Http_Limits& limits,
+                  Clock::time_point start, bool again) {
     const int folder = local.folder;
     const std::string tmp = local.name + ".tmp", tagfile = local.name + ".tag";
     if (!Http_ClearWay(folder, tmp) || !Http_ClearWay(folder, tagfile)) {
@@ -338,11 +333,13 @@ Http_Result Fetch(const Http_Server& server, const std::string& remote, const Pa
         }
         return Fatal("Error Writing File");
     };
-    struct stat written{};
+    struct stat written {};
     for (;;) {
         const Clock::time_point* deadline = nullptr;
-        if (response.state != Http_Response::Body) deadline = limits.deadline_ms > 0 ? &earlier_deadline : &head_deadline;
-        else if (limits.deadline_ms > 0) deadline = &whole_deadline;
+        if (response.state != Http_Response::Body)
+            deadline = limits.deadline_ms > 0 ? &earlier_deadline : &head_deadline;
+        else if (limits.deadline_ms > 0)
+            deadline = &whole_deadline;
         bool by_deadline;
         pollfd p{sock.fd, POLLIN, 0};
         int ready = poll(&p, 1, Wait_Ms(server.idle_ms, deadline, by_deadline));
@@ -369,7 +366,8 @@ Http_Result Fetch(const Http_Server& server, const std::string& remote, const Pa
             if (response.state == Http_Response::Body && !length_known) {
                 // Lines that arrive without a length are whole only up to their last line feed.
                 if (!limits.whole_lines || last == '\n') break;
-                std::fprintf(stderr, "%s: the last line came without its end, not taken\n", report::Printable(local.path).c_str());
+                std::fprintf(stderr, "%s: the last line came without its end, not taken\n",
+                             report::Printable(local.path).c_str());
                 out.Close();
                 Http_DropSideFiles(local);
                 return Fatal("Connection Lost");
@@ -408,7 +406,8 @@ Http_Result Fetch(const Http_Server& server, const std::string& remote, const Pa
                 flags |= O_APPEND;
             } else {
                 // A fresh file, not whatever else may have taken the name meanwhile.
-                if (unlinkat(folder, tmp.c_str(), 0) != 0 && errno != ENOENT) Gui_Reason("deleting " + Side(local, tmp), errno);
+                if (unlinkat(folder, tmp.c_str(), 0) != 0 && errno != ENOENT)
+                    Gui_Reason("deleting " + Side(local, tmp), errno);
                 flags |= O_EXCL;
             }
             out.fd = openat(folder, tmp.c_str(), flags, 0644);
@@ -456,8 +455,8 @@ std::string Http_PathEncode(const std::string& path) {
     static const char hex[] = "0123456789ABCDEF";
     std::string out;
     for (unsigned char c : path) {
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-            c == '.' || c == '_' || c == '~' || c == '/') {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+            c == '_' || c == '~' || c == '/') {
             out += char(c);
         } else {
             out += '%';
@@ -469,8 +468,8 @@ std::string Http_PathEncode(const std::string& path) {
 }
 
 std::string Http_Request(const std::string& host, const std::string& path, const std::string& extra) {
-    return "GET " + Http_PathEncode(path) + " HTTP/1.0\r\nHost: " + host + "\r\nUser-Agent: " + user_agent +
-           "\r\n" + extra + "\r\n";
+    return "GET " + Http_PathEncode(path) + " HTTP/1.0\r\nHost: " + host + "\r\nUser-Agent: " + user_agent + "\r\n" +
+           extra + "\r\n";
 }
 
 Http_Headers Http_ParseHeaders(const std::string& block) {
@@ -498,7 +497,8 @@ bool Http_ParseRange(const std::string& text, uint64_t& first, uint64_t& last, u
     if (t.compare(0, 6, "bytes ") != 0) return false;
     size_t dash = t.find('-', 6), slash = t.find('/', 6);
     if (dash == std::string::npos || slash == std::string::npos || dash > slash) return false;
-    if (!Http_ParseLength(t.substr(6, dash - 6), first) || !Http_ParseLength(t.substr(dash + 1, slash - dash - 1), last))
+    if (!Http_ParseLength(t.substr(6, dash - 6), first) ||
+        !Http_ParseLength(t.substr(dash + 1, slash - dash - 1), last))
         return false;
     if (last < first) return false;
     std::string rest = t.substr(slash + 1);
@@ -560,9 +560,7 @@ Http_Response::State Http_Response::feed(const char* data, size_t size, std::str
     return state = Body;
 }
 
-int Http_Deadline(const Http_Server& server) {
-    return server.connect_ms + 2 * server.idle_ms;
-}
+int Http_Deadline(const Http_Server& server) { return server.connect_ms + 2 * server.idle_ms; }
 
 bool Http_ClearWay(int folder, const std::string& name) {
     struct stat st;
@@ -573,7 +571,8 @@ bool Http_ClearWay(int folder, const std::string& name) {
 void Http_DropSideFiles(const Path_At& local) {
     for (const char* side : {".tmp", ".tag"}) {
         std::string name = local.name + side;
-        if (unlinkat(local.folder, name.c_str(), 0) != 0 && errno != ENOENT) Gui_Reason("deleting " + Side(local, name), errno);
+        if (unlinkat(local.folder, name.c_str(), 0) != 0 && errno != ENOENT)
+            Gui_Reason("deleting " + Side(local, name), errno);
     }
 }
 

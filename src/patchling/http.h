@@ -62,17 +62,17 @@ private:
 
 /// What one download may take beyond the silence rule.
 struct Http_Limits {
-    uint64_t max_size = 0;   // the most content taken, 0 for no cap; more fails and leaves no side file
-    int deadline_ms = 0;     // the longest the whole download may take, 0 for none
+    uint64_t max_size = 0;    // the most content taken, 0 for no cap; more fails and leaves no side file
+    int deadline_ms = 0;      // the longest the whole download may take, 0 for none
     bool whole_lines = false; // content of no stated length must end in a line feed, or it was cut
 };
 
 struct Http_Result {
     bool ok = false;
-    bool cut = false;       // the body broke off early; what came stays in the side files
-    bool too_large = false; // the content is over the cap; no side file is left
-    bool blocked = false;   // a folder holds a name the download needs; nothing was fetched
-    std::string fatal;      // the status-line message when not ok (the warning when blocked)
+    bool cut = false;          // the body broke off early; what came stays in the side files
+    bool too_large = false;    // the content is over the cap; no side file is left
+    bool blocked = false;      // a folder holds a name the download needs; nothing was fetched
+    std::string fatal;         // the status-line message when not ok (the warning when blocked)
     uint64_t dev = 0, ino = 0; // the side file that was written, when ok
 };
 

@@ -87,15 +87,12 @@ void Close(int fd) {
 
 Path_Found Judge(int error) {
     switch (error) {
-    case ENOENT:
-        return Path_Found::Missing;
+    case ENOENT: return Path_Found::Missing;
     // A link gives ELOOP; a file where a folder should be ENOTDIR; a way out EXDEV.
     case ELOOP:
     case ENOTDIR:
-    case EXDEV:
-        return Path_Found::Crossed;
-    default:
-        return Path_Found::Failed;
+    case EXDEV: return Path_Found::Crossed;
+    default: return Path_Found::Failed;
     }
 }
 
@@ -177,9 +174,7 @@ Path_At& Path_At::operator=(Path_At&& other) noexcept {
     return *this;
 }
 
-Path_At::~Path_At() {
-    Close(folder);
-}
+Path_At::~Path_At() { Close(folder); }
 
 namespace {
 
@@ -238,8 +233,6 @@ void Path_RemoveEmpty(const std::vector<std::string>& made) {
     }
 }
 
-void Path_SetWay(Path_Way way) {
-    confined = way == Path_Way::Confined;
-}
+void Path_SetWay(Path_Way way) { confined = way == Path_Way::Confined; }
 
 } // namespace patchling

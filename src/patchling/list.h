@@ -17,8 +17,8 @@ struct List_Entry {
 };
 
 struct List {
-    std::vector<List_Entry> entries;  // in file order
-    std::vector<std::string> unsafe;  // lines skipped for a path that could leave the folder
+    std::vector<List_Entry> entries;   // in file order
+    std::vector<std::string> unsafe;   // lines skipped for a path that could leave the folder
     std::vector<std::string> too_long; // lines skipped for a path the system cannot hold with its side files
 };
 

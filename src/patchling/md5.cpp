@@ -16,9 +16,7 @@ namespace {
 
 inline uint32_t Rotate(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
 
-void Misuse(const char* text) {
-    std::cerr << text << std::endl;
-}
+void Misuse(const char* text) { std::cerr << text << std::endl; }
 
 // The four rounds' mixing functions, written so that each costs as few operations as it can:
 // F and I as selects, G as two disjoint halves that may be added instead of or-ed.
@@ -51,8 +49,7 @@ inline uint32_t Word(const unsigned char* p) {
 
 } // namespace
 
-MD5::MD5() : state{0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476}, count(0), buffer{}, digest{},
-             finalized(false) {}
+MD5::MD5() : state{0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476}, count(0), buffer{}, digest{}, finalized(false) {}
 
 MD5::MD5(std::istream& stream) : MD5() {
     update(stream);
@@ -187,9 +184,7 @@ void MD5::update(std::istream& stream) {
     }
 }
 
-void MD5::update(std::ifstream& stream) {
-    update(static_cast<std::istream&>(stream));
-}
+void MD5::update(std::ifstream& stream) { update(static_cast<std::istream&>(stream)); }
 
 void MD5::update(FILE* file) {
     if (!file) return;
@@ -244,13 +239,9 @@ std::string MD5::hex() {
     return text.get();
 }
 
-std::ostream& operator<<(std::ostream& out, MD5& md5) {
-    return out << md5.hex();
-}
+std::ostream& operator<<(std::ostream& out, MD5& md5) { return out << md5.hex(); }
 
-std::string md5_file(const std::string& path) {
-    return md5_file(AT_FDCWD, path);
-}
+std::string md5_file(const std::string& path) { return md5_file(AT_FDCWD, path); }
 
 std::string md5_file(int folder, const std::string& name) {
     int fd = openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);

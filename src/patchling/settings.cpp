@@ -39,13 +39,17 @@ bool Unquote(const std::string& text, std::string& out) {
         }
         if (++i == text.size()) return false;
         char e = text[i];
-        if (e == 'n') out += '\n';
-        else if (e == 'r') out += '\r';
-        else if (e == 't') out += '\t';
+        if (e == 'n')
+            out += '\n';
+        else if (e == 'r')
+            out += '\r';
+        else if (e == 't')
+            out += '\t';
         else if (e == 'x' && i + 2 < text.size() && Hex(text[i + 1]) >= 0 && Hex(text[i + 2]) >= 0) {
             out += char(Hex(text[i + 1]) * 16 + Hex(text[i + 2]));
             i += 2;
-        } else out += e;
+        } else
+            out += e;
     }
     return false;
 }

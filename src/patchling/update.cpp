@@ -56,7 +56,11 @@ bool Read_List(std::string& text) {
 bool Looks_Executable(int fd) {
     char head[4] = {};
     ssize_t n = pread(fd, head, sizeof head, 0);
-    return (n == 4 && std::memcmp(head, "\x7f" "ELF", 4) == 0) || (n >= 2 && head[0] == '#' && head[1] == '!');
+    return (n == 4 && std::memcmp(head,
+                                  "\x7f"
+                                  "ELF",
+                                  4) == 0) ||
+           (n >= 2 && head[0] == '#' && head[1] == '!');
 }
 
 std::function<void(Update_Point, const std::string&)> hook;
@@ -204,9 +208,7 @@ Local Look(const List_Entry& entry, std::string& digest) {
 
 } // namespace
 
-void Update_SetHook(std::function<void(Update_Point point, const std::string& path)> call) {
-    hook = std::move(call);
-}
+void Update_SetHook(std::function<void(Update_Point point, const std::string& path)> call) { hook = std::move(call); }
 
 Path_Found Dir_CreatePath(const std::string& path, std::vector<std::string>& made) {
     return Path_MakeFolders(path, made);
@@ -276,8 +278,10 @@ int Update_Run(const Http_Server& server) {
         if (done == Fetched::Fatal) return 1;
         // The updater's own new copy is left beside it: the listed file itself is unchanged.
         if (entry.path == self_path) continue;
-        if (done == Fetched::Installed) known->second.second = entry.hash;
-        else seen.erase(known);
+        if (done == Fetched::Installed)
+            known->second.second = entry.hash;
+        else
+            seen.erase(known);
     }
     Gui_SetStatus("Done");
     Gui_SetFile("");

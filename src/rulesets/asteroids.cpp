@@ -54,6 +54,4 @@ void asteroids::main() {
 
 } // namespace rulesets
 
-rulesets::base* asteroids_pinfo::Create() {
-    return new rulesets::asteroids();
-}
+rulesets::base* asteroids_pinfo::Create() { return new rulesets::asteroids(); }

@@ -13,9 +13,7 @@ Vorpane::Video::Base::Color Pulse_Color(uint32_t g) {
     return 0x550000c0u | v << 16 | v << 8;
 }
 
-rulesets::base* chainreaction::create() {
-    return new chainreaction();
-}
+rulesets::base* chainreaction::create() { return new chainreaction(); }
 
 void chainreaction::init() {
     modes::Open_Arena(0x555555c0, "chaozdevotion.ogg", 3, 0);

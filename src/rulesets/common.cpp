@@ -20,13 +20,9 @@ double Window_Scale() {
     return std::min(Video_Setting("height", 1020) / 1020.0, Video_Setting("width", 1360) / 1360.0);
 }
 
-double View_Width() {
-    return Video_Setting("width", 1360) * 1020.0 / Video_Setting("height", 1020);
-}
+double View_Width() { return Video_Setting("width", 1360) * 1020.0 / Video_Setting("height", 1020); }
 
-objects::player* Player() {
-    return players[0] ? objects::As_Player(players[0]) : nullptr;
-}
+objects::player* Player() { return players[0] ? objects::As_Player(players[0]) : nullptr; }
 
 void Player_Position(double& x, double& y) {
     if (objects::player* p = Player()) {

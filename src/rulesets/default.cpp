@@ -121,9 +121,7 @@ void Bounce(int32_t& point, int32_t& step, int32_t centre, int H) {
 
 } // namespace
 
-base* Create_Default() {
-    return new def();
-}
+base* Create_Default() { return new def(); }
 
 void def::init() {
     modes::Mode_Sound(multiplier_file);
@@ -222,19 +220,27 @@ int32_t def::spawnStep(uint32_t L, uint32_t g) {
 
     if (difficulty == 2) {
         switch (wave) {
-        case 1: case 2: case 3: case 4: case 5:
+        case 1:
+        case 2:
+        case 3:
+        case 4:
+        case 5:
             if (Burst(L, 230, 14, 3, c)) rand_spawn("pinwheel");
             break;
-        case 6: case 7:
+        case 6:
+        case 7:
             if (Burst(L, 200, 8, 3, c)) rand_spawn("dodger");
             break;
-        case 8: case 9:
+        case 8:
+        case 9:
             if (Burst(L, 200, 8, 3, c)) rand_spawn("splitter");
             break;
-        case 10: case 11:
+        case 10:
+        case 11:
             if (Burst(L, 200, -1, 1, c)) at_corners("diamond");
             break;
-        case 18: case 19:
+        case 18:
+        case 19:
             difficulty = 3;
             c = 0;
             break;

@@ -24,9 +24,9 @@ public:
     /// Spawning of one frame for the spawn clock value L at frame g; returns the clock's new base.
     int32_t spawnStep(uint32_t L, uint32_t g);
 
-    static uint8_t difficulty; ///< 0 at init, 1 from the first frame, never past 255
-    static uint8_t wave;       ///< the pattern, 0 to 20
-    static int32_t last_spawn; ///< frames since the burst began; compared unsigned
+    static uint8_t difficulty;   ///< 0 at init, 1 from the first frame, never past 255
+    static uint8_t wave;         ///< the pattern, 0 to 20
+    static int32_t last_spawn;   ///< frames since the burst began; compared unsigned
     static sweep pinwheel_sweep; ///< wave 4, half size 300
     static sweep diamond_sweep;  ///< wave 5, half size 400
 };

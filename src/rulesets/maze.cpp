@@ -13,9 +13,7 @@ bool operator<(const wall& l, const wall& r) {
     return std::tie(l.a.x, l.a.y, l.b.x, l.b.y) < std::tie(r.a.x, r.a.y, r.b.x, r.b.y);
 }
 
-std::ostream& operator<<(std::ostream& out, const point& p) {
-    return out << "(" << p.x << "," << p.y << ")";
-}
+std::ostream& operator<<(std::ostream& out, const point& p) { return out << "(" << p.x << "," << p.y << ")"; }
 
 std::ostream& operator<<(std::ostream& out, const wall& w) {
     return out << "Wall: " << w.a << " -> " << w.b << std::endl;
@@ -27,9 +25,7 @@ namespace {
 // so a pause, which plays none, costs nothing, and a slowed machine does not cost its player.
 constexpr int frames_per_second = 60;
 
-uint16_t u16(int v) {
-    return static_cast<uint16_t>(v);
-}
+uint16_t u16(int v) { return static_cast<uint16_t>(v); }
 
 // The centre of a corner cell: bit 0 the right-hand column, bit 1 the bottom row.
 void Corner_Centre(int corner, uint16_t cellSize, short& x, short& y) {
@@ -45,9 +41,7 @@ bool Is_Corner(int x, int y, int c, int columns, int rows) {
 
 } // namespace
 
-rulesets::base* maze::create() {
-    return new maze();
-}
+rulesets::base* maze::create() { return new maze(); }
 
 void maze::init() {
     players[0] = Object_Add("player", 0, 0);
@@ -85,10 +79,12 @@ void maze::setupLevel() {
     generate_maze_prim();
     for (const wall& w : walls) {
         if (w.a.x == w.b.x)
-            Grid_Create_HWall(static_cast<short>(grid_s + cellSize * w.b.y), static_cast<short>(grid_s + cellSize * w.a.x),
+            Grid_Create_HWall(static_cast<short>(grid_s + cellSize * w.b.y),
+                              static_cast<short>(grid_s + cellSize * w.a.x),
                               static_cast<short>(grid_s + cellSize * (w.a.x + 1)));
         else
-            Grid_Create_VWall(static_cast<short>(grid_s + cellSize * w.b.x), static_cast<short>(grid_s + cellSize * w.b.y),
+            Grid_Create_VWall(static_cast<short>(grid_s + cellSize * w.b.x),
+                              static_cast<short>(grid_s + cellSize * w.b.y),
                               static_cast<short>(grid_s + cellSize * (w.b.y + 1)));
     }
 
@@ -154,10 +150,8 @@ void maze::generate_maze_prim() {
         return i % 2 ? wall{{x, y}, {u16(x + 1), y}} : wall{{x, y}, {x, u16(y + 1)}};
     };
     auto add_walls = [&](point c) {
-        const wall candidates[4] = {{c, {u16(c.x + 1), c.y}},
-                                    {c, {c.x, u16(c.y + 1)}},
-                                    {{u16(c.x - 1), c.y}, c},
-                                    {{c.x, u16(c.y - 1)}, c}};
+        const wall candidates[4] = {
+            {c, {u16(c.x + 1), c.y}}, {c, {c.x, u16(c.y + 1)}}, {{u16(c.x - 1), c.y}, c}, {{c.x, u16(c.y - 1)}, c}};
         // A wall past the edge wraps to a cell that never stands in `walls`.
         for (const wall& w : candidates) {
             if (!walls.count(w)) continue;
@@ -190,9 +184,7 @@ void maze::generate_maze_prim() {
     }
 }
 
-double maze::levelTime() const {
-    return static_cast<double>(levelFrames) / frames_per_second;
-}
+double maze::levelTime() const { return static_cast<double>(levelFrames) / frames_per_second; }
 
 void maze::main() {
     modes::Hold_In_Arena();

@@ -39,15 +39,15 @@ public:
     /// Seconds of play since the level began: its frames, sixty to the second.
     double levelTime() const;
 
-    uint16_t cellSize = 0; ///< side of a cell, px
-    uint16_t columns = 0;  ///< maze width in cells
-    uint16_t rows = 0;     ///< maze height in cells
-    std::set<wall> walls;  ///< the walls that stand
-    objects::button* button = nullptr; ///< the current level's button; see buttonId
-    int32_t buttonId = 0;              ///< its spawnId, to tell it from a later object at its address
+    uint16_t cellSize = 0;                 ///< side of a cell, px
+    uint16_t columns = 0;                  ///< maze width in cells
+    uint16_t rows = 0;                     ///< maze height in cells
+    std::set<wall> walls;                  ///< the walls that stand
+    objects::button* button = nullptr;     ///< the current level's button; see buttonId
+    int32_t buttonId = 0;                  ///< its spawnId, to tell it from a later object at its address
     std::vector<objects::base*> pinwheels; ///< this level's pinwheels; see pinwheelIds
     std::vector<int32_t> pinwheelIds;      ///< their spawnIds, in the same order
-    uint32_t levelFrames = 0; ///< frames played since the level began; a pause plays none
+    uint32_t levelFrames = 0;              ///< frames played since the level began; a pause plays none
 };
 
 } // namespace rulesets_maze

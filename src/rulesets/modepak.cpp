@@ -33,9 +33,10 @@ struct Registration {
                              rulesets::Create_Default));
         Plugin_Process(&Fill(records[1], "maze", "Maze", "How fast can you solve\nlarger and larger mazes?",
                              rulesets_maze::maze::create));
-        Plugin_Process(&Fill(records[2], "physics", "Playground", "Spawn enemies. Have\nfun.",
-                             rulesets_physics::physics::create));
-        Plugin_Process(&Fill(records[3], "survival", "Survival", "Don't get hit!", rulesets_survival::survival::create));
+        Plugin_Process(
+            &Fill(records[2], "physics", "Playground", "Spawn enemies. Have\nfun.", rulesets_physics::physics::create));
+        Plugin_Process(
+            &Fill(records[3], "survival", "Survival", "Don't get hit!", rulesets_survival::survival::create));
         Plugin_Process(&Fill(records[4], "chainreaction", "Chain Reaction", "Ka-BOOM!",
                              rulesets_chainreaction::chainreaction::create));
         Plugin_Process(&Fill(plugin_info_autoload, "asteroids", "Asteroids",

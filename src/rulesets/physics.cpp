@@ -16,26 +16,18 @@ const char* const help_text =
 
 // The direction from +x towards +y (down on the screen), degrees in [0, 360); the zero vector
 // points at 180, as the playground always had it.
-double Direction(float dx, float dy) {
-    return Object_Heading_Float(dx, dy, 180);
-}
+double Direction(float dx, float dy) { return Object_Heading_Float(dx, dy, 180); }
 
 // Where the current mouse gesture began, where the last jet ended, and the gesture: 0 none, 1 jet,
 // 2 circular jet, 3 sink. Kept for the process, as the gesture state of the one mouse.
 int16_t x1_, y1_, x2_, y2_;
 int adding = 0;
 
-bool Pressed(const char* control) {
-    return game.inputCore && game.inputCore->GetButtonPress(control);
-}
+bool Pressed(const char* control) { return game.inputCore && game.inputCore->GetButtonPress(control); }
 
-bool Held(const char* control) {
-    return game.inputCore && game.inputCore->GetButton(control);
-}
+bool Held(const char* control) { return game.inputCore && game.inputCore->GetButton(control); }
 
-float Axis(const char* control) {
-    return game.inputCore ? static_cast<float>(game.inputCore->GetAxis(control)) : 0.0f;
-}
+float Axis(const char* control) { return game.inputCore ? static_cast<float>(game.inputCore->GetAxis(control)) : 0.0f; }
 
 // A pointer coordinate in window pixels in drawing-space units: divided by the window scale the
 // scaled layer draws with, so the cursor and the jets land under the pointer on any window shape.
@@ -45,9 +37,7 @@ double Pointer_Units(const char* axis) {
 }
 
 // A video call only when there is a video core.
-Vorpane::Video::Base::Core* Video() {
-    return game.videoCore;
-}
+Vorpane::Video::Base::Core* Video() { return game.videoCore; }
 
 // The cursor is shared with the player kind's; a table that lost it (a video restart, a cleared
 // table) gets it back rather than handing a null to the drawing.
@@ -56,8 +46,9 @@ Vorpane::Video::Base::Sprite* Cursor() {
     if (it != sprites.end() && it->second) return it->second;
     if (!Video()) return nullptr;
     Vorpane::Video::Base::Sprite* s = Video()->LoadSprite(Game_GFXDir("cursor.png", true));
-    if (s) s->SetOffset(static_cast<int>(std::trunc(-s->GetWidth() * 0.5)),
-                        static_cast<int>(std::trunc(-s->GetHeight() * 0.5)));
+    if (s)
+        s->SetOffset(static_cast<int>(std::trunc(-s->GetWidth() * 0.5)),
+                     static_cast<int>(std::trunc(-s->GetHeight() * 0.5)));
     sprites["cursor"] = s;
     return s;
 }
@@ -86,9 +77,7 @@ void Gesture(int kind, bool press, bool held, int16_t mx, int16_t my, Show show,
 
 } // namespace
 
-rulesets::base* physics::create() {
-    return new physics();
-}
+rulesets::base* physics::create() { return new physics(); }
 
 void physics::onDeath() {}
 
@@ -170,31 +159,33 @@ void physics::readGestures(int16_t mx, int16_t my) {
     // The drag from the gesture's start to the pointer, px.
     const auto drag = [&] { return std::sqrt(double(x1_ - mx) * (x1_ - mx) + double(y1_ - my) * (y1_ - my)); };
     // The jet's line shows while the left button is held, whatever gesture is under way.
-    Gesture(1, Pressed("mouse.b1"), Held("mouse.b1"), mx, my,
-            [&] {
-                if (Video())
-                    Video()->DrawLine(static_cast<short>(x1_ - camera_rxmin), static_cast<short>(y1_ - camera_rymin),
-                                      static_cast<short>(mx - camera_rxmin), static_cast<short>(my - camera_rymin),
-                                      0xffffff80, 4);
-            },
-            [&] {
-                x2_ = mx;
-                y2_ = my;
-                force j{x1_, y1_, x2_, y2_, 0, 0};
-                j.angle = static_cast<float>(
-                    Direction(static_cast<float>(mx - x1_), static_cast<float>(my - y1_)) * rad_per_deg);
-                j.strength = static_cast<float>(
-                    std::sqrt(double(x1_ - x2_) * (x1_ - x2_) + double(y1_ - y2_) * (y1_ - y2_)));
-                if (j.strength > 20) jets.push_back(j);
-            });
+    Gesture(
+        1, Pressed("mouse.b1"), Held("mouse.b1"), mx, my,
+        [&] {
+            if (Video())
+                Video()->DrawLine(static_cast<short>(x1_ - camera_rxmin), static_cast<short>(y1_ - camera_rymin),
+                                  static_cast<short>(mx - camera_rxmin), static_cast<short>(my - camera_rymin),
+                                  0xffffff80, 4);
+        },
+        [&] {
+            x2_ = mx;
+            y2_ = my;
+            force j{x1_, y1_, x2_, y2_, 0, 0};
+            j.angle =
+                static_cast<float>(Direction(static_cast<float>(mx - x1_), static_cast<float>(my - y1_)) * rad_per_deg);
+            j.strength =
+                static_cast<float>(std::sqrt(double(x1_ - x2_) * (x1_ - x2_) + double(y1_ - y2_) * (y1_ - y2_)));
+            if (j.strength > 20) jets.push_back(j);
+        });
     // A right press starts a circular jet; with a shift key held the same press makes it a sink.
     const auto circle = [&](int kind, bool press, float sign) {
-        Gesture(kind, press, Held("mouse.b3") && adding == kind, mx, my,
-                [&] { Circle_Preview(static_cast<int>(std::trunc(drag()))); },
-                [&] {
-                    const double r = drag();
-                    if (r > 20) sinks.push_back({x1_, y1_, static_cast<float>(sign * r)});
-                });
+        Gesture(
+            kind, press, Held("mouse.b3") && adding == kind, mx, my,
+            [&] { Circle_Preview(static_cast<int>(std::trunc(drag()))); },
+            [&] {
+                const double r = drag();
+                if (r > 20) sinks.push_back({x1_, y1_, static_cast<float>(sign * r)});
+            });
     };
     circle(2, Pressed("mouse.b3"), 1);
     circle(3, Pressed("mouse.b3") && (Held("keyboard.left shift") || Held("keyboard.right shift")), -1);
@@ -241,9 +232,8 @@ void physics::applyForces() {
     for (const sink& s : sinks) {
         const double t = game_rand() / 32767.0 * 2 * pi;
         const double a = std::fabs(s.strength);
-        splash* q = s.strength >= 0
-                        ? Splash_Create(s.x, s.y, 0x00ffff80)
-                        : Splash_Create(s.x + a * std::cos(t + pi), s.y + a * std::sin(t + pi), 0xffff0080);
+        splash* q = s.strength >= 0 ? Splash_Create(s.x, s.y, 0x00ffff80)
+                                    : Splash_Create(s.x + a * std::cos(t + pi), s.y + a * std::sin(t + pi), 0xffff0080);
         const double L = game_rand() / 32767.0 * 8 + 6;
         if (q) {
             q->tailX = L * std::cos(t);

@@ -48,13 +48,9 @@ objects::base* Clear_Of_Score(objects::base* t) {
 
 } // namespace
 
-objects::base* survival::place(int x, int y) {
-    return Clear_Of_Score(spawn("turret", x, y));
-}
+objects::base* survival::place(int x, int y) { return Clear_Of_Score(spawn("turret", x, y)); }
 
-rulesets::base* survival::create() {
-    return new survival();
-}
+rulesets::base* survival::create() { return new survival(); }
 
 void survival::init() {
     multiplierSound = modes::Mode_Sound("amber2.wav");

@@ -18,9 +18,9 @@ public:
     void onDeath() override;
 
     Vorpane::Audio::Base::Sound* multiplierSound = nullptr; ///< "amber2.wav"
-    uint32_t multiplier = 1;    ///< score multiplier
-    int32_t waveTimer = 0;      ///< frames since the last turret wave
-    uint32_t aliveFrames = 0;   ///< frames alive since init or the last death
+    uint32_t multiplier = 1;                                ///< score multiplier
+    int32_t waveTimer = 0;                                  ///< frames since the last turret wave
+    uint32_t aliveFrames = 0;                               ///< frames alive since init or the last death
     /// The exact score. Double: a float stops growing by tenths long before two million.
     double scoreAccumulator = 0;
 

@@ -12,12 +12,12 @@ namespace {
 
 // Columns of a glyph box. q = w/4 and k = q/2 (an eighth of the width, taken from q).
 enum Column : uint8_t {
-    col_a,   // x
-    col_b,   // x + q
-    col_c,   // x + w/2
-    col_d,   // x + w - q
-    col_e,   // x + w
-    col_ab,  // midpoints of two columns
+    col_a,  // x
+    col_b,  // x + q
+    col_c,  // x + w/2
+    col_d,  // x + w - q
+    col_e,  // x + w
+    col_ab, // midpoints of two columns
     col_bc,
     col_cd,
     col_c_mk, // columns moved by k
@@ -31,15 +31,15 @@ enum Column : uint8_t {
 
 // Rows. The insets of rows 1 and 3 are a quarter of the WIDTH, so tall boxes keep small bevels.
 enum Row : uint8_t {
-    row_0,   // y
-    row_1,   // y + q
-    row_2,   // y + h/2
-    row_3,   // y + h - q
-    row_4,   // y + h
-    row_12,  // midpoints of two rows
+    row_0,  // y
+    row_1,  // y + q
+    row_2,  // y + h/2
+    row_3,  // y + h - q
+    row_4,  // y + h
+    row_12, // midpoints of two rows
     row_23,
-    row_t,   // y + (h - w)/2: the top of a square standing on the centre
-    row_tw,  // that row plus w
+    row_t,    // y + (h - w)/2: the top of a square standing on the centre
+    row_tw,   // that row plus w
     row_0_pk, // rows moved by k
     row_4_mk,
     row_3_mk,
@@ -52,11 +52,12 @@ struct Name {
     uint8_t id;
 };
 
-const Name column_names[] = {{"a", col_a},     {"b", col_b},     {"c", col_c},     {"d", col_d},     {"e", col_e},
-                             {"ab", col_ab},   {"bc", col_bc},   {"cd", col_cd},   {"c-k", col_c_mk}, {"c+k", col_c_pk},
-                             {"b-k", col_b_mk}, {"d+k", col_d_pk}, {"a+k", col_a_pk}, {"e-k", col_e_mk}};
-const Name row_names[] = {{"0", row_0},    {"1", row_1},    {"2", row_2},     {"3", row_3},     {"4", row_4},
-                          {"12", row_12},  {"23", row_23},  {"t", row_t},     {"t+w", row_tw},  {"0+k", row_0_pk},
+const Name column_names[] = {{"a", col_a},      {"b", col_b},      {"c", col_c},      {"d", col_d},
+                             {"e", col_e},      {"ab", col_ab},    {"bc", col_bc},    {"cd", col_cd},
+                             {"c-k", col_c_mk}, {"c+k", col_c_pk}, {"b-k", col_b_mk}, {"d+k", col_d_pk},
+                             {"a+k", col_a_pk}, {"e-k", col_e_mk}};
+const Name row_names[] = {{"0", row_0},      {"1", row_1},      {"2", row_2},     {"3", row_3},    {"4", row_4},
+                          {"12", row_12},    {"23", row_23},    {"t", row_t},     {"t+w", row_tw}, {"0+k", row_0_pk},
                           {"4-k", row_4_mk}, {"3-k", row_3_mk}, {"3+k", row_3_pk}};
 
 // One row per character, segments in the order and direction they are emitted. A point is a
@@ -240,11 +241,10 @@ struct Box {
     }
 };
 
-
 } // namespace
 
-void Layout(const std::string& text, short x, short y, short w, short h, std::vector<short>& xs,
-            std::vector<short>& ys, void (*unknown)(unsigned char), const char* lacking) {
+void Layout(const std::string& text, short x, short y, short w, short h, std::vector<short>& xs, std::vector<short>& ys,
+            void (*unknown)(unsigned char), const char* lacking) {
     const Font& font = TheFont();
     const Glyph& tilde = font.glyphs[static_cast<unsigned char>('~')];
     const int q = w / 4, k = q / 2, hw = w / 2, hh = h / 2;
@@ -278,9 +278,7 @@ void Layout(const std::string& text, short x, short y, short w, short h, std::ve
     }
 }
 
-bool Has_Glyph(unsigned char c) {
-    return !TheFont().glyphs[c].empty();
-}
+bool Has_Glyph(unsigned char c) { return !TheFont().glyphs[c].empty(); }
 
 std::string Unknown_Text(unsigned char c) {
     // Control bytes and bytes of multi-byte sequences would break the log line (or a terminal),

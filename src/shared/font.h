@@ -11,8 +11,8 @@ namespace vecfont {
 /// (x, y). Glyphs advance by w + w/4, a line end goes down by h + h/4, all in 16-bit arithmetic
 /// that wraps. Lower case draws as capitals. A character the font lacks, or one listed in
 /// lacking, calls unknown(c) and is drawn as `~`.
-void Layout(const std::string& text, short x, short y, short w, short h, std::vector<short>& xs,
-            std::vector<short>& ys, void (*unknown)(unsigned char), const char* lacking = "");
+void Layout(const std::string& text, short x, short y, short w, short h, std::vector<short>& xs, std::vector<short>& ys,
+            void (*unknown)(unsigned char), const char* lacking = "");
 
 /// Whether the font draws c itself (a character it lacks is drawn as `~`); the space has no strokes.
 bool Has_Glyph(unsigned char c);

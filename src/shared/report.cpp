@@ -30,7 +30,8 @@ size_t Utf8_Length(const std::string& text, size_t i) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
     size_t n;
     unsigned char low = 0x80, high = 0xbf; // the range of the second byte
-    if (c >= 0xc2 && c <= 0xdf) n = 2;
+    if (c >= 0xc2 && c <= 0xdf)
+        n = 2;
     else if (c >= 0xe0 && c <= 0xef) {
         n = 3;
         if (c == 0xe0) low = 0xa0;
@@ -62,8 +63,10 @@ std::string Printable(const std::string& text) {
     for (size_t i = 0; i < text.size();) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         if (c < 0x80) {
-            if (c < 0x20 || c == 0x7f) Escape(c, out);
-            else out += char(c);
+            if (c < 0x20 || c == 0x7f)
+                Escape(c, out);
+            else
+                out += char(c);
             ++i;
             continue;
         }
@@ -72,8 +75,10 @@ std::string Printable(const std::string& text) {
         // control of the 8-bit sets, which terminals also obey.
         size_t n = Utf8_Length(text, i);
         if (n == 0) {
-            if (c <= 0x9f) Escape(c, out);
-            else out += char(c);
+            if (c <= 0x9f)
+                Escape(c, out);
+            else
+                out += char(c);
             ++i;
         } else if (c == 0xc2 && static_cast<unsigned char>(text[i + 1]) <= 0x9f) {
             Escape(c, out);

@@ -31,7 +31,8 @@ using Clock = std::chrono::steady_clock;
 void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 // Polls until cond holds; false once `seconds` have gone by without it.
-template <class Cond> bool Within(double seconds, Cond cond) {
+template <class Cond>
+bool Within(double seconds, Cond cond) {
     const Clock::time_point end = Clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
     for (;;) {
         if (cond()) return true;
@@ -299,7 +300,8 @@ bool Managed() {
     ::Display* d = XOpenDisplay(nullptr);
     if (!d) return false;
     XWindowAttributes root;
-    bool managed = XGetWindowAttributes(d, DefaultRootWindow(d), &root) && (root.all_event_masks & SubstructureRedirectMask);
+    bool managed =
+        XGetWindowAttributes(d, DefaultRootWindow(d), &root) && (root.all_event_masks & SubstructureRedirectMask);
     XCloseDisplay(d);
     return managed;
 }
@@ -360,7 +362,7 @@ TEST_F(OwnDisplay, FullScreenUnderAWindowManagerGoesAndComesBackAndTheGameExits)
     ASSERT_TRUE(Frames(3));
 
     Keys({"Up", "Return"}); // the preferences' Back, to the main menu
-    Keys({"Up"});            // Exit
+    Keys({"Up"});           // Exit
     Strike("Return");
     int code = -1;
     ASSERT_TRUE(game->Wait(60, &code)) << Told();

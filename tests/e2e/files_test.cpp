@@ -29,7 +29,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Polls until cond holds; false once `seconds` have gone by without it.
-template <class Cond> bool Within(double seconds, Cond cond) {
+template <class Cond>
+bool Within(double seconds, Cond cond) {
     const Clock::time_point end = Clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
     for (;;) {
         if (cond()) return true;
@@ -180,7 +181,8 @@ protected:
         UserFiles::SetUp();
         int number = 0;
         for (int n = 700 + getpid() % 200; n < 1100 && !number; ++n)
-            if (!fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) && !fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
+            if (!fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) &&
+                !fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
                 number = n;
         ASSERT_NE(number, 0);
         const std::string display = ":" + std::to_string(number);

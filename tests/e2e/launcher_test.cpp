@@ -18,8 +18,8 @@
 #include <thread>
 
 #include "game/state.h"
-#include "support/program.h"
 #include "support/defaults.h"
+#include "support/program.h"
 #include "support/reports.h"
 #include "support/store.h"
 #include "vorpane/ini_format.h"
@@ -54,7 +54,8 @@ private:
 // Waits until the window has shown n new pictures, or until done() holds; false when neither
 // came within the time. Every frame of the logo and the menus moves something, so a new picture
 // is a frame drawn, and two of them after a key mean that a frame has read it.
-bool Frames(unsigned long window, int n, double seconds, const std::function<bool()>& done = [] { return false; }) {
+bool Frames(
+    unsigned long window, int n, double seconds, const std::function<bool()>& done = [] { return false; }) {
     int w = 0, h = 0;
     std::vector<unsigned char> last = testkit::WindowPixels(window, &w, &h);
     int shown = 0;
@@ -254,7 +255,8 @@ TEST_F(LauncherRun, CorruptedStoreStartsReportsAndIsRewritten) {
     EXPECT_EQ(Count_Lines(err, ": skipped a line: "), 5) << err;
     for (int line = 1; line <= 5; ++line)
         EXPECT_EQ(Count_Lines(err, settings_file + ":" + std::to_string(line) + ": skipped a line: "), 1)
-            << "line " << line << " in\n" << err;
+            << "line " << line << " in\n"
+            << err;
     EXPECT_EQ(Count_Lines(err, settings_file + ":5: skipped a line: longer than the longest line"), 1) << err;
     Store store(settings_file);
     EXPECT_EQ(store.Get("pelldrift")["ver"].ToNumber(), 6);
@@ -309,8 +311,9 @@ TEST_F(LauncherRun, QualityOutsideItsLevelsIsClamped) {
 
 TEST_F(LauncherRun, WithoutADisplayTheStartEndsWithAClearReport) {
     Stored("pelldrift", {{"ver", 6}, {"glow", 1}});
-    testkit::Program p(Installed("pelldrift"), {}, {{"XDG_DATA_HOME", home.path()}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}},
-                       home.path(), home / "terminal.log");
+    testkit::Program p(Installed("pelldrift"), {},
+                       {{"XDG_DATA_HOME", home.path()}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, home.path(),
+                       home / "terminal.log");
     int code = -1;
     ASSERT_TRUE(p.Wait(30, &code)) << "the game ran on without a display";
     EXPECT_EQ(code, 1);
@@ -396,7 +399,8 @@ TEST_F(LauncherRun, LosingTheDisplayEndsTheGameWithItsSettingsSaved) {
         // A display of the test's own, to take away under the running game.
         int number = 0;
         for (int n = 300 + getpid() % 200; n < 700 && !number; ++n)
-            if (!fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) && !fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
+            if (!fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) &&
+                !fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
                 number = n;
         ASSERT_NE(number, 0);
         const std::string display = ":" + std::to_string(number);
@@ -430,7 +434,8 @@ TEST_F(LauncherRun, LosingTheDisplayEndsTheGameWithItsSettingsSaved) {
                 // Through the logo, Play Game and the default mode, until the ship is made; each
                 // key taken in before the next, two frames later.
                 auto playing = [&] {
-                    return testkit::ReadFile(user + "/stdout.log").find("Enemy Constructed:Player") != std::string::npos;
+                    return testkit::ReadFile(user + "/stdout.log").find("Enemy Constructed:Player") !=
+                           std::string::npos;
                 };
                 for (int i = 0; i < 240 && !playing(); ++i) {
                     on_display("xdotool windowfocus --sync " + window + " key Return");
@@ -485,8 +490,11 @@ TEST_F(LauncherRun, WithoutHomeTheAccountsHomeFolderIsUsed) {
                                             ":Player:" + account + ":/bin/sh\n");
     testkit::WriteFile(home / "group", "player:x:" + std::to_string(gid) + ":\n");
     testkit::Program p(Installed("pelldrift"), {},
-                       {{"HOME", ""}, {"XDG_DATA_HOME", ""}, {"LD_PRELOAD", wrapper},
-                        {"NSS_WRAPPER_PASSWD", home / "passwd"}, {"NSS_WRAPPER_GROUP", home / "group"}},
+                       {{"HOME", ""},
+                        {"XDG_DATA_HOME", ""},
+                        {"LD_PRELOAD", wrapper},
+                        {"NSS_WRAPPER_PASSWD", home / "passwd"},
+                        {"NSS_WRAPPER_GROUP", home / "group"}},
                        home / "started here", home / "terminal.log");
     unsigned long window = testkit::FindWindow(game_tagline, 60);
     ASSERT_NE(window, 0u) << testkit::ReadFile(home / "terminal.log");

@@ -91,8 +91,14 @@ protected:
 };
 
 TEST_F(Patchling, BringsAnInstallationUpToDateAndStartsTheLauncher) {
-    const std::string elf = std::string("\x7f" "ELF", 4) + Bytes(5000, 1);
-    const std::string updater = std::string("\x7f" "ELF", 4) + Bytes(7000, 2);
+    const std::string elf = std::string("\x7f"
+                                        "ELF",
+                                        4) +
+                            Bytes(5000, 1);
+    const std::string updater = std::string("\x7f"
+                                            "ELF",
+                                            4) +
+                                Bytes(7000, 2);
     File_Write(install / "same", "unchanged");
     File_Write(install / "changed", "old content", 0600);
     File_Write(install / "gone", "delete me");
@@ -162,8 +168,7 @@ TEST_F(Patchling, AKilledDownloadResumesByteExact) {
     EXPECT_FALSE(File_Exists(install / "big.tmp"));
     EXPECT_FALSE(File_Exists(install / "big.tag"));
     std::string log = nginx.AccessLog();
-    EXPECT_NE(log.find("./big HTTP/1.0\" 206 " + std::to_string(big.size() - size_t(part))), std::string::npos)
-        << log;
+    EXPECT_NE(log.find("./big HTTP/1.0\" 206 " + std::to_string(big.size() - size_t(part))), std::string::npos) << log;
 }
 
 TEST_F(Patchling, AFileChangedOnTheServerBetweenRunsIsFetchedWhole) {
@@ -200,8 +205,8 @@ TEST_F(Patchling, AHostileListTouchesNothingOutside) {
     Serve("../../victim", evil);
     std::string rel = "../../../../../../../.." + outside.path();
     std::string list;
-    for (const std::string& path : std::vector<std::string>{rel + "/victim", "./" + rel + "/victim", outside / "victim", "./a/../../victim", ".\\..\\victim",
-          "./x:y", "../victim"})
+    for (const std::string& path : std::vector<std::string>{rel + "/victim", "./" + rel + "/victim", outside / "victim",
+                                                            "./a/../../victim", ".\\..\\victim", "./x:y", "../victim"})
         list += Digest(evil) + ":" + path + "\n" + "0:" + path + "\n";
     list += Digest("new") + ":./inside\n";
     list += "0:./escape\x1b[2J\n";
@@ -290,7 +295,8 @@ TEST_F(Patchling, ASignalWithTheWindowOpenEndsTheUpdater) {
               testkit::Pause(1500), testkit::Send(data.substr(1000))}});
         Settings(server.Port());
         // A test run in the background inherits an ignored SIGINT; the updater is to see the default.
-        struct sigaction plain {}, before {};
+        struct sigaction plain {
+        }, before{};
         plain.sa_handler = SIG_DFL;
         sigaction(SIGINT, &plain, &before);
         testkit::Program p(install / "patchling", {}, Environment(true), user.path());

@@ -3,9 +3,9 @@
 // preferences and used by the next start; the window size changed in the video preferences.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <thread>
 
@@ -26,7 +26,8 @@ void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 using Clock = std::chrono::steady_clock;
 
 // Polls until cond holds; false once `seconds` have gone by without it.
-template <class Cond> bool Within(double seconds, Cond cond) {
+template <class Cond>
+bool Within(double seconds, Cond cond) {
     const Clock::time_point end = Clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
     for (;;) {
         if (cond()) return true;
@@ -77,7 +78,8 @@ protected:
         }
     }
     // One key struck, then the wait until the screen shows what it leads to.
-    template <class Cond> void Key_Until(const std::string& key, Cond shown, const char* what) {
+    template <class Cond>
+    void Key_Until(const std::string& key, Cond shown, const char* what) {
         Strike(key);
         if (!Within(30, shown)) {
             ADD_FAILURE() << "no " << what << " 30 seconds after " << key;
@@ -121,7 +123,8 @@ protected:
         return shot;
     }
     // Calls f with the design area's x and the pixel, for every pixel of the area.
-    template <class F> static void Each(const Shot& shot, const Area& a, F f) {
+    template <class F>
+    static void Each(const Shot& shot, const Area& a, F f) {
         if (shot.rgb.empty()) return;
         for (int y = static_cast<int>(a.y0 * shot.s); y < std::min(shot.h, static_cast<int>(a.y1 * shot.s)); ++y)
             for (int x = static_cast<int>(a.x0 * shot.s); x < std::min(shot.w, static_cast<int>(a.x1 * shot.s)); ++x)
@@ -170,11 +173,14 @@ protected:
 } // namespace
 
 TEST_F(Played, AGameOfTheDefaultModeEndsInTheTable) {
-    if (!fs::exists(Installed("plugins/modepak.so"))) GTEST_SKIP() << "the game modes are not installed (plugins/modepak.so)";
+    if (!fs::exists(Installed("plugins/modepak.so")))
+        GTEST_SKIP() << "the game modes are not installed (plugins/modepak.so)";
     Start();
-    Key_Until("Return", [&] { return Selection_Shown(); }, "game selection"); // Play Game
+    Key_Until(
+        "Return", [&] { return Selection_Shown(); }, "game selection"); // Play Game
     // The selection starts on the default mode.
-    Key_Until("Return", [&] { return Playing(); }, "game");
+    Key_Until(
+        "Return", [&] { return Playing(); }, "game");
     // Shoot round the compass, a direction at a time, until something is hit.
     const char* const aims[] = {"Up", "Up Right", "Right", "Right Down", "Down", "Down Left", "Left", "Left Up"};
     bool scored = false;
@@ -192,9 +198,10 @@ TEST_F(Played, AGameOfTheDefaultModeEndsInTheTable) {
     EXPECT_FALSE(Table_Shown()) << "the name entry comes first";
     for (int i = 0; i < 12 && Green(typed_name) > 0; ++i) Key("BackSpace");
     for (const char* letter : {"a", "c", "e"}) Key(letter);
-    Key_Until("Return", [&] { return Table_Shown(); }, "table");
+    Key_Until(
+        "Return", [&] { return Table_Shown(); }, "table");
     EXPECT_TRUE(Table_Shown());
-    Key("Return"); // to the main menu
+    Key("Return");    // to the main menu
     Strike("Escape"); // Exit
     ASSERT_EQ(Finish(), 0) << testkit::ReadFile(home / "terminal.log");
 
@@ -223,7 +230,7 @@ TEST_F(Played, AReboundKeyServesTheNextStartWhichChangesTheWindowSize) {
     Key("Return"); // Menu Down: the capture
     Key("j");
     for (int i = 0; i < 6; ++i) Key("j"); // down with the new key, to the last Back
-    Key("Return"); // stores the bindings: the preferences list
+    Key("Return");                        // stores the bindings: the preferences list
     Key("Escape");
     Strike("Escape"); // Exit
     ASSERT_EQ(Finish(), 0) << testkit::ReadFile(home / "terminal.log");

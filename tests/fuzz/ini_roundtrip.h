@@ -44,7 +44,8 @@ inline std::string Difference(const Store& expected, const Store& actual) {
 }
 
 // The first byte chooses a line bound small enough for short inputs to reach it (and long
-// enough for the file's own first comment); the rest is a settings file. Returns empty when every property holds, else what broke.
+// enough for the file's own first comment); the rest is a settings file. Returns empty when every property holds, else
+// what broke.
 inline std::string Check(const uint8_t* data, size_t size) {
     namespace Ini = Vorpane::Config::Ini;
     if (size == 0) return std::string();
@@ -65,7 +66,8 @@ inline std::string Check(const uint8_t* data, size_t size) {
     }
     Store again;
     int skipped = 0;
-    Ini::Read(written, again, [&](long, const char*) { ++skipped; }, bound);
+    Ini::Read(
+        written, again, [&](long, const char*) { ++skipped; }, bound);
     if (skipped) return "the reader skipped " + std::to_string(skipped) + " lines that the writer wrote";
     std::string why = Difference(loaded, again);
     if (!why.empty()) return "read back differently: " + why;
@@ -92,11 +94,48 @@ inline std::string Check(const uint8_t* data, size_t size) {
 // ends, and lines around the bound.
 inline std::string RandomInput(std::mt19937_64& random) {
     auto pick = [&](size_t n) { return size_t(random() % n); };
-    static const char* const pieces[] = {
-        " ", "\t", "=", " = ", "\"", "\\\"", "\\\\", "\\n", "\\r", "\\t", "\\x1f", "\\x4", "\\q", "\\=", "\\[",
-        "[", "]", ";", "#", "\r", "\xEF\xBB\xBF", "\xff", "\x01", "" /* a zero byte */, "unset", "1e9",
-        "-0", "0.1", "1e999", "nan", "+5", ".5", "5.", "0x10", "1,5", "1e-320", "9007199254740993", "k", "key",
-        "section", "a b", "\xc3\xa9"};
+    static const char* const pieces[] = {" ",
+                                         "\t",
+                                         "=",
+                                         " = ",
+                                         "\"",
+                                         "\\\"",
+                                         "\\\\",
+                                         "\\n",
+                                         "\\r",
+                                         "\\t",
+                                         "\\x1f",
+                                         "\\x4",
+                                         "\\q",
+                                         "\\=",
+                                         "\\[",
+                                         "[",
+                                         "]",
+                                         ";",
+                                         "#",
+                                         "\r",
+                                         "\xEF\xBB\xBF",
+                                         "\xff",
+                                         "\x01",
+                                         "" /* a zero byte */,
+                                         "unset",
+                                         "1e9",
+                                         "-0",
+                                         "0.1",
+                                         "1e999",
+                                         "nan",
+                                         "+5",
+                                         ".5",
+                                         "5.",
+                                         "0x10",
+                                         "1,5",
+                                         "1e-320",
+                                         "9007199254740993",
+                                         "k",
+                                         "key",
+                                         "section",
+                                         "a b",
+                                         "\xc3\xa9"};
     std::string out;
     out += char(random() & 0xff); // the bound
     size_t bound = 64 + uint8_t(out[0]) % 192;
@@ -104,7 +143,7 @@ inline std::string RandomInput(std::mt19937_64& random) {
     for (int l = 0; l < lines; ++l) {
         std::string line;
         switch (pick(6)) {
-        case 0: line = "[" + std::string(pick(2) ? "\"" : "") ; break;
+        case 0: line = "[" + std::string(pick(2) ? "\"" : ""); break;
         case 1: line = "k" + std::to_string(pick(50)); break;
         default: break;
         }

@@ -27,19 +27,19 @@ const float angles[] = {0, 45, 90};
 
 struct Entry {
     const char* file;
-    int fold;      // 0: not symmetric under a quarter turn
-    bool heading;  // drawn turned to where it moves, so its art points up
-    bool wide = false;  // its wings reach wider than its nose reaches ahead, as its body does
+    int fold;          // 0: not symmetric under a quarter turn
+    bool heading;      // drawn turned to where it moves, so its art points up
+    bool wide = false; // its wings reach wider than its nose reaches ahead, as its body does
 };
 
 const Entry sheet_sprites[] = {
-    {"player.png", 0, true, true},   {"player_shield.png", 4, false}, {"cursor.png", 4, false},
-    {"bullet.png", 0, true},     {"button.png", 4, false},        {"pinwheel.png", 4, false},
-    {"diamond.png", 4, false},   {"dodger.png", 0, false},        {"quark.png", 4, false},
-    {"proton.png", 0, false},    {"spinner.png", 4, false},       {"splitter.png", 0, false},
-    {"splitter2.png", 0, false}, {"asteroid1.png", 0, false},     {"asteroid2.png", 0, false},
-    {"asteroid3.png", 0, false}, {"snake.png", 0, false},         {"snake2.png", 4, false},
-    {"turret.png", 0, true},     {"bomb.png", 4, false},          {"vortex.png", 0, false},
+    {"player.png", 0, true, true}, {"player_shield.png", 4, false}, {"cursor.png", 4, false},
+    {"bullet.png", 0, true},       {"button.png", 4, false},        {"pinwheel.png", 4, false},
+    {"diamond.png", 4, false},     {"dodger.png", 0, false},        {"quark.png", 4, false},
+    {"proton.png", 0, false},      {"spinner.png", 4, false},       {"splitter.png", 0, false},
+    {"splitter2.png", 0, false},   {"asteroid1.png", 0, false},     {"asteroid2.png", 0, false},
+    {"asteroid3.png", 0, false},   {"snake.png", 0, false},         {"snake2.png", 4, false},
+    {"turret.png", 0, true},       {"bomb.png", 4, false},          {"vortex.png", 0, false},
 };
 constexpr int sheet_count = sizeof(sheet_sprites) / sizeof(sheet_sprites[0]);
 constexpr int cell = 72;

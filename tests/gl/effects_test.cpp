@@ -240,9 +240,7 @@ TEST_P(GlowHalo, FollowsTheTapsAndIsSymmetric) {
     ASSERT_TRUE(reports.lines.empty());
 
     // Read across the line, well away from its ends.
-    auto across = [&](int d) {
-        return c.vertical_line ? f.At(at + d, c.h / 2) : f.At(c.w / 2, at + d);
-    };
+    auto across = [&](int d) { return c.vertical_line ? f.At(at + d, c.h / 2) : f.At(c.w / 2, at + d); };
     // Blurred along the line, a full line keeps the sum of the taps; the halo is then added with
     // its own alpha, which the two passes took down by the same sum twice.
     double sum = 0;
@@ -280,8 +278,7 @@ TEST_P(GlowHalo, FollowsTheTapsAndIsSymmetric) {
 
 INSTANTIATE_TEST_SUITE_P(Lines, GlowHalo,
                          ::testing::Values(HaloCase{768, 768, true, true}, HaloCase{768, 768, false, true},
-                                           HaloCase{1360, 1020, true, false},
-                                           HaloCase{1360, 1020, false, false}),
+                                           HaloCase{1360, 1020, true, false}, HaloCase{1360, 1020, false, false}),
                          [](const ::testing::TestParamInfo<HaloCase>& info) {
                              return std::to_string(info.param.w) + "x" + std::to_string(info.param.h) +
                                     (info.param.vertical_line ? "_vertical" : "_horizontal");
@@ -449,8 +446,8 @@ TEST_F(GlowTest, AViewportNoLongerTheTargetsSizeStillGlows) {
 }
 
 bool SavePng(const Frame& f, const std::string& path) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(f.rgb.data()), f.w, f.h, 24,
-                                                        f.w * 3, SDL_PIXELFORMAT_RGB24);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(f.rgb.data()), f.w, f.h, 24, f.w * 3,
+                                                        SDL_PIXELFORMAT_RGB24);
     if (!s) return false;
     bool ok = IMG_SavePNG(s, path.c_str()) == 0;
     SDL_FreeSurface(s);
@@ -607,9 +604,7 @@ struct GlowSize {
     int w, h;
 };
 
-void PrintTo(const GlowSize& s, std::ostream* out) {
-    *out << s.w << "x" << s.h;
-}
+void PrintTo(const GlowSize& s, std::ostream* out) { *out << s.w << "x" << s.h; }
 
 class GlowPicture : public GlowTest, public ::testing::WithParamInterface<GlowSize> {};
 
@@ -639,8 +634,8 @@ TEST_P(GlowPicture, WithinOneOfTheBlurWorkedOutExactly) {
                            static_cast<unsigned short>(1 + next(3)));
         }
         core->DrawLine(0, 0, static_cast<short>(w - 1), 0, 0xFFFFFFFFu, 2);
-        core->DrawLine(static_cast<short>(w - 1), 0, static_cast<short>(w - 1), static_cast<short>(h - 1),
-                       0xFF8000FFu, 2);
+        core->DrawLine(static_cast<short>(w - 1), 0, static_cast<short>(w - 1), static_cast<short>(h - 1), 0xFF8000FFu,
+                       2);
         core->SetBlendMode(1);
         core->DrawRect(static_cast<short>(w / 4), static_cast<short>(h / 4), static_cast<short>(w / 2),
                        static_cast<short>(h / 2), 0x80FF4060u, 0);
@@ -700,13 +695,15 @@ TEST(GlowSymbols, NoGLNamesExported) {
 struct Driver {
     const char* name;
     std::map<std::string, std::string> overrides; // what Mesa is told to take away
-    const char* refusal; // the report expected, or null when the glow should work
+    const char* refusal;                          // the report expected, or null when the glow should work
 };
 
 const Driver drivers[] = {
-    {"OldGL", {{"MESA_GL_VERSION_OVERRIDE", "1.5"}},
+    {"OldGL",
+     {{"MESA_GL_VERSION_OVERRIDE", "1.5"}},
      "GPU does not support OpenGL >= 2.0, which is required for glow effects."},
-    {"NoFramebuffers", {{"MESA_EXTENSION_OVERRIDE", "-GL_EXT_framebuffer_object"}},
+    {"NoFramebuffers",
+     {{"MESA_EXTENSION_OVERRIDE", "-GL_EXT_framebuffer_object"}},
      "GPU does not support framebuffer objects, which are required for glow effects."},
     // An older driver with only the EXT names of the framebuffer functions.
     {"FramebuffersByEXTNamesOnly",

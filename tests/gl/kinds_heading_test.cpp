@@ -50,7 +50,7 @@ bool Centroid(const unsigned char* px, int w, int h, int step, double ox, double
 double Match(const std::vector<unsigned char>& px, double ox, double oy, const std::vector<uint8_t>& rgba, int iw,
              int ih, double toward) {
     const double dx = std::cos(toward * rad_per_deg), dy = std::sin(toward * rad_per_deg); // the file's up
-    const double rx = -dy, ry = dx;                                          // the file's right
+    const double rx = -dy, ry = dx;                                                        // the file's right
     double ab = 0, aa = 0, bb = 0;
     const int reach = std::max(iw, ih);
     for (int y = static_cast<int>(oy) - reach; y <= static_cast<int>(oy) + reach; ++y)
@@ -147,7 +147,8 @@ TEST_F(KindsOnScreen, HeadingImagesPointTheWayTheyFly) {
             double cx, cy;
             ASSERT_TRUE(Centroid(px.data(), W, H, 3, W / 2, H / 2, cx, cy)) << k.file << " at " << heading;
             const double along = cx * std::cos(heading * rad_per_deg) + cy * std::sin(heading * rad_per_deg);
-            const double across = cx * std::cos((heading + 90) * rad_per_deg) + cy * std::sin((heading + 90) * rad_per_deg);
+            const double across =
+                cx * std::cos((heading + 90) * rad_per_deg) + cy * std::sin((heading + 90) * rad_per_deg);
             EXPECT_NEAR(along, up, 1.0) << k.file << " at " << heading;
             EXPECT_NEAR(across, right, 1.0) << k.file << " at " << heading;
             // And pixel by pixel: the file turned to the heading fits better than turned any other
@@ -171,11 +172,16 @@ TEST_F(KindsOnScreen, ContactSheet) {
     for (const char* id : {"player", "bullet", "button", "pinwheel", "diamond", "dodger", "quark", "proton", "spinner"})
         delete obj_plugins[id]->create(100, 100);
     testing::internal::GetCapturedStdout();
-    images = {{"player", objects::player::sprite},     {"shield", objects::player::shield},
-              {"cursor", objects::player::cursor},     {"bullet", objects::bullet::sprite},
-              {"button", objects::button::sprite},     {"pinwheel", objects::pinwheel::sprite},
-              {"diamond", objects::diamond::sprite},   {"dodger", objects::dodger::sprite},
-              {"quark", objects::quark::sprite},       {"proton", objects::proton::sprite},
+    images = {{"player", objects::player::sprite},
+              {"shield", objects::player::shield},
+              {"cursor", objects::player::cursor},
+              {"bullet", objects::bullet::sprite},
+              {"button", objects::button::sprite},
+              {"pinwheel", objects::pinwheel::sprite},
+              {"diamond", objects::diamond::sprite},
+              {"dodger", objects::dodger::sprite},
+              {"quark", objects::quark::sprite},
+              {"proton", objects::proton::sprite},
               {"spinner", objects::spinner::spinner::sprite}};
     core->Clear();
     int col = 0;

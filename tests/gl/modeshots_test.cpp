@@ -28,9 +28,9 @@ using testkit::Picture;
 class ModeShots : public testing::TestWithParam<const char*> {
 protected:
     static void SetUpTestSuite() {
-        ASSERT_TRUE(modekinds_test::Load({modekinds_test::Game_Plugin("modepak.so"),
-                                          modekinds_test::Game_Plugin("unitpak.so")})
-                        .ok);
+        ASSERT_TRUE(
+            modekinds_test::Load({modekinds_test::Game_Plugin("modepak.so"), modekinds_test::Game_Plugin("unitpak.so")})
+                .ok);
     }
 
     void SetUp() override {
@@ -87,8 +87,8 @@ protected:
 
     // The keys the bot presses: moves on w, a, s, d, fire on the arrows, the bomb on b.
     static void Bind_Keys() {
-        const char* keys[][2] = {{"move.0", "keyboard.w"},    {"move.1", "keyboard.s"},    {"move.2", "keyboard.a"},
-                                 {"move.3", "keyboard.d"},    {"fire.0", "keyboard.up"},   {"fire.1", "keyboard.down"},
+        const char* keys[][2] = {{"move.0", "keyboard.w"},    {"move.1", "keyboard.s"},     {"move.2", "keyboard.a"},
+                                 {"move.3", "keyboard.d"},    {"fire.0", "keyboard.up"},    {"fire.1", "keyboard.down"},
                                  {"fire.2", "keyboard.left"}, {"fire.3", "keyboard.right"}, {"bomb", "keyboard.b"}};
         for (auto& k : keys) controls[0][k[0]].AssignString(k[1]);
     }
@@ -228,8 +228,8 @@ TEST_F(ModeShots, ABombsPictureSequence) {
         const int bottom = (grid_y - 2) * grid_s - camera_rymin + margin;
         const int inside = shot.Leaning(2, left, top, right + 1, bottom + 1);
         EXPECT_GT(inside, 5000) << "the grid should show";
-        EXPECT_LE(shot.Leaning(2) - inside, 50) << "grid lines outside the walls " << left << "," << top << " to "
-                                                << right << "," << bottom;
+        EXPECT_LE(shot.Leaning(2) - inside, 50)
+            << "grid lines outside the walls " << left << "," << top << " to " << right << "," << bottom;
     }
     EXPECT_TRUE(in_game);
     EXPECT_EQ(bombs, 2);

@@ -95,7 +95,8 @@ protected:
         std::error_code ec;
         fs::create_directories(install / "gfx/rulesets", ec);
         for (const auto& e : fs::directory_iterator(bin + "/gfx", ec))
-            if (e.path().filename() != "rulesets") fs::create_symlink(e.path(), install / ("gfx/" + e.path().filename().string()), ec);
+            if (e.path().filename() != "rulesets")
+                fs::create_symlink(e.path(), install / ("gfx/" + e.path().filename().string()), ec);
         for (const char* id : mode_ids) {
             const std::string name = std::string(id) + ".png";
             if (fs::exists(bin + "/gfx/rulesets/" + name))
@@ -426,7 +427,8 @@ protected:
         const int title_end = y;
         while (y < end && !green_row(y)) ++y;
         EXPECT_LE(y, static_cast<int>(536 * s)) << size << ": the next text after the title is \"Local\"";
-        EXPECT_GE(y - title_end, 16 * s) << size << ": blank rows between the title and \"Local\", from row " << title_end;
+        EXPECT_GE(y - title_end, 16 * s) << size << ": blank rows between the title and \"Local\", from row "
+                                         << title_end;
     }
     void Shoot(const std::string& screen, const Picture& p, Edges edges = All) {
         const std::string size = std::to_string(width) + "x" + std::to_string(height);
@@ -450,8 +452,8 @@ TEST_P(SizedScreens, EveryScreenStaysInsideTheWindow) {
     ASSERT_EQ(menu_index, 1);
     Expect_Pointer_Whole(selection);
     const std::pair<uint16_t, const char*> lists[] = {
-        {2, "preferences"},     {21, "video"},    {23, "audio"},           {22, "controls"},
-        {222, "movement"},      {223, "shooting"}, {225, "misc-menu"},     {2215, "key-capture"},
+        {2, "preferences"}, {21, "video"},     {23, "audio"},      {22, "controls"},
+        {222, "movement"},  {223, "shooting"}, {225, "misc-menu"}, {2215, "key-capture"},
     };
     for (auto& list : lists) {
         Menu_Goto(list.first);

@@ -27,9 +27,7 @@ struct Window {
     int w, h;
 };
 
-void PrintTo(const Window& window, std::ostream* out) {
-    *out << window.w << "x" << window.h;
-}
+void PrintTo(const Window& window, std::ostream* out) { *out << window.w << "x" << window.h; }
 
 class StarsGLTest : public ::testing::TestWithParam<Window> {
 protected:

@@ -40,13 +40,20 @@ TEST(TextGL, GlyphStrokesLandOnTheirGeometry) {
         int x, y;
         bool lit;
     } probes[] = {
-        {"left upright", 40, 56, true},      {"left upright, low", 40, 100, true},
-        {"right upright", 104, 60, true},    {"right upright, low", 104, 98, true},
-        {"bar", 72, 72, true},               {"bar, right half", 92, 72, true},
-        {"underscore", 72, 184, true},       {"underscore, left", 48, 184, true},
-        {"inside, above the bar", 72, 52, false}, {"inside, below the bar", 72, 92, false},
-        {"between the lines", 72, 150, false},    {"left of the glyph", 30, 72, false},
-        {"right of the glyph", 114, 72, false},   {"below the underscore", 72, 194, false},
+        {"left upright", 40, 56, true},
+        {"left upright, low", 40, 100, true},
+        {"right upright", 104, 60, true},
+        {"right upright, low", 104, 98, true},
+        {"bar", 72, 72, true},
+        {"bar, right half", 92, 72, true},
+        {"underscore", 72, 184, true},
+        {"underscore, left", 48, 184, true},
+        {"inside, above the bar", 72, 52, false},
+        {"inside, below the bar", 72, 92, false},
+        {"between the lines", 72, 150, false},
+        {"left of the glyph", 30, 72, false},
+        {"right of the glyph", 114, 72, false},
+        {"below the underscore", 72, 194, false},
     };
     for (const Probe& p : probes) EXPECT_EQ(lit(p.x, p.y), p.lit) << p.what << " at " << p.x << ", " << p.y;
 }

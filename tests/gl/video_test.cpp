@@ -315,7 +315,7 @@ TEST_F(VideoTest, PointsMarksPolygonsAndFiguresLightTheirShapes) {
     core->DrawPolygon({10, 40, 40, 10}, {60, 60, 90, 90}, white, 0);
     core->DrawPolygon({60, 90, 90, 60}, {60, 60, 90, 90}, white, 1);
     core->DrawPolyline({110, 150, 150}, {60, 60, 100}, white, 1);
-    core->DrawFigure(60, 170, 4, 30, white, 0, 0);   // a diamond: first corner up
+    core->DrawFigure(60, 170, 4, 30, white, 0, 0);    // a diamond: first corner up
     core->DrawFigure(160, 170, 4, 30, white, 0, 450); // turned 45 degrees: a square
     core->DrawFigure(260, 170, 2, 30, white, 0, 0);   // too few corners: nothing
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
@@ -345,8 +345,8 @@ TEST_F(VideoTest, PointsMarksPolygonsAndFiguresLightTheirShapes) {
     EXPECT_TRUE(f.Lit(150, 80));
     EXPECT_TRUE(f.Dark(130, 80)); // the polyline stays open
 
-    EXPECT_TRUE(f.Lit(60, 145));  // inside the diamond's upper corner
-    EXPECT_TRUE(f.Dark(80, 150)); // outside it
+    EXPECT_TRUE(f.Lit(60, 145));   // inside the diamond's upper corner
+    EXPECT_TRUE(f.Dark(80, 150));  // outside it
     EXPECT_TRUE(f.Dark(160, 145)); // above the square's top edge at about 170 - 21
     EXPECT_TRUE(f.Lit(175, 155));
     EXPECT_EQ(f.LitCount(225, 135, 295, 205), 0);
@@ -523,9 +523,9 @@ TEST_F(VideoTest, SpriteTintAndTranslucency) {
 
 TEST_F(VideoTest, SpritePartsAndPartsOfFiles) {
     Sprite* s = MarkerSprite();
-    s->DrawPart(20, 20, 0, 0, 32, 8, 0, 1);            // the red band alone
-    s->DrawPart(80, 20, 0, 24, 32, 100, 0, 1);         // runs past the picture: only rows 24-31
-    s->DrawPartScaled(140, 20, 0, 4, 8, 8, 0, 2, 2);   // half red, half green, doubled
+    s->DrawPart(20, 20, 0, 0, 32, 8, 0, 1);          // the red band alone
+    s->DrawPart(80, 20, 0, 24, 32, 100, 0, 1);       // runs past the picture: only rows 24-31
+    s->DrawPartScaled(140, 20, 0, 4, 8, 8, 0, 2, 2); // half red, half green, doubled
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     Frame f = Shot();
     EXPECT_TRUE(f.Red(20, 20));
@@ -702,7 +702,8 @@ TEST_F(VideoTest, PicturesThatAreNoRegularFileNoPngOrTooLargeGiveEmptySprites) {
     testkit::TempDir dir;
     ASSERT_EQ(mkfifo((dir / "fifo.png").c_str(), 0644), 0);
     ASSERT_EQ(mkdir((dir / "folder.png").c_str(), 0755), 0);
-    const std::string at_limit = Png(4096, 1), wide = Png(4097, 1), tall = Png(1, 4097), huge = Png(16384, 16384, false);
+    const std::string at_limit = Png(4096, 1), wide = Png(4097, 1), tall = Png(1, 4097),
+                      huge = Png(16384, 16384, false);
     // A few bytes of other formats that ask for 16384 by 16384: a decoder given one would take
     // gigabytes and seconds before the size could be judged. A small genuine BMP is no PNG either.
     auto le16 = [](unsigned v) { return std::string{static_cast<char>(v), static_cast<char>(v >> 8)}; };
@@ -717,9 +718,14 @@ TEST_F(VideoTest, PicturesThatAreNoRegularFileNoPngOrTooLargeGiveEmptySprites) {
     };
     const std::string huge_bmp = bmp(16384, ""), small_bmp = bmp(2, std::string(16, '\xff'));
     ASSERT_EQ(gif.size(), 35u);
-    for (auto& f : std::vector<std::pair<const char*, const std::string*>>{
-             {"limit.png", &at_limit}, {"wide.png", &wide}, {"tall.png", &tall}, {"huge.png", &huge},
-             {"svg.png", &svg}, {"gif.png", &gif}, {"bmp.png", &huge_bmp}, {"small.png", &small_bmp}})
+    for (auto& f : std::vector<std::pair<const char*, const std::string*>>{{"limit.png", &at_limit},
+                                                                           {"wide.png", &wide},
+                                                                           {"tall.png", &tall},
+                                                                           {"huge.png", &huge},
+                                                                           {"svg.png", &svg},
+                                                                           {"gif.png", &gif},
+                                                                           {"bmp.png", &huge_bmp},
+                                                                           {"small.png", &small_bmp}})
         std::ofstream(dir / f.first, std::ios::binary) << *f.second;
     struct Case {
         const char* what;
@@ -728,7 +734,9 @@ TEST_F(VideoTest, PicturesThatAreNoRegularFileNoPngOrTooLargeGiveEmptySprites) {
         int w, h;
     };
     auto memory = [](const std::string& bytes) {
-        return [&bytes](Sprite& s) { s.LoadMemory(reinterpret_cast<const unsigned char*>(bytes.data()), int(bytes.size())); };
+        return [&bytes](Sprite& s) {
+            s.LoadMemory(reinterpret_cast<const unsigned char*>(bytes.data()), int(bytes.size()));
+        };
     };
     const Case cases[] = {
         {"a FIFO", [&](Sprite& s) { s.Load(dir / "fifo.png"); }, "not a regular file", 0, 0},
@@ -738,7 +746,8 @@ TEST_F(VideoTest, PicturesThatAreNoRegularFileNoPngOrTooLargeGiveEmptySprites) {
         {"4096 wide", [&](Sprite& s) { s.Load(dir / "limit.png"); }, nullptr, 4096, 1},
         {"4097 wide", [&](Sprite& s) { s.Load(dir / "wide.png"); }, "4097 x 1 pixels is larger than 4096 x 4096", 0, 0},
         {"4097 tall", [&](Sprite& s) { s.Load(dir / "tall.png"); }, "1 x 4097 pixels", 0, 0},
-        {"16384 square, refused by its header", [&](Sprite& s) { s.Load(dir / "huge.png"); }, "16384 x 16384 pixels", 0, 0},
+        {"16384 square, refused by its header", [&](Sprite& s) { s.Load(dir / "huge.png"); }, "16384 x 16384 pixels", 0,
+         0},
         {"4096 wide from memory", memory(at_limit), nullptr, 4096, 1},
         {"4097 wide from memory", memory(wide), "4097 x 1 pixels", 0, 0},
         {"16384 square from memory", memory(huge), "16384 x 16384 pixels", 0, 0},
@@ -813,7 +822,13 @@ TEST_F(VideoTest, OnlyAFrameAskedForIsKept) {
         {"asked for by no one", [&] { core->KeepEveryFrame(false); }, false},
         {"asked for", [&] { core->KeepNextFrame(); }, true},
         {"the one after", [] {}, false},
-        {"asked for after a restart", [&] { core->Quit(); ASSERT_TRUE(core->Init()); core->KeepNextFrame(); }, true},
+        {"asked for after a restart",
+         [&] {
+             core->Quit();
+             ASSERT_TRUE(core->Init());
+             core->KeepNextFrame();
+         },
+         true},
         {"not asked after a restart", [] {}, false},
         {"every frame again", [&] { core->KeepEveryFrame(true); }, true},
     };
@@ -915,7 +930,8 @@ TEST_F(VideoTest, SnapshotThroughTheScaledLayerHasTheLayersSize) {
         std::vector<unsigned char> bytes(p, p + static_cast<size_t>(c.w) * c.h * 3);
         delete[] p;
         EXPECT_GT(bytes[0], 200);
-        EXPECT_GT(bytes[(static_cast<size_t>(std::min(c.h, window_h) - 1) * c.w + std::min(c.w, window_w) - 1) * 3], 200);
+        EXPECT_GT(bytes[(static_cast<size_t>(std::min(c.h, window_h) - 1) * c.w + std::min(c.w, window_w) - 1) * 3],
+                  200);
         if (c.w > window_w) {
             EXPECT_EQ(bytes[static_cast<size_t>(window_w) * 3], 0);
             EXPECT_EQ(bytes.back(), 0);
@@ -958,9 +974,9 @@ TEST_F(VideoTest, AWindowLargerThanTheDisplayOpensAtTheDisplaysSizeSaidOnce) {
     // size the window opened at.
     Vorpane::Video::Scaled::Core layer(core.get());
     struct Case {
-        int w, h;      // asked for
+        int w, h; // asked for
         int fit_w, fit_h;
-        bool told;     // a line on stderr
+        bool told; // a line on stderr
     };
     const Case cases[] = {
         {2 * usable.w, 2 * usable.h, usable.w, usable.h, true},
@@ -1100,20 +1116,37 @@ TEST_F(VideoTest, DrawingLeavesTheGlStateAsFound) {
     const std::vector<std::pair<const char*, std::function<void()>>> calls = {
         {"Clear", [&] { core->Clear(); }},
         {"DrawLine", [&] { core->DrawLine(1, 2, 100, 50, white, 3); }},
-        {"DrawLines", [&] { core->DrawLines({1, 50, 3, 90}, {1, 60, 8, 9}, white, 2); }},
-        {"DrawPolyline", [&] { core->DrawPolyline({1, 50, 3}, {1, 60, 8}, white, 1); }},
+        {"DrawLines",
+         [&] {
+             core->DrawLines({1, 50, 3, 90}, {1, 60, 8, 9}, white, 2);
+         }},
+        {"DrawPolyline",
+         [&] {
+             core->DrawPolyline({1, 50, 3}, {1, 60, 8}, white, 1);
+         }},
         {"DrawCircle", [&] { core->DrawCircle(100, 100, 20, white, 4); }},
         {"DrawCircle filled", [&] { core->DrawCircle(100, 100, 20, white, 0); }},
         {"DrawRect", [&] { core->DrawRect(5, 5, 60, 60, white, 2); }},
-        {"DrawPolygon", [&] { core->DrawPolygon({1, 50, 3}, {1, 60, 8}, white, 0); }},
+        {"DrawPolygon",
+         [&] {
+             core->DrawPolygon({1, 50, 3}, {1, 60, 8}, white, 0);
+         }},
         {"DrawPoint", [&] { core->DrawPoint(7, 7, white); }},
         {"DrawFigure", [&] { core->DrawFigure(50, 50, 6, 20, white, 2, 100); }},
         {"DrawMark", [&] { core->DrawMark(50, 50, 4, 1); }},
         {"SetBlendMode", [&] { core->SetBlendMode(2); }},
         {"Sprite Draw", [&] { s->Draw(100, 100, 33, 1.5f); }},
         {"Sprite DrawPartScaled", [&] { s->DrawPartScaled(100, 100, 2, 2, 10, 10, 10, 2, 3); }},
-        {"Sprite SetSmooth then Draw", [&] { s->SetSmooth(false); s->Draw(50, 50, 0, 2); }},
-        {"LoadPixels", [&] { std::vector<unsigned char> p = MarkerPixels(); s->LoadPixels(p.data(), 32, 32, 4); }},
+        {"Sprite SetSmooth then Draw",
+         [&] {
+             s->SetSmooth(false);
+             s->Draw(50, 50, 0, 2);
+         }},
+        {"LoadPixels",
+         [&] {
+             std::vector<unsigned char> p = MarkerPixels();
+             s->LoadPixels(p.data(), 32, 32, 4);
+         }},
         {"Loop", [&] { core->Loop(); }},
         {"ReadScreenPixels", [&] { delete[] core->ReadScreenPixels(); }},
     };

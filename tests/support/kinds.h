@@ -157,21 +157,21 @@ protected:
 struct KindRow {
     const char* id;
     const char* title;
-    const char* nname;      ///< display name
+    const char* nname; ///< display name
     int32_t score;
     uint32_t color;
-    double radius;          ///< the radius field (0.01 for a polygon body)
+    double radius; ///< the radius field (0.01 for a polygon body)
     bool sensor;
-    uint16_t category;      ///< the fields after construction
+    uint16_t category; ///< the fields after construction
     uint16_t mask;
     uint16_t body_category; ///< the fixture's first filter
     uint16_t body_mask;
-    bool counted;           ///< raises spawn_count and writes the construction line
-    bool delete_line;       ///< writes the deletion line
-    const char* sound;      ///< the file loaded at construction, or ""
-    bool spawn_sound;       ///< played once at construction
+    bool counted;                     ///< raises spawn_count and writes the construction line
+    bool delete_line;                 ///< writes the deletion line
+    const char* sound;                ///< the file loaded at construction, or ""
+    bool spawn_sound;                 ///< played once at construction
     std::vector<const char*> sprites; ///< the images the first construction loads, in order
-    int predraws;           ///< draws of those images during that construction
+    int predraws;                     ///< draws of those images during that construction
 };
 
 /// Checks one row in a running game: the record, a construction at (400, 300) with every image

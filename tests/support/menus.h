@@ -18,9 +18,9 @@ namespace testkit {
 /// The window sizes a player can choose: 4:3 from 800 by 600 to 1600 by 1200, the wide ones,
 /// and 5:4, the narrowest view.
 inline const std::vector<std::pair<int, int>>& Window_Sizes() {
-    static const std::vector<std::pair<int, int>> sizes = {
-        {800, 600},  {1024, 768}, {1152, 864}, {1280, 960}, {1360, 1020}, {1600, 1200},
-        {1280, 720}, {1366, 768}, {1600, 900}, {1280, 800}, {1440, 900},  {1280, 1024}};
+    static const std::vector<std::pair<int, int>> sizes = {{800, 600},   {1024, 768},  {1152, 864}, {1280, 960},
+                                                           {1360, 1020}, {1600, 1200}, {1280, 720}, {1366, 768},
+                                                           {1600, 900},  {1280, 800},  {1440, 900}, {1280, 1024}};
     return sizes;
 }
 
@@ -31,8 +31,7 @@ struct TextBox {
 
 /// Every text inside the view of width vw (and, with rows set, within its 1020 units of
 /// height), none touching another.
-inline void Expect_Readable(const std::vector<TextBox>& boxes, double vw, const std::string& where,
-                            bool rows = true) {
+inline void Expect_Readable(const std::vector<TextBox>& boxes, double vw, const std::string& where, bool rows = true) {
     for (size_t i = 0; i < boxes.size(); ++i) {
         const TextBox& b = boxes[i];
         EXPECT_GE(b.x0, 0) << where << ", text " << i;

@@ -75,8 +75,8 @@ inline std::vector<unsigned char> Shoot_Rgb(Vorpane::Video::Base::Core& core, in
 inline void Save_Screenshot(const Picture& p, const std::string& name) {
     std::string dir = Env("PELLDRIFT_BIN", ".") + "/../screenshots";
     std::filesystem::create_directories(dir);
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(p.rgb.data()), p.width, p.height,
-                                                        24, p.width * 3, SDL_PIXELFORMAT_RGB24);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(p.rgb.data()), p.width, p.height, 24,
+                                                        p.width * 3, SDL_PIXELFORMAT_RGB24);
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(IMG_SavePNG(s, (dir + "/" + name).c_str()), 0) << IMG_GetError();
     SDL_FreeSurface(s);

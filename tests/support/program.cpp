@@ -119,9 +119,7 @@ namespace {
 
 // A program under test closes or re-creates its window whenever it likes: a request about a
 // window that is already gone must fail quietly, not end the test (Xlib's own handler exits).
-int Ignore_X_Error(Display*, XErrorEvent*) {
-    return 0;
-}
+int Ignore_X_Error(Display*, XErrorEvent*) { return 0; }
 
 Display* Open_Display() {
     static const bool quiet = (XSetErrorHandler(Ignore_X_Error), true);

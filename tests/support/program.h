@@ -14,8 +14,9 @@ public:
     /// Starts path with args, the current environment plus `env` (an empty value removes a
     /// variable), in folder cwd (empty: the current one). Standard output and error go to the
     /// given files when not empty.
-    Program(const std::string& path, const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
-            const std::string& cwd = std::string(), const std::string& out = std::string());
+    Program(const std::string& path, const std::vector<std::string>& args,
+            const std::map<std::string, std::string>& env, const std::string& cwd = std::string(),
+            const std::string& out = std::string());
     /// Kills the program if it still runs.
     ~Program();
     bool Started() const { return pid > 0; }

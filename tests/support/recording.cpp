@@ -75,9 +75,7 @@ void RecordingSprite::LoadPart(std::string path, int left, int top, int w, int h
     Record(c);
 }
 
-void RecordingSprite::LoadMemory(const unsigned char*, int size) {
-    Record(Make("Sprite::LoadMemory", {double(size)}));
-}
+void RecordingSprite::LoadMemory(const unsigned char*, int size) { Record(Make("Sprite::LoadMemory", {double(size)})); }
 
 void RecordingSprite::LoadPixels(unsigned char* p, int w, int h, unsigned char n) {
     width = w;
@@ -95,7 +93,8 @@ void RecordingSprite::DrawScaled(int x, int y, float angle, float sx, float sy) 
 }
 
 void RecordingSprite::DrawPart(int x, int y, int left, int top, int w, int h, float angle, float scale) {
-    Record(Make("Sprite::DrawPart", {double(x), double(y), double(left), double(top), double(w), double(h), angle, scale}));
+    Record(Make("Sprite::DrawPart",
+                {double(x), double(y), double(left), double(top), double(w), double(h), angle, scale}));
 }
 
 void RecordingSprite::DrawPartScaled(int x, int y, int left, int top, int w, int h, float angle, float sx, float sy) {
@@ -153,8 +152,8 @@ void RecordingVideo::DrawPoint(short x, short y, Color color) {
 
 void RecordingVideo::DrawFigure(short x, short y, uint32_t sides, float size, Color color, uint32_t width,
                                 uint32_t angle) {
-    calls.push_back(Make("DrawFigure",
-                         {double(x), double(y), double(sides), size, double(color), double(width), double(angle)}));
+    calls.push_back(
+        Make("DrawFigure", {double(x), double(y), double(sides), size, double(color), double(width), double(angle)}));
 }
 
 void RecordingVideo::DrawMark(short x, short y, float size, uint8_t style) {
@@ -322,12 +321,13 @@ Vorpane::Input::Base::Axis ScriptedInput::GetAxis(std::string control) { return 
 Vorpane::Input::Base::InputDevice ScriptedInput::GetKeyboard() {
     Vorpane::Input::Base::InputDevice device;
     device.name = "keyboard";
-    static const char* const named[] = {"keyboard.space",  "keyboard.return", "keyboard.escape",
-                                        "keyboard.backspace", "keyboard.up",  "keyboard.down",
-                                        "keyboard.left",   "keyboard.right",  "keyboard.left shift"};
+    static const char* const named[] = {"keyboard.space",     "keyboard.return", "keyboard.escape",
+                                        "keyboard.backspace", "keyboard.up",     "keyboard.down",
+                                        "keyboard.left",      "keyboard.right",  "keyboard.left shift"};
     std::vector<std::string> keys(std::begin(named), std::end(named));
     // Every one-character key a name can be typed with, and a few the font cannot draw.
-    for (const char* c = "abcdefghijklmnopqrstuvwxyz0123456789.-;=[`"; *c; ++c) keys.push_back(std::string("keyboard.") + *c);
+    for (const char* c = "abcdefghijklmnopqrstuvwxyz0123456789.-;=[`"; *c; ++c)
+        keys.push_back(std::string("keyboard.") + *c);
     for (const std::string& k : keys) {
         device.buttons[k] = table.HeldButton(k);
         device.presses[k] = table.PressButton(k);
@@ -358,7 +358,6 @@ std::vector<Vorpane::Input::Base::InputDevice> ScriptedInput::GetDevices() {
     return devices;
 }
 
-TestEngine::TestEngine()
-    : store(Vorpane::Backends::NewMemoryConfig()), swap(&video, &audio, &input, store.get()) {}
+TestEngine::TestEngine() : store(Vorpane::Backends::NewMemoryConfig()), swap(&video, &audio, &input, store.get()) {}
 
 } // namespace testkit

@@ -67,8 +67,8 @@ public:
                   unsigned short width) override;
     void DrawLines(const std::vector<short>& xs, const std::vector<short>& ys, Vorpane::Video::Base::Color color,
                    unsigned short width) override;
-    void DrawPolyline(const std::vector<short>& xs, const std::vector<short>& ys,
-                      Vorpane::Video::Base::Color color, unsigned short width) override;
+    void DrawPolyline(const std::vector<short>& xs, const std::vector<short>& ys, Vorpane::Video::Base::Color color,
+                      unsigned short width) override;
     void DrawCircle(short x, short y, unsigned short radius, Vorpane::Video::Base::Color color,
                     unsigned short width) override;
     void DrawRect(short x1, short y1, short x2, short y2, Vorpane::Video::Base::Color color,

@@ -112,13 +112,9 @@ Nginx::Nginx(const std::string& root, long rate) {
     if (port == 0) std::fprintf(stderr, "nginx did not start:\n%s\n", ReadFile(d + "/stderr.log").c_str());
 }
 
-Nginx::~Nginx() {
-    Stop();
-}
+Nginx::~Nginx() { Stop(); }
 
-std::string Nginx::AccessLog() const {
-    return ReadFile(dir.path() + "/access.log");
-}
+std::string Nginx::AccessLog() const { return ReadFile(dir.path() + "/access.log"); }
 
 void Nginx::Stop() {
     if (pid <= 0) return;
@@ -136,21 +132,13 @@ void Nginx::Stop() {
     pid = -1;
 }
 
-Step Send(const std::string& data) {
-    return Step{Step::Send, data, 0};
-}
+Step Send(const std::string& data) { return Step{Step::Send, data, 0}; }
 
-Step Pause(int ms) {
-    return Step{Step::Pause, std::string(), ms};
-}
+Step Pause(int ms) { return Step{Step::Pause, std::string(), ms}; }
 
-Step Hang() {
-    return Step{Step::Hang, std::string(), 0};
-}
+Step Hang() { return Step{Step::Hang, std::string(), 0}; }
 
-Step Reset() {
-    return Step{Step::Reset, std::string(), 0};
-}
+Step Reset() { return Step{Step::Reset, std::string(), 0}; }
 
 std::vector<Step> Drip(const std::string& data, int ms) {
     std::vector<Step> steps;
@@ -208,7 +196,8 @@ void ScriptedServer::Serve() {
             std::lock_guard<std::mutex> guard(lock);
             requests.push_back(request);
         }
-        const std::vector<Step>& script = scripts.empty() ? std::vector<Step>() : scripts[std::min(served, scripts.size() - 1)];
+        const std::vector<Step>& script =
+            scripts.empty() ? std::vector<Step>() : scripts[std::min(served, scripts.size() - 1)];
         ++served;
         // A pause ends early when the server stops or the peer has closed its end, so that a
         // long script does not outlive the download it answers.

@@ -77,12 +77,11 @@ TEST_F(CameraTest, LoopTable) {
         {"half rounds up", 1360, 1020, 2000, 1500, true, false, true, 700.5, 700.5, 701, 701, 21, 1381, 191, 1211},
         {"below half rounds down", 1360, 1020, 2000, 1500, true, false, true, 700.49, 700.49, 700, 700, 20, 1380, 190,
          1210},
-        {"negative half away from zero", 1360, 1020, 1360, 1020, true, false, true, -10.5, 1030.5, -11, 1031, -691,
-         669, 521, 1541},
+        {"negative half away from zero", 1360, 1020, 1360, 1020, true, false, true, -10.5, 1030.5, -11, 1031, -691, 669,
+         521, 1541},
         {"16:9, left", 1280, 720, 1360, 1020, true, false, true, 100, 500, 100, 500, -806, 1006, -10, 1010},
         {"16:9, right", 1280, 720, 1360, 1020, true, false, true, 1300, 510, 1300, 510, 393, 2206, 0, 1020},
-        {"16:9, large arena clamps", 1280, 720, 2400, 1020, true, false, true, 100, 510, 680, 510, -226, 1586, 0,
-         1020},
+        {"16:9, large arena clamps", 1280, 720, 2400, 1020, true, false, true, 100, 510, 680, 510, -226, 1586, 0, 1020},
         {"fixed", 1360, 1020, 1280, 960, true, true, true, 100, 100, 640, 480, -40, 1320, -30, 990},
         {"fixed, large arena", 1360, 1020, 3000, 2000, true, true, true, 2990, 10, 1500, 1000, 820, 2180, 490, 1510},
     };
@@ -204,14 +203,11 @@ TEST_F(CameraTest, SegmentVisibilityNeedsAnEndInsideOnEachAxis) {
         short x1, y1, x2, y2;
         bool visible;
     } cases[] = {
-        {0, 100, 10, 200, true},
-        {0, -500, 5000, 100, true},    // x from the first end, y from the second
-        {-100, 100, 1260, 100, false}, // both ends on the vertical edges
-        {0, 50, 0, 1070, false},       // both ends on the horizontal edges
-        {-500, 500, 3000, 500, false}, // crosses the whole view with both ends outside
-        {500, -500, 500, 3000, false},
-        {-99, 51, 1259, 1069, true},
-        {2000, 2000, 3000, 3000, false},
+        {0, 100, 10, 200, true},       {0, -500, 5000, 100, true}, // x from the first end, y from the second
+        {-100, 100, 1260, 100, false},                             // both ends on the vertical edges
+        {0, 50, 0, 1070, false},                                   // both ends on the horizontal edges
+        {-500, 500, 3000, 500, false},                             // crosses the whole view with both ends outside
+        {500, -500, 500, 3000, false}, {-99, 51, 1259, 1069, true}, {2000, 2000, 3000, 3000, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Camera_Visible(c.x1, c.y1, c.x2, c.y2), c.visible)

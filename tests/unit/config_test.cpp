@@ -53,9 +53,7 @@ const char* KindName(ConfigKey::Kind kind) {
     return kind == ConfigKey::Number ? "number" : kind == ConfigKey::String ? "string" : "unset";
 }
 
-std::string Describe(const ConfigKey& key) {
-    return std::string(KindName(key.GetKind())) + " " + key.ToString();
-}
+std::string Describe(const ConfigKey& key) { return std::string(KindName(key.GetKind())) + " " + key.ToString(); }
 
 // Same kind and the very same value: numbers compared bit for bit, so -0 and the last digit count.
 ::testing::AssertionResult SameKey(const ConfigKey& expected, const ConfigKey& actual) {
@@ -163,8 +161,15 @@ TEST(ConfigKey, Conversions) {
 }
 
 TEST(ConfigKey, NumberTextReadsBackExactly) {
-    const double values[] = {0.1 + 0.2, 1.0 / 3, -0.0, 9007199254740994.0, 9007199254740992.0 + 8,
-                             DBL_MAX, -DBL_MIN, std::numeric_limits<double>::denorm_min(), 123456789.125,
+    const double values[] = {0.1 + 0.2,
+                             1.0 / 3,
+                             -0.0,
+                             9007199254740994.0,
+                             9007199254740992.0 + 8,
+                             DBL_MAX,
+                             -DBL_MIN,
+                             std::numeric_limits<double>::denorm_min(),
+                             123456789.125,
                              std::nextafter(1.0, 2.0)};
     for (double value : values) {
         std::string text = Num(value).ToString();
@@ -339,11 +344,18 @@ TEST_F(IniStore, ValuesKeepKindAndValueThroughANewStart) {
 }
 
 TEST_F(IniStore, HostileNamesRoundTrip) {
-    const std::vector<std::string> names = {
-        "keyboard.;", "keyboard.=", "keyboard.#", "keyboard.[", "keyboard.]", "keyboard.\"",
-        "keyboard.\\", "keyboard.left shift", "a=b", "[x]", "line\nbreak", "cr\rhere", "tab\there", "",
-        " leading", "trailing ", "#hash", ";semi", "unset", std::string("nul\0byte", 8), "\x01", "Pl\xc3\xa4yer",
-        "= 5", "\"quoted\""};
+    const std::vector<std::string> names = {"keyboard.;",  "keyboard.=",
+                                            "keyboard.#",  "keyboard.[",
+                                            "keyboard.]",  "keyboard.\"",
+                                            "keyboard.\\", "keyboard.left shift",
+                                            "a=b",         "[x]",
+                                            "line\nbreak", "cr\rhere",
+                                            "tab\there",   "",
+                                            " leading",    "trailing ",
+                                            "#hash",       ";semi",
+                                            "unset",       std::string("nul\0byte", 8),
+                                            "\x01",        "Pl\xc3\xa4yer",
+                                            "= 5",         "\"quoted\""};
     std::map<std::string, Section> sections;
     for (size_t s = 0; s < names.size(); ++s) {
         Section section;
@@ -423,38 +435,40 @@ TEST_F(IniStore, DamagedLinesAreSkippedOneReportEach) {
     };
     // Good lines are interleaved with broken ones; each broken one costs itself and nothing else.
     const std::string file = std::string("\xEF\xBB\xBF# written by hand\r\n") +
-                             "orphan = 1\n"                     // 2: before any section
+                             "orphan = 1\n" // 2: before any section
                              "[good]\r\n"
                              "a = 1\n"
-                             "this line is junk\n"              // 5
+                             "this line is junk\n" // 5
                              "b = \"two\" ; a comment\n"
-                             "c = \"unterminated\n"             // 7
-                             "d = 12abc\n"                      // 8
-                             "e = bare words\n"                 // 9
+                             "c = \"unterminated\n" // 7
+                             "d = 12abc\n"          // 8
+                             "e = bare words\n"     // 9
                              "f = unset\n"
-                             "g = \"\\q\"\n"                    // 11: unknown escape
-                             "h = \"\\x4\"\n"                   // 12: short hex escape
-                             "  = 5\n"                          // 13: no name
-                             "i = \"x\" junk\n"                 // 14
-                             + std::string("j\0k = 1\n", 8) +   // 15: a zero byte
-                             "k = \"raw\x01" "control\"\n"      // 16
+                             "g = \"\\q\"\n"                  // 11: unknown escape
+                             "h = \"\\x4\"\n"                 // 12: short hex escape
+                             "  = 5\n"                        // 13: no name
+                             "i = \"x\" junk\n"               // 14
+                             + std::string("j\0k = 1\n", 8) + // 15: a zero byte
+                             "k = \"raw\x01"
+                             "control\"\n" // 16
                              "\n"
                              "   ; indented comment\n"
-                             "[broken\n"                        // 19: and its keys go with it
+                             "[broken\n" // 19: and its keys go with it
                              "x = 1\n"
                              "y = 2\n"
-                             "[\"good\"] trailing\n"            // 22
+                             "[\"good\"] trailing\n" // 22
                              "z = 3\n"
                              "[second] # fine\n"
                              "m = -0.5\n"
-                             "last = \"kept\"";                 // no line end: a cut-off file
+                             "last = \"kept\""; // no line end: a cut-off file
     WriteFile(file);
     std::unique_ptr<Core> store;
     std::string report = Reopen(store);
     EXPECT_EQ(13, Lines(report)) << report;
     for (int line : {2, 5, 7, 8, 9, 11, 12, 13, 14, 15, 16, 19, 22})
         EXPECT_NE(std::string::npos, report.find("pelldrift.ini:" + std::to_string(line) + ":"))
-            << "line " << line << " in:\n" << report;
+            << "line " << line << " in:\n"
+            << report;
     EXPECT_TRUE(
         SameSection((Section{{"a", Num(1)}, {"b", Str("two")}, {"f", ConfigKey()}}), store->GetSection("good")));
     EXPECT_TRUE(SameSection((Section{{"m", Num(-0.5)}, {"last", Str("kept")}}), store->GetSection("second")));
@@ -467,7 +481,8 @@ TEST_F(IniStore, DamagedLinesAreSkippedOneReportEach) {
 }
 
 TEST_F(IniStore, OverlongLineIsSkipped) {
-    WriteFile("[s]\nbefore = 1\nhuge = \"" + std::string(Vorpane::Config::Ini::longest_line + 1000, 'a') + "\"\nafter = 2\n");
+    WriteFile("[s]\nbefore = 1\nhuge = \"" + std::string(Vorpane::Config::Ini::longest_line + 1000, 'a') +
+              "\"\nafter = 2\n");
     std::unique_ptr<Core> store;
     std::string report = Reopen(store);
     EXPECT_EQ(1, Lines(report)) << report;
@@ -829,8 +844,7 @@ TEST(IniFormat, RandomFilesRoundTrip) {
     do {
         for (int i = 0; i < 100; ++i, ++runs) {
             std::string input = ini_fuzz::RandomInput(random);
-            std::string failure =
-                ini_fuzz::Check(reinterpret_cast<const uint8_t*>(input.data()), input.size());
+            std::string failure = ini_fuzz::Check(reinterpret_cast<const uint8_t*>(input.data()), input.size());
             ASSERT_EQ("", failure) << "seed " << seed << ", run " << runs << ", input (" << input.size()
                                    << " bytes): " << ::testing::PrintToString(input);
         }

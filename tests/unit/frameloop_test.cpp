@@ -25,8 +25,8 @@ TEST_F(FrameLoop, TheStartingFrameIsAFullFrame) {
     std::string e;
     ctl->onInit = [&](testpak::mode&) { e = Spawn("tp_enemy", 300, 300); };
     Events events = Frame();
-    EXPECT_TRUE(InOrder(events, {"init", "main", "ai:" + e, "ai:player", "fx:" + e, "post:" + e, "draw:" + e,
-                                 "draw:player", "hook"}))
+    EXPECT_TRUE(InOrder(
+        events, {"init", "main", "ai:" + e, "ai:player", "fx:" + e, "post:" + e, "draw:" + e, "draw:player", "hook"}))
         << Dump(events);
     EXPECT_EQ(events.back(), "hook");
     EXPECT_EQ(game_counter, 1);
@@ -74,8 +74,7 @@ TEST_F(FrameLoop, AModeEndingTheGameInMainSkipsTheRestOfTheFrame) {
     ASSERT_FALSE(last.empty());
     // Only the purge and the mode ran; the deletions are Game_Over's.
     EXPECT_EQ(last[0], "main") << Dump(last);
-    for (const std::string& ev : last)
-        EXPECT_TRUE(ev == "main" || ev.rfind("delete:", 0) == 0) << Dump(last);
+    for (const std::string& ev : last) EXPECT_TRUE(ev == "main" || ev.rfind("delete:", 0) == 0) << Dump(last);
     EXPECT_FALSE(in_game);
     EXPECT_EQ(game_counter, 0);
     EXPECT_EQ(world, nullptr);
@@ -259,26 +258,54 @@ TEST_P(ControlBinding, BindsTheFirstSlotFromItsMap) {
 }
 
 const std::vector<std::pair<const char*, const char*>> key_pairs = {
-    {"move.0", "keyboard.w"},  {"move.1", "keyboard.s"},    {"move.2", "keyboard.a"},
-    {"move.3", "keyboard.d"},  {"fire.0", "keyboard.up"},   {"fire.1", "keyboard.down"},
+    {"move.0", "keyboard.w"},    {"move.1", "keyboard.s"},     {"move.2", "keyboard.a"},
+    {"move.3", "keyboard.d"},    {"fire.0", "keyboard.up"},    {"fire.1", "keyboard.down"},
     {"fire.2", "keyboard.left"}, {"fire.3", "keyboard.right"}, {"fire", "mouse.b1"}};
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ControlBinding,
     ::testing::Values(
-        Binding{"KeyPairs", key_pairs, 0, {"keyboard.s", "keyboard.a", "keyboard.up", "keyboard.right"}, {},
-                -1, 1, 1, -1, false},
+        Binding{"KeyPairs",
+                key_pairs,
+                0,
+                {"keyboard.s", "keyboard.a", "keyboard.up", "keyboard.right"},
+                {},
+                -1,
+                1,
+                1,
+                -1,
+                false},
         Binding{"BothEndsHeldCancel", key_pairs, 0, {"keyboard.w", "keyboard.s"}, {}, 0, 0, 0, 0, false},
         Binding{"EmptyPartnerMeansAnalog",
-                {{"move.0", "joystick0.axis1"}, {"move.1", ""}, {"move.2", "joystick0.axis0"},
-                 {"fire.0", "joystick0.axis3"}, {"fire.1", ""}, {"fire.2", "joystick0.axis2"}, {"fire.3", ""}},
-                0, {}, {{"joystick0.axis1", 0.5f}, {"joystick0.axis0", -0.25f}, {"joystick0.axis3", 0.75f},
-                        {"joystick0.axis2", -1.0f}},
-                -0.25f, 0.5f, -1.0f, 0.75f, false},
-        Binding{"PointerAimBindsFireIntoAimX", key_pairs, 1, {"mouse.b1", "keyboard.up", "keyboard.right"}, {},
-                0, 0, 1, 0.3f, true},
-        Binding{"OtherAimModesBindTheFireKeys", key_pairs, 2, {"mouse.b1", "keyboard.down"}, {}, 0, 0, 0, 1,
-                false}),
+                {{"move.0", "joystick0.axis1"},
+                 {"move.1", ""},
+                 {"move.2", "joystick0.axis0"},
+                 {"fire.0", "joystick0.axis3"},
+                 {"fire.1", ""},
+                 {"fire.2", "joystick0.axis2"},
+                 {"fire.3", ""}},
+                0,
+                {},
+                {{"joystick0.axis1", 0.5f},
+                 {"joystick0.axis0", -0.25f},
+                 {"joystick0.axis3", 0.75f},
+                 {"joystick0.axis2", -1.0f}},
+                -0.25f,
+                0.5f,
+                -1.0f,
+                0.75f,
+                false},
+        Binding{"PointerAimBindsFireIntoAimX",
+                key_pairs,
+                1,
+                {"mouse.b1", "keyboard.up", "keyboard.right"},
+                {},
+                0,
+                0,
+                1,
+                0.3f,
+                true},
+        Binding{"OtherAimModesBindTheFireKeys", key_pairs, 2, {"mouse.b1", "keyboard.down"}, {}, 0, 0, 0, 1, false}),
     [](const ::testing::TestParamInfo<Binding>& info) { return std::string(info.param.name); });
 
 TEST_F(FrameLoop, SlotsAreBoundUpToTheFirstEmptySlot) {

@@ -82,9 +82,15 @@ TEST_F(Intro, WordmarkComesAndGoesGlyphByGlyph) {
         bool drawn;    // a DrawLines call at all (from frame 46 on, also empty)
         size_t points; // 2 per segment
     };
-    const Case cases[] = {{45, false, 0}, {46, true, segments[1] * 2}, {47, true, segments[2] * 2},
-                          {63, true, segments[10] * 2}, {64, true, segments[10] * 2}, {100, true, segments[10] * 2},
-                          {117, true, (segments[10] - segments[9]) * 2}, {118, true, 0}, {150, true, 0}};
+    const Case cases[] = {{45, false, 0},
+                          {46, true, segments[1] * 2},
+                          {47, true, segments[2] * 2},
+                          {63, true, segments[10] * 2},
+                          {64, true, segments[10] * 2},
+                          {100, true, segments[10] * 2},
+                          {117, true, (segments[10] - segments[9]) * 2},
+                          {118, true, 0},
+                          {150, true, 0}};
     for (const Case& c : cases) {
         EXPECT_EQ(!frames[c.t].op.empty(), c.drawn) << c.t;
         EXPECT_EQ(frames[c.t].xs.size(), c.points) << c.t;
@@ -201,7 +207,7 @@ TEST_F(MainMenu, PauseShowsTheSnapshotPixelForPixel) {
     sprites.clear();
     engine.video.Reset();
     Pause_Menu();
-    EXPECT_EQ(engine.video.Count("Sprite::Draw") , 0u);
+    EXPECT_EQ(engine.video.Count("Sprite::Draw"), 0u);
     EXPECT_EQ(sprites.count("pause"), 1u);
 }
 

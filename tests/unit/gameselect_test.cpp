@@ -203,8 +203,10 @@ TEST_F(GameSelect, UpTurnsTheWheelAndFlipsThePreview) {
 
 TEST_F(GameSelect, TheWheelItsPointerAndThePreviewStayInTheViewAtEveryWindowShape) {
     // The installed modes' titles, the widest of them in the middle slot.
-    const std::pair<const char*, const char*> modes[] = {{"asteroids", "Asteroids"}, {"default", "Chain Reaction"},
-                                                         {"maze", "Maze"},           {"physics", "Playground"},
+    const std::pair<const char*, const char*> modes[] = {{"asteroids", "Asteroids"},
+                                                         {"default", "Chain Reaction"},
+                                                         {"maze", "Maze"},
+                                                         {"physics", "Playground"},
                                                          {"survival", "Survival"}};
     for (auto& m : modes) {
         mine.push_back(new RulesetEntry{m.first, m.second, "The classic game of\navoiding space-rocks.", No_Mode});
@@ -239,13 +241,15 @@ TEST_F(GameSelect, TheWheelItsPointerAndThePreviewStayInTheViewAtEveryWindowShap
         EXPECT_LE(frame[2], vw) << where << ": the frame";
         EXPECT_EQ(pictures[0].args[0], frame[0]) << where;
         EXPECT_LE(pictures[0].args[0] + 640 * pictures[0].args[3], vw) << where << ": the picture";
-        EXPECT_NEAR(pictures[0].args[0] + 640 * pictures[0].args[3], frame[2], 1) << where << ": the picture fills its frame";
+        EXPECT_NEAR(pictures[0].args[0] + 640 * pictures[0].args[3], frame[2], 1)
+            << where << ": the picture fills its frame";
         if (vw >= 1414) {
             // Room for the whole layout: it stays as it is, about the view's middle.
             const double m = vw / 2;
             EXPECT_EQ(frame, (std::vector<double>{std::trunc(m + 20), 400, std::trunc(m + 660), 880, ui_green, 2}))
                 << where;
-            EXPECT_EQ(lines[0].args, (std::vector<double>{std::trunc(m - 678.5), 654, std::trunc(m - 697), 636, ui_green, 3}))
+            EXPECT_EQ(lines[0].args,
+                      (std::vector<double>{std::trunc(m - 678.5), 654, std::trunc(m - 697), 636, ui_green, 3}))
                 << where;
             EXPECT_EQ(boxes[3].x0, static_cast<short>(m - 650)) << where;
             EXPECT_EQ(boxes[3].y1 - boxes[3].y0, 37) << where;

@@ -13,10 +13,10 @@
 
 #include "game/grid.h"
 #include "game/grid_local.h"
-#include "game/util.h"
 #include "game/object.h"
 #include "game/state.h"
 #include "game/ui.h"
+#include "game/util.h"
 
 namespace {
 
@@ -87,7 +87,8 @@ protected:
             EXPECT_EQ(f->GetType(), b2Shape::e_edge);
             if (f->GetType() != b2Shape::e_edge) continue;
             auto* e = static_cast<b2EdgeShape*>(f->GetShape());
-            edges.push_back({e->m_vertex1.x, e->m_vertex1.y, e->m_vertex2.x, e->m_vertex2.y, f->GetFilterData().categoryBits});
+            edges.push_back(
+                {e->m_vertex1.x, e->m_vertex1.y, e->m_vertex2.x, e->m_vertex2.y, f->GetFilterData().categoryBits});
         }
         return edges;
     }
@@ -102,7 +103,7 @@ TEST_F(GridTest, NodeCountsFollowTheArenaAndNeverDropBelowThree) {
         int16_t nx, ny;
     };
     const Case cases[] = {
-        {1360, 1020, 87, 65}, {1024, 768, 66, 50}, {17, 33, 3, 4},  {0, 0, 3, 3},
+        {1360, 1020, 87, 65}, {1024, 768, 66, 50}, {17, 33, 3, 4},   {0, 0, 3, 3},
         {16, 16, 3, 3},       {20, 20, 3, 3},      {-500, -1, 3, 3}, {32767, 48, 2049, 5},
     };
     for (const Case& c : cases) {
@@ -133,10 +134,12 @@ TEST_F(GridTest, InitRestsEveryNodeAndFlagsTheTwoOuterRings) {
         short flags;
     };
     const Case cases[] = {
-        {0, 0, fixed_void},   {0, 30, fixed_void}, {86, 30, fixed_void}, {40, 0, fixed_void},
-        {40, 64, fixed_void}, {86, 64, fixed_void}, {1, 1, GRID_FIXED},   {1, 30, GRID_FIXED},
-        {85, 30, GRID_FIXED}, {40, 1, GRID_FIXED},  {40, 63, GRID_FIXED}, {85, 63, GRID_FIXED},
-        {2, 2, 0},            {84, 62, 0},         {40, 30, 0},          {2, 62, 0},
+        {0, 0, fixed_void},  {0, 30, fixed_void},  {86, 30, fixed_void},
+        {40, 0, fixed_void}, {40, 64, fixed_void}, {86, 64, fixed_void},
+        {1, 1, GRID_FIXED},  {1, 30, GRID_FIXED},  {85, 30, GRID_FIXED},
+        {40, 1, GRID_FIXED}, {40, 63, GRID_FIXED}, {85, 63, GRID_FIXED},
+        {2, 2, 0},           {84, 62, 0},          {40, 30, 0},
+        {2, 62, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "node " << c.i << "," << c.j);
@@ -146,7 +149,8 @@ TEST_F(GridTest, InitRestsEveryNodeAndFlagsTheTwoOuterRings) {
         for (int j = 0; j < grid_y; ++j) {
             EXPECT_EQ(At(i, j, pos_x), i * 16);
             EXPECT_EQ(At(i, j, pos_y), j * 16);
-            for (unsigned k : {0u, 1u, 2u, 5u, 6u, 7u, 8u, 9u}) ASSERT_EQ((*grid)(i, j, k), 0) << i << "," << j << " value " << k;
+            for (unsigned k : {0u, 1u, 2u, 5u, 6u, 7u, 8u, 9u})
+                ASSERT_EQ((*grid)(i, j, k), 0) << i << "," << j << " value " << k;
         }
 }
 
@@ -307,18 +311,17 @@ TEST_F(GridTest, BoxMarksTheSameInAnyCornerOrder) {
 TEST_F(GridTest, AccessibleOnlyWhereNoCornerIsFixedOrVoid) {
     MakeWorld();
     Grid_Init();
-    Grid_Create_VWall(400, 400, 600);   // column 25, rows 25..37
+    Grid_Create_VWall(400, 400, 600);    // column 25, rows 25..37
     Grid_Create_Box(800, 960, 160, 320); // columns 50..60, rows 10..20
     struct Case {
         short x, y;
         bool free;
     };
     const Case cases[] = {
-        {-50, -50, false},   {5000, 5000, false}, {0, 500, false},    {20, 500, false},
-        {32, 32, true},      {47, 47, true},      {1328, 976, true},  {1344, 500, false},
-        {500, 992, false},   {1359, 1019, false}, {700, 500, true},   {399, 500, false},
-        {384, 500, false},   {383, 500, true},    {416, 500, true},   {400, 360, true},
-        {400, 399, false},   {880, 240, false},   {790, 240, false},  {770, 240, true},
+        {-50, -50, false}, {5000, 5000, false}, {0, 500, false},    {20, 500, false},  {32, 32, true},
+        {47, 47, true},    {1328, 976, true},   {1344, 500, false}, {500, 992, false}, {1359, 1019, false},
+        {700, 500, true},  {399, 500, false},   {384, 500, false},  {383, 500, true},  {416, 500, true},
+        {400, 360, true},  {400, 399, false},   {880, 240, false},  {790, 240, false}, {770, 240, true},
     };
     for (const Case& c : cases) EXPECT_EQ(Grid_Accessible(c.x, c.y), c.free) << "at " << c.x << "," << c.y;
 }
@@ -471,8 +474,8 @@ TEST_F(GridTest, MovePushesANodeNoFartherThanHalfASpacing) {
     struct Case {
         short before, dx;
         short after;
-    } cases[] = {{0, 10, 5}, {6, 10, 8}, {8, 10, 8}, {20, 10, 20}, {20, -10, 15}, {-7, -10, -8},
-                 {-20, -10, -20}, {-20, 10, -15}, {32767, 10, 32767}, {-32768, -10, -32768}};
+    } cases[] = {{0, 10, 5},    {6, 10, 8},      {8, 10, 8},     {20, 10, 20},       {20, -10, 15},
+                 {-7, -10, -8}, {-20, -10, -20}, {-20, 10, -15}, {32767, 10, 32767}, {-32768, -10, -32768}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.before << " pushed by " << c.dx / 2);
         Grid_Init();
@@ -530,8 +533,8 @@ TEST_F(GridTest, BallsNeverLeaveTheArena) {
         b2BodyDef def;
         def.type = b2_dynamicBody;
         def.position.Set((100 + (n % 8) * 60) / 40.0f, (600 + (n / 8) * 60) / 40.0f);
-        double a = n * 2.399963;                // spread the headings
-        float speed = 30.0f + (n % 5) * 15.0f;  // 1,200 to 3,600 px/s
+        double a = n * 2.399963;               // spread the headings
+        float speed = 30.0f + (n % 5) * 15.0f; // 1,200 to 3,600 px/s
         def.linearVelocity.Set(speed * static_cast<float>(std::cos(a)), speed * static_cast<float>(std::sin(a)));
         b2Body* b = world->CreateBody(&def);
         b2CircleShape circle;
@@ -604,9 +607,10 @@ struct Fire {
             s.y += s.vy;
             Grid_Move(to_short(s.x), to_short(s.y), dx, dy, dz, true);
         }
-        shots.erase(std::remove_if(shots.begin(), shots.end(),
-                                   [](const Shot& s) { return s.x < grid_s || s.x > grid_w || s.y < grid_s || s.y > grid_h; }),
-                    shots.end());
+        shots.erase(
+            std::remove_if(shots.begin(), shots.end(),
+                           [](const Shot& s) { return s.x < grid_s || s.x > grid_w || s.y < grid_s || s.y > grid_h; }),
+            shots.end());
     }
 };
 
@@ -630,12 +634,9 @@ int Largest_Throw() {
 
 TEST_F(GridTest, NoBombOrFireThrowsANodePastTheWalls) {
     const Storm storms[] = {
-        {"a bomb in the middle", 640, 480, false, 0, 0, 0},
-        {"a bomb in a corner", 40, 40, false, 0, 0, 0},
-        {"a bomb at the right wall", 1260, 500, false, 0, 0, 0},
-        {"a bomb, then shots", 640, 480, true, 0, 3, -7},
-        {"a bomb, then heavy pushes", 300, 200, true, 40, 40, -60},
-        {"heavy pushes alone", -1, -1, true, 40, 40, -60},
+        {"a bomb in the middle", 640, 480, false, 0, 0, 0},         {"a bomb in a corner", 40, 40, false, 0, 0, 0},
+        {"a bomb at the right wall", 1260, 500, false, 0, 0, 0},    {"a bomb, then shots", 640, 480, true, 0, 3, -7},
+        {"a bomb, then heavy pushes", 300, 200, true, 40, 40, -60}, {"heavy pushes alone", -1, -1, true, 40, 40, -60},
     };
     config["grid_mode"].AssignNumber(1);
     grid_w = 1280;
@@ -739,9 +740,10 @@ struct Standing_Fire {
             s.y += s.vy / 60;
             Trail_Push(s.x, s.y, s.vx, s.vy, 0.013125);
         }
-        shots.erase(std::remove_if(shots.begin(), shots.end(),
-                                   [](const Shot& s) { return s.x < grid_s || s.x > grid_w || s.y < grid_s || s.y > grid_h; }),
-                    shots.end());
+        shots.erase(
+            std::remove_if(shots.begin(), shots.end(),
+                           [](const Shot& s) { return s.x < grid_s || s.x > grid_w || s.y < grid_s || s.y > grid_h; }),
+            shots.end());
     }
 };
 
@@ -759,8 +761,8 @@ struct Rock_Field {
         for (int n = 0; n < count; ++n) {
             const double a = game_rand() / 32767.0 * 6.283185307179586;
             const double speed = (game_rand() / 32767.0 * 80 + 70) * (n % 3 == 0 ? 1.0 : n % 3 == 1 ? 1.2 : 1.44);
-            rocks.push_back({game_rand() % grid_w * 1.0, game_rand() % grid_h * 1.0, speed * std::cos(a),
-                             speed * std::sin(a)});
+            rocks.push_back(
+                {game_rand() % grid_w * 1.0, game_rand() % grid_h * 1.0, speed * std::cos(a), speed * std::sin(a)});
         }
     }
     void Frame() {
@@ -867,7 +869,8 @@ TEST_F(GridTest, AMinuteOfRocksLeavesTheArenaReadable) {
         end = Measure_Mesh();
         longest = std::max(longest, end.longest);
     }
-    std::fprintf(stderr, "rocks after 60 s: rms %.1f px, largest %.1f px, %d nodes over 2 px, longest segment %.1f px\n",
+    std::fprintf(stderr,
+                 "rocks after 60 s: rms %.1f px, largest %.1f px, %d nodes over 2 px, longest segment %.1f px\n",
                  end.rms, end.largest, end.off_by_2, longest);
     EXPECT_LE(end.rms, 10.5);
     EXPECT_LE(longest, 2.25 * grid_s);

@@ -107,18 +107,58 @@ TEST_F(GridDraw, OneStepOfALoneNode) {
         bool moving;
         short want_pos_y;
     } cases[] = {
-        {"ringing with no amplitude: halves toward zero", {0, 0, -15}, 5, {0, 0, 0}, 0, {0, 0, -7}, 6, {0, 0, 0}, true,
+        {"ringing with no amplitude: halves toward zero",
+         {0, 0, -15},
+         5,
+         {0, 0, 0},
+         0,
+         {0, 0, -7},
+         6,
+         {0, 0, 0},
+         true,
          32 + 2},
-        {"nothing to swing comes to rest at once", {0, 0, 0}, 7, {0, 0, 0}, GRID_MOVING, {0, 0, 0}, 0, {0, 0, 0}, false,
+        {"nothing to swing comes to rest at once",
+         {0, 0, 0},
+         7,
+         {0, 0, 0},
+         GRID_MOVING,
+         {0, 0, 0},
+         0,
+         {0, 0, 0},
+         false,
          32},
-        {"at rest with a stale amplitude stays at rest", {0, 0, 0}, 0, {5, -3, 90}, 0, {0, 0, 0}, 0, {0, 0, 0}, false,
+        {"at rest with a stale amplitude stays at rest",
+         {0, 0, 0},
+         0,
+         {5, -3, 90},
+         0,
+         {0, 0, 0},
+         0,
+         {0, 0, 0},
+         false,
          32},
         {"a last swing that rounds to zero rests", {1, 0, 0}, 300, {1, 0, 0}, 0, {0, 0, 0}, 0, {0, 0, 0}, false, 32},
-        {"a phase at its ceiling stays there", {40, 0, 0}, 32767, {30000, 0, 0}, 0, {20, 0, 0}, 32767, {30000, 0, 0},
-         true, 32},
+        {"a phase at its ceiling stays there",
+         {40, 0, 0},
+         32767,
+         {30000, 0, 0},
+         0,
+         {20, 0, 0},
+         32767,
+         {30000, 0, 0},
+         true,
+         32},
         {"a stray negative phase restarts at 1", {40, 0, 0}, -5, {0, 0, 0}, 0, {20, 0, 0}, 1, {0, 0, 0}, true, 32},
-        {"keeps its wall and void bits when it rests", {0, 0, 0}, 3, {0, 0, 0}, static_cast<short>(GRID_VOID | 0x100),
-         {0, 0, 0}, 0, {0, 0, 0}, false, 32},
+        {"keeps its wall and void bits when it rests",
+         {0, 0, 0},
+         3,
+         {0, 0, 0},
+         static_cast<short>(GRID_VOID | 0x100),
+         {0, 0, 0},
+         0,
+         {0, 0, 0},
+         false,
+         32},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -231,9 +271,7 @@ TEST_F(GridDraw, UpdateMatchesThePlainStepValueForValue) {
 // exact terms give, on both sides of it and up to the phase's ceiling.
 TEST_F(GridDraw, LongRingingNodesMatchThePlainStep) {
     Make(96, 96);
-    const struct {
-        int from, to;
-    } ages[] = {{900, 1130}, {2040, 2056}, {32760, 32767}};
+    const struct { int from, to; } ages[] = {{900, 1130}, {2040, 2056}, {32760, 32767}};
     for (const auto& range : ages)
         for (int age = range.from; age <= range.to; ++age)
             for (short amp : {32767, -32768, 23170}) {
@@ -339,7 +377,9 @@ std::vector<Line> Lines(const GridLines& g) {
     std::vector<Line> out;
     for (const GridLines::Batch& b : g.batches) {
         if (b.kind == GridLines::Strip) {
-            out.push_back({b.kind, b.width, {g.xs.begin() + b.first, g.xs.begin() + b.first + b.count},
+            out.push_back({b.kind,
+                           b.width,
+                           {g.xs.begin() + b.first, g.xs.begin() + b.first + b.count},
                            {g.ys.begin() + b.first, g.ys.begin() + b.first + b.count}});
         } else {
             for (uint32_t p = b.first; p + 1 < b.first + b.count; p += 2)
@@ -423,14 +463,10 @@ TEST_F(GridDraw, AnimatedVerticesTakeTheCameraThenTheScale) {
         float scale;
         short x, y; // where node (2, 1) at (32, 16) lands
     } cases[] = {
-        {0, 0, 1.0f, 32, 16},
-        {100, 0, 1.0f, -68, 16},
-        {16, -16, 1.0f, 16, 32},
-        {0, 0, 0.5f, 16, 8},
-        {-1, -1, 0.5f, 16, 8},    // 16.5 and 8.5 truncated
-        {65, 65, 0.5f, -16, -24}, // -16.5 and -24.5 truncated toward zero
-        {0, 0, 0.588235f, 18, 9},
-        {0, 0, 1e8f, 8192, 4096}, // 3.2e9 and 1.6e9 keep their low 16 bits
+        {0, 0, 1.0f, 32, 16},     {100, 0, 1.0f, -68, 16},  {16, -16, 1.0f, 16, 32},
+        {0, 0, 0.5f, 16, 8},      {-1, -1, 0.5f, 16, 8},    // 16.5 and 8.5 truncated
+        {65, 65, 0.5f, -16, -24},                           // -16.5 and -24.5 truncated toward zero
+        {0, 0, 0.588235f, 18, 9}, {0, 0, 1e8f, 8192, 4096}, // 3.2e9 and 1.6e9 keep their low 16 bits
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.rxmin << "," << c.rymin << " x" << c.scale);
@@ -577,9 +613,7 @@ std::vector<Segment> Segments(const testkit::Call& call) {
     return out;
 }
 
-bool HasSegment(const std::vector<Segment>& s, Segment want) {
-    return std::find(s.begin(), s.end(), want) != s.end();
-}
+bool HasSegment(const std::vector<Segment>& s, Segment want) { return std::find(s.begin(), s.end(), want) != s.end(); }
 
 TEST_F(GridDraw, SimpleDrawingOfAnEmptyArena) {
     Make(1360, 1020); // 87 by 65
@@ -638,8 +672,8 @@ TEST_F(GridDraw, SimpleDrawingOfABox) {
         bool horizontal_inside = s.y1 == s.y2 && s.y1 > 80 && s.y1 < 160 && s.x1 < 160 && s.x2 > 80;
         EXPECT_FALSE(vertical_inside || horizontal_inside) << s.x1 << "," << s.y1 << " " << s.x2 << "," << s.y2;
     }
-    for (Segment want : {Segment{80, 80, 80, 160}, Segment{160, 80, 160, 160}, Segment{80, 80, 160, 80},
-                         Segment{80, 160, 160, 160}})
+    for (Segment want :
+         {Segment{80, 80, 80, 160}, Segment{160, 80, 160, 160}, Segment{80, 80, 160, 80}, Segment{80, 160, 160, 160}})
         EXPECT_TRUE(HasSegment(thick, want)) << want.x1 << "," << want.y1;
     // A column through the box: above it and below it.
     EXPECT_TRUE(HasSegment(thin, {112, 16, 112, 80}));
@@ -654,9 +688,14 @@ TEST_F(GridDraw, GridModeChoosesTheDrawing) {
         const char* text;
         bool animated;
     } cases[] = {
-        {"never stored", 0, 0, "", false},   {"0", 1, 0, "", false},          {"1", 1, 1, "", true},
-        {"2", 1, 2, "", false},              {"0.5", 1, 0.5, "", false},      {"-1", 1, -1, "", false},
-        {"text 1", 2, 0, "1", true},         {"text junk", 2, 0, "on", false},
+        {"never stored", 0, 0, "", false},
+        {"0", 1, 0, "", false},
+        {"1", 1, 1, "", true},
+        {"2", 1, 2, "", false},
+        {"0.5", 1, 0.5, "", false},
+        {"-1", 1, -1, "", false},
+        {"text 1", 2, 0, "1", true},
+        {"text junk", 2, 0, "on", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -57,10 +57,14 @@ TEST_F(Highscores, InsertionKeepsTheOlderOfEqualScoresAbove) {
         std::vector<uint32_t> after;
     };
     const Case cases[] = {
-        {0, false, {0, 0, 0, 0, 0}},         {500, true, {500, 0, 0, 0, 0}},
-        {300, true, {500, 300, 0, 0, 0}},    {500, true, {500, 500, 300, 0, 0}},
-        {100, true, {500, 500, 300, 100, 0}}, {100, true, {500, 500, 300, 100, 100}},
-        {100, false, {500, 500, 300, 100, 100}}, {900, true, {900, 500, 500, 300, 100}},
+        {0, false, {0, 0, 0, 0, 0}},
+        {500, true, {500, 0, 0, 0, 0}},
+        {300, true, {500, 300, 0, 0, 0}},
+        {500, true, {500, 500, 300, 0, 0}},
+        {100, true, {500, 500, 300, 100, 0}},
+        {100, true, {500, 500, 300, 100, 100}},
+        {100, false, {500, 500, 300, 100, 100}},
+        {900, true, {900, 500, 500, 300, 100}},
         {4000000000u, true, {4000000000u, 900, 500, 500, 300}},
     };
     int n = 0;
@@ -82,8 +86,8 @@ TEST_F(Highscores, InsertionKeepsTheOlderOfEqualScoresAbove) {
 
 TEST_F(Highscores, StoredValuesReadAsScores) {
     Store("alpha", {{"score.2", 70}, {"name.2", 0}});
-    Store("beta", {{"score.0", -5}, {"score.1", 12.9}, {"score.2", 4294967296.0 + 7}, {"score.3", INFINITY},
-                   {"score.4", NAN}});
+    Store("beta",
+          {{"score.0", -5}, {"score.1", 12.9}, {"score.2", 4294967296.0 + 7}, {"score.3", INFINITY}, {"score.4", NAN}});
     EXPECT_EQ(Scores("alpha"), (std::vector<uint32_t>{0, 0, 70, 0, 0}));
     EXPECT_EQ(Highscores_Get("alpha")[2].first, "n");
     EXPECT_EQ(Highscores_Get("alpha")[0].first, "");
@@ -136,11 +140,8 @@ TEST_F(Highscores, StoredNamesAreCutAtTheirFirstControlCharacterWithOneReport) {
         std::string read;
     };
     const Row rows[] = {
-        {"name.0", "ACE\nBOB", "ACE"},
-        {"name.1", std::string("\0tail", 5), ""},
-        {"name.2", "TAB\tBED\rX", "TAB"},
-        {"name.3", "DEL\x7f", "DEL"},
-        {"name.4", "plain-name", "plain-name"},
+        {"name.0", "ACE\nBOB", "ACE"}, {"name.1", std::string("\0tail", 5), ""}, {"name.2", "TAB\tBED\rX", "TAB"},
+        {"name.3", "DEL\x7f", "DEL"},  {"name.4", "plain-name", "plain-name"},
     };
     ConfigSection alpha;
     for (const Row& r : rows) {
@@ -234,9 +235,9 @@ TEST_F(ScoreScreens, KeysFromTheGameAreNotTypedIntoTheName) {
 TEST_F(ScoreScreens, NamesStopAtTwelveCharactersAndBackCommitsToo) {
     Over("alpha", 90);
     Frame();
-    for (const char* k : {"keyboard.q", "keyboard.w", "keyboard.e", "keyboard.r", "keyboard.t", "keyboard.y",
-                          "keyboard.u", "keyboard.i", "keyboard.o", "keyboard.p", "keyboard.a", "keyboard.s",
-                          "keyboard.d", "keyboard.f"})
+    for (const char* k :
+         {"keyboard.q", "keyboard.w", "keyboard.e", "keyboard.r", "keyboard.t", "keyboard.y", "keyboard.u",
+          "keyboard.i", "keyboard.o", "keyboard.p", "keyboard.a", "keyboard.s", "keyboard.d", "keyboard.f"})
         Frame({k});
     Frame({"keyboard.backspace"});
     Frame({"keyboard.z"});
@@ -274,8 +275,10 @@ TEST_F(ScoreScreens, ASaveDuringTheNameEntryKeepsTheScoreWithTheNameSoFar) {
         {"letters typed", {{}, {"keyboard.backspace"}, {"keyboard.x"}, {"keyboard.y"}}, 700, "ZEDxy"},
         {"nothing typed", {{}, {}}, 700, "ZEDD"},
         {"before the entry's first frame", {}, 700, "ZEDD"},
-        {"everything erased", {{}, {"keyboard.backspace"}, {"keyboard.backspace"}, {"keyboard.backspace"},
-                               {"keyboard.backspace"}}, 700, ""},
+        {"everything erased",
+         {{}, {"keyboard.backspace"}, {"keyboard.backspace"}, {"keyboard.backspace"}, {"keyboard.backspace"}},
+         700,
+         ""},
         {"a score that does not enter", {{}}, 0, nullptr},
     };
     for (const Case& c : cases) {

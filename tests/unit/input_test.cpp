@@ -98,7 +98,7 @@ TEST_F(SDLInput, ControlNames) {
         const char* name;
     };
     const Case cases[] = {
-        {SDLK_w, 0, "keyboard.w"},          {SDLK_LSHIFT, 0, "keyboard.left shift"},
+        {SDLK_w, 0, "keyboard.w"},           {SDLK_LSHIFT, 0, "keyboard.left shift"},
         {SDLK_RETURN, 0, "keyboard.return"}, {SDLK_ESCAPE, 0, "keyboard.escape"},
         {SDLK_SPACE, 0, "keyboard.space"},   {SDLK_UP, 0, "keyboard.up"},
         {SDLK_SEMICOLON, 0, "keyboard.;"},   {0, SDL_BUTTON_LEFT, "mouse.b1"},

@@ -14,8 +14,8 @@
 #include "objects/bullet.h"
 #include "objects/chasers.h"
 #include "scaled.h"
-#include "support/rgba.h"
 #include "support/kinds.h"
+#include "support/rgba.h"
 
 namespace {
 
@@ -46,24 +46,159 @@ size_t Count_Named(const char* name) {
 
 TEST_F(KindsCore, EachKindIsMadeByItsId) {
     const KindRow rows[] = {
-        {"pinwheel", "Pinwheel", "Pinwheel", 50, ui_pink, 0.01, false, 0x20, 0x0f, 0x20, 0x1ff, true, true,
-         "beep1.wav", true, {"pinwheel.png"}, 91},
-        {"button", "Button", "Button", 0, 0xffffffff, 24, true, 0x100, 0x1f, 0x100, 0x1ff, true, false, "", false,
-         {"button.png"}, 0},
-        {"spinner", "Spinner", "Spiner", 100, 0xaa0000ff, 24, false, 0x20, 0x1ff, 0x20, 0x1ff, true, true,
-         "2-subwooferbomb.wav", true, {"spinner.png"}, 91},
-        {"bullet", "Bullet", "Bullet", 0, 0xffffffff, 0.01, false, 0x80, 0x12f, 0x80, 0x12f, false, false,
-         "bullet1.wav", true, {"bullet.png"}, 90},
-        {"diamond", "Diamond", "Diamond", 100, ui_cyan, 0.01, false, 0, 0x1ff, 0x20, 0x1ff, true, true, "beep2.wav",
-         true, {"diamond.png"}, 45},
-        {"dodger", "Dodger", "Dodger", 100, ui_bluegreen, 20, false, 0, 0x1ff, 0x20, 0x1ff, true, true, "sound2.wav",
-         true, {"dodger.png"}, 90},
-        {"quark", "Quark", "Quark", 50, ui_lightblue, 14, false, 0, 0x1ff, 0x20, 0x1ff, true, true, "sound4.wav", true,
-         {"quark.png"}, 0},
-        {"proton", "Proton", "Proton", 0, ui_blue, 18, false, 0, 0x1ff, 0x20, 0x1ff, true, true, "sound4.wav", true,
-         {"proton.png"}, 30},
-        {"player", "Player", "Player", 0, 0xffffffff, 0.01, false, 0x10, 0x1ff, 0x10, 0x1ff, true, true, "shield.wav",
-         false, {"player.png", "player_shield.png", "cursor.png"}, 180},
+        {"pinwheel",
+         "Pinwheel",
+         "Pinwheel",
+         50,
+         ui_pink,
+         0.01,
+         false,
+         0x20,
+         0x0f,
+         0x20,
+         0x1ff,
+         true,
+         true,
+         "beep1.wav",
+         true,
+         {"pinwheel.png"},
+         91},
+        {"button",
+         "Button",
+         "Button",
+         0,
+         0xffffffff,
+         24,
+         true,
+         0x100,
+         0x1f,
+         0x100,
+         0x1ff,
+         true,
+         false,
+         "",
+         false,
+         {"button.png"},
+         0},
+        {"spinner",
+         "Spinner",
+         "Spiner",
+         100,
+         0xaa0000ff,
+         24,
+         false,
+         0x20,
+         0x1ff,
+         0x20,
+         0x1ff,
+         true,
+         true,
+         "2-subwooferbomb.wav",
+         true,
+         {"spinner.png"},
+         91},
+        {"bullet",
+         "Bullet",
+         "Bullet",
+         0,
+         0xffffffff,
+         0.01,
+         false,
+         0x80,
+         0x12f,
+         0x80,
+         0x12f,
+         false,
+         false,
+         "bullet1.wav",
+         true,
+         {"bullet.png"},
+         90},
+        {"diamond",
+         "Diamond",
+         "Diamond",
+         100,
+         ui_cyan,
+         0.01,
+         false,
+         0,
+         0x1ff,
+         0x20,
+         0x1ff,
+         true,
+         true,
+         "beep2.wav",
+         true,
+         {"diamond.png"},
+         45},
+        {"dodger",
+         "Dodger",
+         "Dodger",
+         100,
+         ui_bluegreen,
+         20,
+         false,
+         0,
+         0x1ff,
+         0x20,
+         0x1ff,
+         true,
+         true,
+         "sound2.wav",
+         true,
+         {"dodger.png"},
+         90},
+        {"quark",
+         "Quark",
+         "Quark",
+         50,
+         ui_lightblue,
+         14,
+         false,
+         0,
+         0x1ff,
+         0x20,
+         0x1ff,
+         true,
+         true,
+         "sound4.wav",
+         true,
+         {"quark.png"},
+         0},
+        {"proton",
+         "Proton",
+         "Proton",
+         0,
+         ui_blue,
+         18,
+         false,
+         0,
+         0x1ff,
+         0x20,
+         0x1ff,
+         true,
+         true,
+         "sound4.wav",
+         true,
+         {"proton.png"},
+         30},
+        {"player",
+         "Player",
+         "Player",
+         0,
+         0xffffffff,
+         0.01,
+         false,
+         0x10,
+         0x1ff,
+         0x10,
+         0x1ff,
+         true,
+         true,
+         "shield.wav",
+         false,
+         {"player.png", "player_shield.png", "cursor.png"},
+         180},
     };
     Start();
     for (const KindRow& row : rows) kindtest::Check_Row(row);
@@ -86,16 +221,18 @@ TEST_F(KindsCore, FiltersOverTheFirstFrames) {
     const std::vector<Step> quark = {{9, 0, 0x1ff, 0x20, 0x1ff},     {10, 0, 0x1ff, 0x20, 0x1ff},
                                      {11, 0x20, 0x1ff, 0x20, 0x1ff}, {29, 0x20, 0x1ff, 0x20, 0x1ff},
                                      {30, 0x20, 0x1ff, 0x20, 0x1ff}, {31, 0x20, 0x1ff, 0x20, 0x1ff}};
-    const std::vector<Step> spinner = {{9, 0x20, 0x1ff, 0x20, 0x1ff},  {10, 0x20, 0x1ff, 0x20, 0x1ff},
-                                       {11, 0x20, 0x1ff, 0x20, 0x1ff}, {31, 0x20, 0x1ff, 0x20, 0x1ff}};
-    const std::vector<Step> player = {{9, 0x10, 0x1ff, 0x10, 0x1ff}, {10, 0x10, 0x1ff, 0x10, 0x1ff},
-                                      {31, 0x10, 0x1ff, 0x10, 0x1ff}};
+    const std::vector<Step> spinner = {{9, 0x20, 0x1ff, 0x20, 0x1ff},
+                                       {10, 0x20, 0x1ff, 0x20, 0x1ff},
+                                       {11, 0x20, 0x1ff, 0x20, 0x1ff},
+                                       {31, 0x20, 0x1ff, 0x20, 0x1ff}};
+    const std::vector<Step> player = {
+        {9, 0x10, 0x1ff, 0x10, 0x1ff}, {10, 0x10, 0x1ff, 0x10, 0x1ff}, {31, 0x10, 0x1ff, 0x10, 0x1ff}};
     const std::vector<Step> button = {{9, 0x100, 0x1f, 0x100, 0x1ff}, {31, 0x100, 0x1f, 0x100, 0x1ff}};
     const std::vector<Step> bullet = {{9, 0x80, 0x12f, 0x80, 0x12f}, {31, 0x80, 0x12f, 0x80, 0x12f}};
     const std::pair<const char*, const std::vector<Step>*> kinds[] = {
-        {"pinwheel", &pinwheel}, {"diamond", &armed_at_ten}, {"dodger", &armed_at_ten}, {"proton", &armed_at_ten},
-        {"quark", &quark},       {"spinner", &spinner},      {"player", &player},       {"button", &button},
-        {"bullet", &bullet},
+        {"pinwheel", &pinwheel},   {"diamond", &armed_at_ten}, {"dodger", &armed_at_ten},
+        {"proton", &armed_at_ten}, {"quark", &quark},          {"spinner", &spinner},
+        {"player", &player},       {"button", &button},        {"bullet", &bullet},
     };
     Start();
     for (const auto& kind : kinds) {
@@ -383,8 +520,8 @@ TEST_F(KindsCore, PlayerVolleysWhileTheAimIsHeld) {
         {"keyboard.left", 3, 180, {0, 3, 6, 9, 12, 15, 18, 21, 24, 27}},
         {"keyboard.down", 65534, 270, {0}},
         // An interval of 0 fires every frame rather than dividing by zero.
-        {"keyboard.up", 0, 90, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23,
-                                24, 25, 26, 27, 28, 29}},
+        {"keyboard.up", 0, 90, {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14,
+                                15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " every " + std::to_string(c.interval));
@@ -396,7 +533,10 @@ TEST_F(KindsCore, PlayerVolleysWhileTheAimIsHeld) {
         std::vector<int> fired;
         for (int f = 0; f < 30; ++f) {
             std::vector<objects::base*> before(obj.begin(), obj.end());
-            if (f == 0) Start(); else Frame();
+            if (f == 0)
+                Start();
+            else
+                Frame();
             std::vector<objects::bullet*> made;
             for (objects::base* o : obj)
                 if (o->name == "Bullet" && std::find(before.begin(), before.end(), o) == before.end())
@@ -489,10 +629,10 @@ TEST_F(KindsCore, PlayerShieldTimeline) {
         bool sound;
         bool shown; // the shield drawn after the call
     } cases[] = {
-        {1, 2, false, true},       {88, 89, false, true},     {89, 90, true, false},   {103, 104, false, false},
-        {104, 105, false, true},   {118, 119, false, true},   {119, 120, true, false}, {134, 135, false, true},
-        {149, 150, true, false},   {164, 165, false, true},   {178, 179, false, true}, {179, 0, true, false},
-        {0, 0, false, false},      {-1, -1, false, false},
+        {1, 2, false, true},     {88, 89, false, true},   {89, 90, true, false},   {103, 104, false, false},
+        {104, 105, false, true}, {118, 119, false, true}, {119, 120, true, false}, {134, 135, false, true},
+        {149, 150, true, false}, {164, 165, false, true}, {178, 179, false, true}, {179, 0, true, false},
+        {0, 0, false, false},    {-1, -1, false, false},
     };
     for (const Case& c : cases) {
         p->shieldTimer = c.before;
@@ -539,9 +679,12 @@ TEST_F(KindsCore, PlayerMouseAim) {
         double ship_angle;
         double aim;
     } cases[] = {
-        {200, 0, 0, 0}, {0, -200, 0, 90}, {-150, 150, 0, 225},
+        {200, 0, 0, 0},
+        {0, -200, 0, 90},
+        {-150, 150, 0, 225},
         // Exactly on the centre: the way the ship faces (clockwise 90 is down the screen).
-        {0, 0, 90, 270}, {0, 0, 0, 0},
+        {0, 0, 90, 270},
+        {0, 0, 0, 0},
     };
     for (const Case& c : cases) {
         const double sx = std::trunc(p->x) - camera_rxmin, sy = std::trunc(p->y) - camera_rymin;
@@ -564,7 +707,8 @@ TEST_F(KindsCore, PlayerMouseAim) {
         p->onDraw();
         bool cursor = false;
         for (const testkit::Call& d : Video().Named("Sprite::Draw"))
-            if (d.sprite == objects::player::cursor) cursor = d.args[0] == std::trunc(sx + c.dx) && d.args[1] == std::trunc(sy + c.dy);
+            if (d.sprite == objects::player::cursor)
+                cursor = d.args[0] == std::trunc(sx + c.dx) && d.args[1] == std::trunc(sy + c.dy);
         EXPECT_TRUE(cursor);
     }
 }
@@ -654,10 +798,10 @@ TEST_F(KindsCore, PlayerMouseAimOnEveryWindowShape) {
     Start();
     objects::player* p = Player();
     struct Case {
-        double w, h;     // the window
-        double px, py;   // the pointer, window pixels
+        double w, h;   // the window
+        double px, py; // the pointer, window pixels
     } cases[] = {
-        {1280, 1024, 1100, 900}, {1280, 1024, 40, 30},  {800, 600, 700, 80},
+        {1280, 1024, 1100, 900}, {1280, 1024, 40, 30},   {800, 600, 700, 80},
         {800, 600, 120, 500},    {1280, 720, 1200, 650}, {1280, 720, 90, 40},
     };
     for (const Case& c : cases) {
@@ -713,10 +857,10 @@ TEST_F(KindsCore, BulletHeadingDeflectionAndLifetime) {
     Start();
     struct Case {
         const char* what;
-        double vx, vy;       // at the first ai
-        double heading;      // the angle it takes
-        double turn;         // then the velocity turns by this many degrees (clockwise)
-        int32_t age;         // and its age is set to this before the second ai
+        double vx, vy;  // at the first ai
+        double heading; // the angle it takes
+        double turn;    // then the velocity turns by this many degrees (clockwise)
+        int32_t age;    // and its age is set to this before the second ai
         bool dead, said;
     } cases[] = {
         {"right", 600, 0, 0, 0, 1, false, false},
@@ -802,8 +946,8 @@ TEST_F(KindsCore, ButtonReportsTouchesButWalls) {
         bool with_other;
         bool reported;
     } cases[] = {
-        {0x10, true, true},   {0x20, true, true},   {0x80, true, true},  {0xa0, true, true},
-        {0x01, true, false},  {0x0c, true, false},  {0x11, true, false}, {0x10, false, false},
+        {0x10, true, true},  {0x20, true, true},  {0x80, true, true},  {0xa0, true, true},
+        {0x01, true, false}, {0x0c, true, false}, {0x11, true, false}, {0x10, false, false},
     };
     for (const Case& c : cases) {
         kindtest::Mode::buttonCalls.clear();
@@ -869,12 +1013,12 @@ TEST_F(KindsCore, DiamondAndDodgerSteerTowardTheTarget) {
     Start();
     objects::player* p = Player();
     struct Case {
-        double px, py;       // the target, the enemy sits at (400, 300)
-        double ax0, ay0;     // acceleration before the call
-        double ax, ay;       // after it
+        double px, py;   // the target, the enemy sits at (400, 300)
+        double ax0, ay0; // acceleration before the call
+        double ax, ay;   // after it
     } cases[] = {
-        {600, 500, 0, 0, 0.75, 0.75},   {200, 100, 0, 0, -0.75, -0.75}, {600, 300, 2, 5, 2.75, 0},
-        {400, 100, 3, 3, 0, 2.25},      {600, 500, 9.5, -10, 10, -9.25}, {200, 500, -10, 10, -10, 10},
+        {600, 500, 0, 0, 0.75, 0.75}, {200, 100, 0, 0, -0.75, -0.75},  {600, 300, 2, 5, 2.75, 0},
+        {400, 100, 3, 3, 0, 2.25},    {600, 500, 9.5, -10, 10, -9.25}, {200, 500, -10, 10, -10, 10},
     };
     for (const char* id : {"diamond", "dodger"}) {
         for (const Case& c : cases) {
@@ -963,8 +1107,8 @@ TEST_F(KindsCore, QuarkAndProtonSpiralTowardTheTarget) {
         double px, py; // the player, the enemy at (400, 300)
         double ax, ay;
     } cases[] = {
-        {"quark", false, 0, 0, -120, -60},  {"quark", true, 600, 300, 120, 60},   {"quark", true, 400, 100, 60, -120},
-        {"proton", false, 0, 0, -90, 90},   {"proton", true, 600, 300, 90, -90},  {"proton", true, 400, 500, 90, 90},
+        {"quark", false, 0, 0, -120, -60}, {"quark", true, 600, 300, 120, 60},  {"quark", true, 400, 100, 60, -120},
+        {"proton", false, 0, 0, -90, 90},  {"proton", true, 600, 300, 90, -90}, {"proton", true, 400, 500, 90, 90},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.id) + (c.player ? " with a player" : " alone"));
@@ -1053,8 +1197,8 @@ TEST_F(KindsCore, AShotThroughTheWorldKillsYoungAndArmedEnemies) {
         int32_t score;
         bool sounded;
     } cases[] = {
-        {"diamond", 0, 0, false},  {"diamond", 20, 100, true}, {"dodger", 0, 0, false}, {"proton", 0, 0, false},
-        {"quark", 20, 50, true},   {"pinwheel", 0, 50, true},  {"spinner", 0, 100, true},
+        {"diamond", 0, 0, false}, {"diamond", 20, 100, true}, {"dodger", 0, 0, false},   {"proton", 0, 0, false},
+        {"quark", 20, 50, true},  {"pinwheel", 0, 50, true},  {"spinner", 0, 100, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.id) + " after " + std::to_string(c.age));

@@ -72,7 +72,10 @@ TEST_F(Shooters, TurretShootsAlongItsHeading) {
         double dx, dy, vx, vy;
     };
     const Row rows[] = {
-        {0, 30, 0, 200, 0}, {90, 0, -30, 0, -200}, {180, -30, 0, -200, 0}, {270, 0, 30, 0, 200},
+        {0, 30, 0, 200, 0},
+        {90, 0, -30, 0, -200},
+        {180, -30, 0, -200, 0},
+        {270, 0, 30, 0, 200},
         {45, 30 / std::sqrt(2.0), -30 / std::sqrt(2.0), 200 / std::sqrt(2.0), -200 / std::sqrt(2.0)},
     };
     kindtest::Mode::withPlayer = false;
@@ -114,11 +117,11 @@ TEST_F(Shooters, TurretTurnsTowardTheTarget) {
         double angle;  ///< the turret's heading
         double target; ///< the direction of the player, counter-clockwise on the screen
         double spin;
-        double after;  ///< the heading after the call
+        double after; ///< the heading after the call
     };
     const Row rows[] = {
-        {350, 10, 180, 350},  {10, 350, -180, 10},  {100, 200, 180, 100}, {200, 100, -180, 200},
-        {45, 45.5, 0, 45},    {-30, 300, -180, 330}, {400, 10, -180, 40},  {725, 10, 180, 5},
+        {350, 10, 180, 350}, {10, 350, -180, 10},   {100, 200, 180, 100}, {200, 100, -180, 200},
+        {45, 45.5, 0, 45},   {-30, 300, -180, 330}, {400, 10, -180, 40},  {725, 10, 180, 5},
     };
     Start();
     objects::base* p = Player();

@@ -19,7 +19,7 @@ namespace {
 
 const char* const spawn_failure = "Unable to find suitable spawn point after 100 tries.";
 
-const char* const enemy_kinds[] = {"pinwheel", "spinner", "snake", "splitter", "splitter_small", "asteroid", "turret",
+const char* const enemy_kinds[] = {"pinwheel", "spinner", "snake",  "splitter", "splitter_small", "asteroid", "turret",
                                    "diamond",  "dodger",  "vortex", "quark",    "bomb",           "proton"};
 
 class KindsSoak : public kindtest::KindsTest, public ::testing::WithParamInterface<unsigned> {
@@ -114,7 +114,8 @@ protected:
                 for (double v : {o->x, o->y, o->vx, o->vy, o->angle, o->angularVelocity, o->ax, o->ay, o->fx, o->fy})
                     if (!std::isfinite(v)) Fault(st, f, o->name + " has a non-number");
                 if (!In_Arena(o))
-                    Fault(st, f, o->name + " outside the arena at " + std::to_string(o->x) + ", " + std::to_string(o->y));
+                    Fault(st, f,
+                          o->name + " outside the arena at " + std::to_string(o->x) + ", " + std::to_string(o->y));
                 if (o->killed && o->dead) ++st.kills;
             }
         }
@@ -142,8 +143,8 @@ TEST_P(KindsSoak, AMinuteOfPlayStaysSound) {
     for (const char* name : {"Pinwheel", "Spiner", "Snake", "Splitter", "Small Splitter", "Asteroid", "Turret",
                              "Diamond", "Dodger", "Vortex", "Quark", "Bomb", "Proton", "Bullet", "Player"})
         EXPECT_EQ(st.names.count(name), 1u) << name;
-    std::printf("seed %u: %d kills, %d deaths, %d bombs, %d game overs, peak %zu objects\n", seed, st.kills,
-                st.deaths, st.bombs_used, st.game_overs, st.peak_objects);
+    std::printf("seed %u: %d kills, %d deaths, %d bombs, %d game overs, peak %zu objects\n", seed, st.kills, st.deaths,
+                st.bombs_used, st.game_overs, st.peak_objects);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, KindsSoak, ::testing::Values(11u, 22u, 33u, 44u, 55u));

@@ -27,7 +27,7 @@ protected:
 TEST_F(Splitters, SteerTowardTheTargetAxisByAxis) {
     struct Row {
         const char* id;
-        double dx, dy;    ///< target minus splitter
+        double dx, dy;        ///< target minus splitter
         float steerX, steerY; ///< before the call
         float wantX, wantY;
     };
@@ -48,8 +48,10 @@ TEST_F(Splitters, SteerTowardTheTargetAxisByAxis) {
         SCOPED_TRACE(std::string(row.id) + " " + std::to_string(row.dx) + ", " + std::to_string(row.dy));
         objects::base* o = Object_Add(row.id, 300, 300);
         const bool big = row.id == std::string("splitter");
-        float& steerX = big ? static_cast<objects::splitter*>(o)->steerX : static_cast<objects::splitter_small*>(o)->steerX;
-        float& steerY = big ? static_cast<objects::splitter*>(o)->steerY : static_cast<objects::splitter_small*>(o)->steerY;
+        float& steerX =
+            big ? static_cast<objects::splitter*>(o)->steerX : static_cast<objects::splitter_small*>(o)->steerX;
+        float& steerY =
+            big ? static_cast<objects::splitter*>(o)->steerY : static_cast<objects::splitter_small*>(o)->steerY;
         o->age = 20;
         steerX = row.steerX;
         steerY = row.steerY;
@@ -102,8 +104,8 @@ TEST_F(Splitters, SteeringWaitsForTheThresholdAndSpeedIsCapped) {
         int age;
         bool steers;
     };
-    const Row rows[] = {{"splitter", 10, false}, {"splitter", 11, true}, {"splitter_small", 5, false},
-                        {"splitter_small", 6, true}};
+    const Row rows[] = {
+        {"splitter", 10, false}, {"splitter", 11, true}, {"splitter_small", 5, false}, {"splitter_small", 6, true}};
     Start();
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.id) + " at " + std::to_string(row.age));
@@ -127,11 +129,15 @@ TEST_F(Splitters, KilledSplitterLeavesTwoSmallOnesInsideTheArena) {
         double x, y;
         bool killed;
     };
-    const Row rows[] = {{400, 400, true}, {400, 400, false}, {16 + 18, 16 + 18, true},
-                        {1360 - 18, 1020 - 18, true}, {16 + 18, 1020 - 18, true}};
+    const Row rows[] = {{400, 400, true},
+                        {400, 400, false},
+                        {16 + 18, 16 + 18, true},
+                        {1360 - 18, 1020 - 18, true},
+                        {16 + 18, 1020 - 18, true}};
     for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
         for (const Row& row : rows) {
-            SCOPED_TRACE("seed " + std::to_string(seed) + " at " + std::to_string(row.x) + ", " + std::to_string(row.y));
+            SCOPED_TRACE("seed " + std::to_string(seed) + " at " + std::to_string(row.x) + ", " +
+                         std::to_string(row.y));
             kindtest::Reset_All();
             Start();
             game_srand(seed);
@@ -214,8 +220,9 @@ TEST_F(Splitters, AsteroidWrapsAroundTheArena) {
     };
     const double r = 31;
     const Row rows[] = {
-        {400, 1020 + r + 1, 400, -r / 2}, {400, -r - 1, 400, 1020 + r / 2}, {1360 + r + 1, 300, -r / 2, 300},
-        {-r - 1, 300, 1360 + r / 2, 300}, {400, 1020 + r, 400, 1020 + r},  {-r - 1, -r - 1, 1360 + r / 2, 1020 + r / 2},
+        {400, 1020 + r + 1, 400, -r / 2}, {400, -r - 1, 400, 1020 + r / 2},
+        {1360 + r + 1, 300, -r / 2, 300}, {-r - 1, 300, 1360 + r / 2, 300},
+        {400, 1020 + r, 400, 1020 + r},   {-r - 1, -r - 1, 1360 + r / 2, 1020 + r / 2},
     };
     Start();
     for (const Row& row : rows) {
@@ -239,8 +246,8 @@ TEST_F(Splitters, AsteroidBreaksIntoTwoFasterSmallerPieces) {
         int sizeClass;
         double vx, vy;
         size_t pieces;
-        double radius;  ///< of the pieces after their first frame
-        float scale;    ///< they are drawn at
+        double radius; ///< of the pieces after their first frame
+        float scale;   ///< they are drawn at
     };
     const Row rows[] = {
         {0, 100, 0, 2, 20.666666666666668, 0.6666667f},

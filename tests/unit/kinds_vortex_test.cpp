@@ -93,8 +93,11 @@ TEST_F(Vortex, SwallowsEnemiesAndBurstsIntoQuarks) {
         double radius;
         bool burst;
     };
-    const Row rows[] = {{1, 1.7f, 27.2, false}, {2, 1.9f, 30.4, false}, {3, 2.1f, 32, false},
-                        {7, 2.9f, 32, false},   {8, 3.1f, 32, true}};
+    const Row rows[] = {{1, 1.7f, 27.2, false},
+                        {2, 1.9f, 30.4, false},
+                        {3, 2.1f, 32, false},
+                        {7, 2.9f, 32, false},
+                        {8, 3.1f, 32, true}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.swallowed);
         kindtest::Reset_All();
@@ -162,13 +165,12 @@ TEST_F(Vortex, PullsThePlayerDormantAndEverythingAwake) {
     struct Row {
         const char* id;
         bool awake;
-        double fx;  ///< on the other object, which sits 100 px to the right
+        double fx;   ///< on the other object, which sits 100 px to the right
         double self; ///< on the vortex
     };
     const Row rows[] = {
-        {"player", false, -0.1, 0}, {"pinwheel", false, 0, 0}, {"bullet", false, 0, 0},
-        {"player", true, -0.1, 0},  {"pinwheel", true, -0.1, 0}, {"bullet", true, 0.025, 0},
-        {"vortex", true, -0.1, 0.1},
+        {"player", false, -0.1, 0},  {"pinwheel", false, 0, 0},  {"bullet", false, 0, 0},     {"player", true, -0.1, 0},
+        {"pinwheel", true, -0.1, 0}, {"bullet", true, 0.025, 0}, {"vortex", true, -0.1, 0.1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.id) + (row.awake ? " awake" : " dormant"));
@@ -263,9 +265,8 @@ TEST_F(Vortex, DrawnScaleFollowsItsState) {
         float size; ///< while awake
         double scale;
     };
-    const Row rows[] = {{false, 0, 1, 0.81},     {false, 17, 1, 0.81},    {true, 0, 1.5f, 0.79},
-                        {true, 9, 1.5f, 0.70},  {true, 10, 1.5f, 0.70}, {true, 19, 1.5f, 0.79},
-                        {true, 0, 2.5f, 1.01},  {true, 9, 2.5f, 0.96}};
+    const Row rows[] = {{false, 0, 1, 0.81},    {false, 17, 1, 0.81},   {true, 0, 1.5f, 0.79}, {true, 9, 1.5f, 0.70},
+                        {true, 10, 1.5f, 0.70}, {true, 19, 1.5f, 0.79}, {true, 0, 2.5f, 1.01}, {true, 9, 2.5f, 0.96}};
     Start();
     for (const Row& row : rows) {
         SCOPED_TRACE(std::to_string(row.awake) + " " + std::to_string(row.age));

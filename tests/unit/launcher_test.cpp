@@ -16,9 +16,9 @@
 
 #include "launcher.h"
 #include "scaled.h"
+#include "support/defaults.h"
 #include "support/menus.h"
 #include "support/recording.h"
-#include "support/defaults.h"
 #include "support/reports.h"
 #include "vorpane/frame_clock.h"
 
@@ -97,12 +97,28 @@ TEST(Settings, UnusableWindowSizesAreReset) {
         double w, h;
         bool reset;
     } cases[] = {
-        {800, 600, false},  {1280, 720, false}, {0, 600, true},        {800, 0, true},     {-800, 600, true},
-        {800, -1, true},    {NAN, 600, true},   {800, INFINITY, true}, {30000, 600, true}, {0.5, 600, true},
-        {9000, 300, false}, {9700, 300, true},  {1e12, 1e12, true},
+        {800, 600, false},
+        {1280, 720, false},
+        {0, 600, true},
+        {800, 0, true},
+        {-800, 600, true},
+        {800, -1, true},
+        {NAN, 600, true},
+        {800, INFINITY, true},
+        {30000, 600, true},
+        {0.5, 600, true},
+        {9000, 300, false},
+        {9700, 300, true},
+        {1e12, 1e12, true},
         // What the video core can open, and no smaller than 320 by 240.
-        {320, 240, false},  {319, 240, true},   {320, 239, true},      {1, 1, true},
-        {16384, 12288, false}, {16385, 12288, true}, {16384, 16385, true}, {20000, 15000, true},
+        {320, 240, false},
+        {319, 240, true},
+        {320, 239, true},
+        {1, 1, true},
+        {16384, 12288, false},
+        {16385, 12288, true},
+        {16384, 16385, true},
+        {20000, 15000, true},
         {65535, 49151, true},
     };
     for (const Case& c : cases) {
@@ -132,9 +148,8 @@ TEST(Settings, QualityIsClampedToItsThreeLevels) {
         double stored, used;
         bool told;
     } cases[] = {
-        {0, 0, false}, {1, 1, false},   {2, 2, false},      {1.5, 1.5, false}, {-1, 0, true},
-        {3, 2, true},  {1000, 2, true}, {5000, 2, true},    {-0.5, 0, true},   {NAN, 0, true},
-        {INFINITY, 2, true},
+        {0, 0, false},   {1, 1, false},   {2, 2, false},   {1.5, 1.5, false}, {-1, 0, true},       {3, 2, true},
+        {1000, 2, true}, {5000, 2, true}, {-0.5, 0, true}, {NAN, 0, true},    {INFINITY, 2, true},
     };
     for (const Case& c : cases) {
         ConfigSection v = Section({{"quality", c.stored}});
@@ -181,13 +196,13 @@ TEST(Settings, GameUpgradeTable) {
         double ver;
         bool grid, volumes, splash, glow;
     } cases[] = {
-        {0, true, true, true, true},    {2, true, true, true, true},    {3, false, true, true, true},
-        {4, false, false, true, true},  {5, false, false, false, true}, {6, false, false, false, false},
+        {0, true, true, true, true},     {2, true, true, true, true},     {3, false, true, true, true},
+        {4, false, false, true, true},   {5, false, false, false, true},  {6, false, false, false, false},
         {7, false, false, false, false}, {4.5, false, false, true, true},
     };
     for (const Case& c : cases) {
-        ConfigSection s = Section({{"ver", c.ver}, {"grid_mode", 9}, {"musicvol", 9}, {"soundvol", 9}, {"splash", 9},
-                                   {"glow", 9}});
+        ConfigSection s =
+            Section({{"ver", c.ver}, {"grid_mode", 9}, {"musicvol", 9}, {"soundvol", 9}, {"splash", 9}, {"glow", 9}});
         Settings_Game_Upgrade(s);
         EXPECT_EQ(s["ver"].ToNumber(), 6) << c.ver;
         EXPECT_EQ(s["grid_mode"].ToNumber(), c.grid ? 1 : 9) << c.ver;
@@ -239,15 +254,17 @@ TEST(Settings, MenuKeysThatWouldLockTheMenusGoBackToTheirFirstKeys) {
     struct Case {
         const char* what;
         std::vector<std::pair<const char*, const char*>> stored; // over the first-run keys
-        const char* reason;                                     // null: kept as stored
+        const char* reason;                                      // null: kept as stored
     };
     const Case cases[] = {
         {"select on the back key", {{"menu.s", "keyboard.escape"}}, "Select needs a key of its own"},
         {"select on a move key", {{"menu.s", "keyboard.k"}, {"menu.3", "keyboard.k"}}, "Select needs a key of its own"},
         {"select unbound", {{"menu.s", ""}}, "Select needs a key of its own"},
-        {"up and down on the pause key", {{"menu.0", "keyboard.escape"}, {"menu.1", "keyboard.escape"}},
+        {"up and down on the pause key",
+         {{"menu.0", "keyboard.escape"}, {"menu.1", "keyboard.escape"}},
          "Menu Up or Down needs its own key"},
-        {"rebound but usable", {{"menu.s", "keyboard.k"}, {"menu.b", "keyboard.j"}, {"menu.0", "keyboard.escape"}},
+        {"rebound but usable",
+         {{"menu.s", "keyboard.k"}, {"menu.b", "keyboard.j"}, {"menu.0", "keyboard.escape"}},
          nullptr},
     };
     for (const Case& c : cases) {
@@ -264,7 +281,8 @@ TEST(Settings, MenuKeysThatWouldLockTheMenusGoBackToTheirFirstKeys) {
         for (const auto& entry : stored) {
             const bool menu_key = entry.first.rfind("menu.", 0) == 0;
             const ConfigSection& expected = c.reason && menu_key ? first : stored;
-            EXPECT_EQ(bindings[entry.first].ToString(), expected.at(entry.first).ToString()) << c.what << ": " << entry.first;
+            EXPECT_EQ(bindings[entry.first].ToString(), expected.at(entry.first).ToString())
+                << c.what << ": " << entry.first;
         }
         if (c.reason) {
             EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1) << report;
@@ -316,7 +334,8 @@ TEST(Settings, MenuKeysOnControlsNoDeviceHasGiveTheRunTheFirstKeysAndStayStored)
         for (const auto& entry : first) {
             const bool menu_key = entry.first.rfind("menu.", 0) == 0;
             const ConfigSection& used = c.stand_in && menu_key ? first : stored;
-            EXPECT_EQ(bindings[entry.first].ToString(), used.at(entry.first).ToString()) << c.what << ": " << entry.first;
+            EXPECT_EQ(bindings[entry.first].ToString(), used.at(entry.first).ToString())
+                << c.what << ": " << entry.first;
         }
         // The store is handed the keys as they were stored, whatever stands in for them.
         ConfigSection kept = Menu_Keys_Stored(bindings);
@@ -439,8 +458,10 @@ TEST(Startup, TheLogoTakesItsFramesAtSixtyASecond) {
 TEST(Startup, StoredSectionsAreUpgradedAndVolumesTruncated) {
     CleanGlobals clean;
     TestEngine engine;
-    engine.store->SetSection("pelldrift_video", Section({{"init", 1}, {"width", 1280}, {"height", 720}, {"quality", 1}}));
-    engine.store->SetSection("pelldrift", Section({{"ver", 4}, {"musicvol", 37.9}, {"soundvol", 80}, {"grid_mode", 0}}));
+    engine.store->SetSection("pelldrift_video",
+                             Section({{"init", 1}, {"width", 1280}, {"height", 720}, {"quality", 1}}));
+    engine.store->SetSection("pelldrift",
+                             Section({{"ver", 4}, {"musicvol", 37.9}, {"soundvol", 80}, {"grid_mode", 0}}));
     Launcher_Open();
     EXPECT_EQ(grid_w, 1813);
     EXPECT_EQ(engine.audio.Named("SetMusicVolume").at(0).args[0], 37);
@@ -455,10 +476,9 @@ TEST(Startup, StoredSectionsAreUpgradedAndVolumesTruncated) {
 TEST(Startup, AnOverlongStoredBindingIsResetWhenRead) {
     CleanGlobals clean;
     TestEngine engine;
-    ConfigSection stored = Section({{"ver", 2}}, {{"fire.0", "keyboard.j"},
-                                                  {"menu.b", "keyboard.q"},
-                                                  {"menu.s", "keyboard.return"},
-                                                  {"menu.0", "keyboard.up"}});
+    ConfigSection stored = Section(
+        {{"ver", 2}},
+        {{"fire.0", "keyboard.j"}, {"menu.b", "keyboard.q"}, {"menu.s", "keyboard.return"}, {"menu.0", "keyboard.up"}});
     stored["fire.0"].AssignString(std::string(200000, 'j'));
     engine.store->SetSection("controls.p1", stored);
     Launcher_Open();
@@ -472,9 +492,9 @@ TEST(Startup, AnOverlongStoredBindingIsResetWhenRead) {
 TEST(Startup, StoredMenuKeysThatLockTheMenusAreResetWhenRead) {
     CleanGlobals clean;
     TestEngine engine;
-    engine.store->SetSection("controls.p1", First_Run_Controls({{"menu.s", "keyboard.escape"},
-                                                                {"menu.b", "keyboard.escape"},
-                                                                {"move.0", "keyboard.i"}}));
+    engine.store->SetSection(
+        "controls.p1",
+        First_Run_Controls({{"menu.s", "keyboard.escape"}, {"menu.b", "keyboard.escape"}, {"move.0", "keyboard.i"}}));
     Launcher_Open();
     EXPECT_EQ(controls[0]["menu.s"].ToString(), "keyboard.return");
     EXPECT_EQ(controls[0]["menu.b"].ToString(), "keyboard.escape");

@@ -61,8 +61,8 @@ TEST(Md5, AgreesWithMd5sumAroundEveryBlockEdgeAndInBigFiles) {
     testkit::TempDir dir;
     std::vector<size_t> sizes;
     for (size_t n = 0; n <= 200; ++n) sizes.push_back(n);
-    for (size_t edge : {1023u, 1024u, 1025u, 4095u, 4096u, 65535u, 65536u, 65537u, 262143u, 262144u, 262145u,
-                        1000003u, 3u << 20})
+    for (size_t edge :
+         {1023u, 1024u, 1025u, 4095u, 4096u, 65535u, 65536u, 65537u, 262143u, 262144u, 262145u, 1000003u, 3u << 20})
         sizes.push_back(edge);
     std::string all = Pattern(3u << 20);
     for (size_t n : sizes) {
@@ -122,11 +122,10 @@ TEST(Md5, MisuseIsReportedAndChangesNothing) {
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_STREQ(early.get(), "");
     EXPECT_EQ(md5.hex(), "d41d8cd98f00b204e9800998ecf8427e");
-    EXPECT_EQ(err,
-              "MD5::hex_digest:  Can't get digest if you haven't finalized the digest!\n"
-              "MD5::raw_digest:  Can't get digest if you haven't finalized the digest!\n"
-              "MD5::update:  Can't update a finalized digest!\n"
-              "MD5::finalize:  Already finalized this digest!\n");
+    EXPECT_EQ(err, "MD5::hex_digest:  Can't get digest if you haven't finalized the digest!\n"
+                   "MD5::raw_digest:  Can't get digest if you haven't finalized the digest!\n"
+                   "MD5::update:  Can't update a finalized digest!\n"
+                   "MD5::finalize:  Already finalized this digest!\n");
 }
 
 TEST(Md5, FileDigestIsZeroForWhatIsNotARegularFile) {

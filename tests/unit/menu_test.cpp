@@ -146,8 +146,8 @@ TEST_F(MenuTest, GotoClearsUnlessKeptAndStartsOnTheFirstRow) {
 }
 
 TEST_F(MenuTest, LeadingValueOfAnIndex) {
-    const std::pair<uint16_t, uint16_t> cases[] = {{0, 0},    {2, 2},   {23, 2},  {2216, 2}, {51, 5},  {11, 1},
-                                                   {10, 10},  {100, 10}, {1000, 10}, {10000, 10}, {65535, 6}};
+    const std::pair<uint16_t, uint16_t> cases[] = {{0, 0},   {2, 2},    {23, 2},    {2216, 2},   {51, 5},   {11, 1},
+                                                   {10, 10}, {100, 10}, {1000, 10}, {10000, 10}, {65535, 6}};
     for (auto& c : cases) EXPECT_EQ(Menu_Leading(c.first), c.second) << c.first;
 }
 
@@ -242,9 +242,8 @@ struct OptionFitCase {
 
 TEST_F(MenuTest, LongOptionsEndInsideTheWindowAndClearOfTheirLabels) {
     const OptionFitCase cases[] = {
-        {800, 600, "keyboard.return"},      {800, 600, "keyboard.left shift"},
-        {1024, 768, "keyboard.left shift"}, {1280, 720, "keyboard.keypad enter"},
-        {1600, 1200, "joystick0.button11"}, {1360, 1020, "keyboard.return"},
+        {800, 600, "keyboard.return"},        {800, 600, "keyboard.left shift"},  {1024, 768, "keyboard.left shift"},
+        {1280, 720, "keyboard.keypad enter"}, {1600, 1200, "joystick0.button11"}, {1360, 1020, "keyboard.return"},
     };
     for (const OptionFitCase& c : cases) {
         Window(c.w, c.h);
@@ -295,7 +294,8 @@ TEST_F(MenuTest, EveryRowOfEveryListIsInsideTheWindowAtEverySize) {
             testkit::Menu_Reset_State();
             // Names as long as the input core gives: every binding row shows one.
             for (auto& b : testkit::default_bindings)
-                if (std::string(b.first).compare(0, 5, "menu.") != 0) controls[0][b.first].AssignString("keyboard.keypad enter");
+                if (std::string(b.first).compare(0, 5, "menu.") != 0)
+                    controls[0][b.first].AssignString("keyboard.keypad enter");
             controls[0]["aim_mode"].AssignNumber(list.aim_mode);
             Window(w, h);
             paused = list.paused;
@@ -332,19 +332,22 @@ struct LayoutCase {
 
 TEST_F(MenuTest, GlyphSizeAndRowsFollowTheWindowAndTheCount) {
     const LayoutCase cases[] = {
-        {1360, 1020, 4, false, 48, 512, 584}, {1280, 720, 4, false, 64, 512, 608},
-        {1360, 1020, 4, true, 36, 512, 566},  {1280, 720, 4, true, 48, 512, 584},
+        {1360, 1020, 4, false, 48, 512, 584},
+        {1280, 720, 4, false, 64, 512, 608},
+        {1360, 1020, 4, true, 36, 512, 566},
+        {1280, 720, 4, true, 48, 512, 584},
         {800, 600, 4, false, 48, 512, 584},
         // Too long for the space below the middle: the list starts higher and ends 20 units
         // above the bottom edge.
-        {1280, 720, 9, false, 58, 246, 333},  {1280, 720, 11, false, 48, 232, 304},
-        {1280, 720, 12, false, 44, 230, 296}, {1280, 720, 8, true, 48, 448, 520},
+        {1280, 720, 9, false, 58, 246, 333},
+        {1280, 720, 11, false, 48, 232, 304},
+        {1280, 720, 12, false, 44, 230, 296},
+        {1280, 720, 8, true, 48, 448, 520},
     };
     for (const LayoutCase& c : cases) {
         Window(c.w, c.h);
         menu_items.clear();
-        for (size_t i = 0; i < c.items; ++i)
-            menu_items.push_back(c.options ? Item("MMM", -1, {"H"}) : Item("MMM", 1));
+        for (size_t i = 0; i < c.items; ++i) menu_items.push_back(c.options ? Item("MMM", -1, {"H"}) : Item("MMM", 1));
         menu_has_options = c.options;
         engine.video.Reset();
         Menu_Draw();

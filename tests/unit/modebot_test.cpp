@@ -75,8 +75,8 @@ protected:
         config["splash"].AssignNumber(2);
         config["grid_mode"].AssignNumber(1);
         controls[0].clear();
-        const char* keys[][2] = {{"move.0", "keyboard.w"},    {"move.1", "keyboard.s"},    {"move.2", "keyboard.a"},
-                                 {"move.3", "keyboard.d"},    {"fire.0", "keyboard.up"},   {"fire.1", "keyboard.down"},
+        const char* keys[][2] = {{"move.0", "keyboard.w"},    {"move.1", "keyboard.s"},     {"move.2", "keyboard.a"},
+                                 {"move.3", "keyboard.d"},    {"fire.0", "keyboard.up"},    {"fire.1", "keyboard.down"},
                                  {"fire.2", "keyboard.left"}, {"fire.3", "keyboard.right"}, {"bomb", "keyboard.b"}};
         for (auto& k : keys) controls[0][k[0]].AssignString(k[1]);
 
@@ -127,8 +127,8 @@ protected:
                 const double margin = 2 * o->radius + std::hypot(o->vx, o->vy) / 60 + 2;
                 const bool finite = std::isfinite(o->x) && std::isfinite(o->y) && std::isfinite(o->vx) &&
                                     std::isfinite(o->vy) && std::isfinite(o->angle);
-                const bool inside = o->x >= -margin && o->x <= grid_w + margin && o->y >= -margin &&
-                                    o->y <= grid_h + margin;
+                const bool inside =
+                    o->x >= -margin && o->x <= grid_w + margin && o->y >= -margin && o->y <= grid_h + margin;
                 // A bomb or turret against a wall starts its shots beyond it (the kinds place them
                 // 1.5 radii out); those fly off and expire by age. Counted, not judged here.
                 if (!inside && finite && o->name == "Bullet") {
@@ -143,8 +143,9 @@ protected:
                     now_outside.insert(o->spawnId);
                 }
                 if ((!finite || out_again) && run.fault.empty())
-                    run.fault = o->name + " " + std::to_string(o->categoryBits) + " age " + std::to_string(o->age) + " at (" + std::to_string(o->x) + ", " + std::to_string(o->y) +
-                                ") in frame " + std::to_string(f) + " of an arena " + std::to_string(grid_w) + "x" +
+                    run.fault = o->name + " " + std::to_string(o->categoryBits) + " age " + std::to_string(o->age) +
+                                " at (" + std::to_string(o->x) + ", " + std::to_string(o->y) + ") in frame " +
+                                std::to_string(f) + " of an arena " + std::to_string(grid_w) + "x" +
                                 std::to_string(grid_h);
             }
             escapes += static_cast<long>(now_outside.size());
@@ -235,8 +236,8 @@ TEST(AsteroidsMode, RocksSplitIntoUncountedPieces) {
         size_t pieces;
         double piece_radius;
     };
-    const Row rows[] = {{31, 2, 20.666666666666668}, {20.666666666666668, 2, 10.333333333333334},
-                        {10.333333333333334, 0, 0}};
+    const Row rows[] = {
+        {31, 2, 20.666666666666668}, {20.666666666666668, 2, 10.333333333333334}, {10.333333333333334, 0, 0}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.radius);
         objects::base* rock = nullptr;

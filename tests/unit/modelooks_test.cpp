@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "assetgen/assets.h"
-#include "game/player.h"
 #include "game/grid_local.h"
+#include "game/player.h"
 #include "game/vexa.h"
 #include "plugins/modekinds/load.h"
 #include "plugins/modekinds/modekinds.h"
@@ -126,9 +126,9 @@ TEST_F(ModeLooks, EveryPreviewIsInItsModesGridColour) {
 // it has one, shots only from something that fires, and no kind the mode never makes.
 TEST_F(ModeLooks, EveryPreviewShowsOnlyWhatItsModeBringsIn) {
     // What a kind's sprite file stands for, and what other kinds make once they are in play.
-    const std::map<std::string, std::string> kind_of = {
-        {"asteroid1", "asteroid"}, {"asteroid2", "asteroid"}, {"asteroid3", "asteroid"},
-        {"snake2", "snake"},       {"splitter2", "splitter_small"}, {"player_shield", "player"}};
+    const std::map<std::string, std::string> kind_of = {{"asteroid1", "asteroid"},       {"asteroid2", "asteroid"},
+                                                        {"asteroid3", "asteroid"},       {"snake2", "snake"},
+                                                        {"splitter2", "splitter_small"}, {"player_shield", "player"}};
     const std::map<std::string, std::vector<std::string>> made_by = {
         {"quark", {"vortex"}}, {"splitter_small", {"splitter"}}, {"bullet", {"turret", "bomb"}}};
     for (const char* id : mode_names) {
@@ -138,7 +138,8 @@ TEST_F(ModeLooks, EveryPreviewShowsOnlyWhatItsModeBringsIn) {
         ASSERT_TRUE(in_game);
         // The playground brings in what its keys ask for.
         if (std::string(id) == "physics")
-            for (int f = 0; f < 6; ++f) engine.input.Press(f % 2 ? "keyboard.w" : "keyboard.q", engine.input.frame + 1 + 3 * f);
+            for (int f = 0; f < 6; ++f)
+                engine.input.Press(f % 2 ? "keyboard.w" : "keyboard.q", engine.input.frame + 1 + 3 * f);
         // Long enough for the default waves' kinds and the later survival waves to come.
         for (int f = 0; f < 12000 && in_game; ++f) Frame();
         std::set<std::string> made(kinds->made.begin(), kinds->made.end());

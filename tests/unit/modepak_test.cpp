@@ -16,9 +16,7 @@ namespace {
 using modekinds_test::Game_Plugin;
 using modekinds_test::Stand_Ins;
 
-const modekinds_test::Loaded& Loaded() {
-    return modekinds_test::Load({Game_Plugin("modepak.so"), Stand_Ins()});
-}
+const modekinds_test::Loaded& Loaded() { return modekinds_test::Load({Game_Plugin("modepak.so"), Stand_Ins()}); }
 
 TEST(Modepak, RegistersSixModesWithTheirTextsAndNoReport) {
     const auto& l = Loaded();
@@ -72,8 +70,8 @@ class Contract : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(Loaded().ok);
-        kinds = reinterpret_cast<modekinds::Control* (*)()>(SDL_LoadFunction(Loaded().handles.at(1),
-                                                                            "modekinds_control"))();
+        kinds = reinterpret_cast<modekinds::Control* (*)()>(
+            SDL_LoadFunction(Loaded().handles.at(1), "modekinds_control"))();
         modekinds_test::Reset_Game();
         modekinds_test::Prepare_Engine(engine);
         kinds->Reset();
@@ -150,8 +148,11 @@ TEST_F(Contract, AsteroidsFitsTheArenaToTheWindow) {
     struct Row {
         int width, height, w, h;
     };
-    const Row rows[] = {{1360, 1020, 1376, 1036}, {1920, 1080, 1829, 1036}, {800, 600, 1376, 1036},
-                        {1280, 1024, 1291, 1036}, {1024, 600, 1756, 1036}};
+    const Row rows[] = {{1360, 1020, 1376, 1036},
+                        {1920, 1080, 1829, 1036},
+                        {800, 600, 1376, 1036},
+                        {1280, 1024, 1291, 1036},
+                        {1024, 600, 1756, 1036}};
     for (const Row& row : rows) {
         SCOPED_TRACE(std::to_string(row.width) + "x" + std::to_string(row.height));
         modekinds_test::Prepare_Engine(engine, row.width, row.height);

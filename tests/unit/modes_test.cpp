@@ -34,10 +34,12 @@ using rulesets_survival::survival;
 // The modes of this test's own copy, filed under the game's ids next to the stand-in kinds.
 void Register_Modes() {
     static plugin_def defs[6];
-    const std::pair<const char*, rulesets::base* (*)()> modes[6] = {
-        {"default", rulesets::Create_Default},       {"maze", maze::create},
-        {"physics", physics::create},                {"survival", survival::create},
-        {"chainreaction", chainreaction::create},    {"asteroids", asteroids_pinfo::Create}};
+    const std::pair<const char*, rulesets::base* (*)()> modes[6] = {{"default", rulesets::Create_Default},
+                                                                    {"maze", maze::create},
+                                                                    {"physics", physics::create},
+                                                                    {"survival", survival::create},
+                                                                    {"chainreaction", chainreaction::create},
+                                                                    {"asteroids", asteroids_pinfo::Create}};
     for (int i = 0; i < 6; ++i) {
         defs[i].kind = plugin_kind_ruleset;
         defs[i].name = modes[i].first;
@@ -132,7 +134,8 @@ protected:
             std::vector<std::string> enemies;
             for (const std::string& id : Since(kinds->made, from))
                 if (id != "player") enemies.push_back(id);
-            trace->push_back({g, def::difficulty, def::wave, def::last_spawn, ruleset ? ruleset->enemyCount : 0, enemies});
+            trace->push_back(
+                {g, def::difficulty, def::wave, def::last_spawn, ruleset ? ruleset->enemyCount : 0, enemies});
         };
         const size_t first = kinds->made.size();
         Start("default");
@@ -186,7 +189,6 @@ private:
 const std::vector<std::string> enemy_ids = {"pinwheel", "diamond", "dodger", "splitter", "proton",
                                             "vortex",   "snake",   "turret", "bomb",     "asteroid"};
 
-
 // The seed after which game_rand() yields v: the generator steps its state by
 // state · 214013 + 2531011 and gives bits 16 to 30, so the state wanted is v · 2^16, reached from
 // the seed through the inverse of 214013 modulo 2^32.
@@ -224,10 +226,10 @@ TEST_F(Modes, DefaultGrantsExtraLivesAboveEachPowerOfTen) {
         bool life;
     };
     // A life above 10^(granted + 3): each power of ten itself is no threshold, one point more is.
-    const Row rows[] = {{1, 10000, false},      {1, 10001, true},       {2, 100000, false},     {2, 100001, true},
-                        {3, 1000000, false},    {3, 1000001, true},     {4, 10000000, false},   {4, 10000001, true},
-                        {5, 100000000, false},  {5, 100000001, true},   {6, 1000000000, false}, {6, 1000000001, true},
-                        {7, INT32_MAX, false},  {255, INT32_MAX, false}, {1, 0, false},         {1, -5000, false},
+    const Row rows[] = {{1, 10000, false},     {1, 10001, true},        {2, 100000, false},     {2, 100001, true},
+                        {3, 1000000, false},   {3, 1000001, true},      {4, 10000000, false},   {4, 10000001, true},
+                        {5, 100000000, false}, {5, 100000001, true},    {6, 1000000000, false}, {6, 1000000001, true},
+                        {7, INT32_MAX, false}, {255, INT32_MAX, false}, {1, 0, false},          {1, -5000, false},
                         {2, 20000, false}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.score);
@@ -251,13 +253,12 @@ TEST_F(Modes, DefaultMultiplierGrowsWithTheScoreSinceTheLastDeath) {
     };
     // A step when half the gain, rounded down, exceeds 10^(multiplier + 2): at a gain of
     // 2·10^(multiplier + 2) + 2, not one point before.
-    const Row rows[] = {{0, 2001, 1, 1},          {0, 2002, 1, 2},          {5000, 7001, 1, 1},
-                        {5000, 7002, 1, 2},       {0, 20001, 2, 2},         {0, 20002, 2, 3},
-                        {0, 200001, 3, 3},        {0, 200002, 3, 4},        {0, 200002, 1, 2},
-                        {0, 2000001, 4, 4},       {0, 2000002, 4, 5},       {0, 20000001, 5, 5},
-                        {0, 20000002, 5, 6},      {0, 200000001, 6, 6},     {0, 200000002, 6, 7},
-                        {0, 2000000001, 7, 7},    {0, 2000000002, 7, 8},    {0, INT32_MAX, 8, 8},
-                        {-1000, 1002, 1, 2},      {5000, 4000, 1, 1},       {0, -3000, 1, 1}};
+    const Row rows[] = {{0, 2001, 1, 1},       {0, 2002, 1, 2},      {5000, 7001, 1, 1},   {5000, 7002, 1, 2},
+                        {0, 20001, 2, 2},      {0, 20002, 2, 3},     {0, 200001, 3, 3},    {0, 200002, 3, 4},
+                        {0, 200002, 1, 2},     {0, 2000001, 4, 4},   {0, 2000002, 4, 5},   {0, 20000001, 5, 5},
+                        {0, 20000002, 5, 6},   {0, 200000001, 6, 6}, {0, 200000002, 6, 7}, {0, 2000000001, 7, 7},
+                        {0, 2000000002, 7, 8}, {0, INT32_MAX, 8, 8}, {-1000, 1002, 1, 2},  {5000, 4000, 1, 1},
+                        {0, -3000, 1, 1}};
     for (const Row& row : rows) {
         SCOPED_TRACE(std::to_string(row.last) + " " + std::to_string(row.score));
         Start("default");
@@ -304,10 +305,10 @@ TEST_F(Modes, DefaultPicksAWaveEveryIntervalOfItsDifficulty) {
         int32_t g;
         bool picked;
     };
-    const Row rows[] = {{1, 900, true},   {1, 450, false},  {2, 450, true},   {2, 300, false},  {3, 300, true},
-                        {4, 225, true},   {4, 300, false},  {5, 180, true},   {5, 150, false},  {6, 150, true},
-                        {6, 300, true},   {7, 128, false},  {7, 150, true},   {7, 256, false},  {9, 100, false},
-                        {9, 450, true},   {200, 4, false},  {200, 150, true}, {255, 453, false}, {255, 1050, true}};
+    const Row rows[] = {{1, 900, true}, {1, 450, false}, {2, 450, true},   {2, 300, false},   {3, 300, true},
+                        {4, 225, true}, {4, 300, false}, {5, 180, true},   {5, 150, false},   {6, 150, true},
+                        {6, 300, true}, {7, 128, false}, {7, 150, true},   {7, 256, false},   {9, 100, false},
+                        {9, 450, true}, {200, 4, false}, {200, 150, true}, {255, 453, false}, {255, 1050, true}};
     Start("default");
     Without_Kinds none(enemy_ids);
     for (const Row& row : rows) {
@@ -331,8 +332,8 @@ TEST_F(Modes, DefaultDifficultyWalksByTheDraw) {
         int draw;
         int after;
     };
-    const Row rows[] = {{2, 0, 3},     {3, 8192, 4}, {3, 8191, 2}, {3, 0, 2},    {4, 8191, 3},
-                        {4, 8192, 5},  {6, 32767, 7}, {6, 0, 5},   {6, 8191, 5}, {9, 8193, 10}};
+    const Row rows[] = {{2, 0, 3},    {3, 8192, 4},  {3, 8191, 2}, {3, 0, 2},    {4, 8191, 3},
+                        {4, 8192, 5}, {6, 32767, 7}, {6, 0, 5},    {6, 8191, 5}, {9, 8193, 10}};
     Start("default");
     Without_Kinds none(enemy_ids);
     for (const Row& row : rows) {
@@ -882,8 +883,10 @@ std::set<rulesets_maze::wall> Plain_Prim(uint16_t columns, uint16_t rows) {
         }
     std::set<std::pair<int, int>> visited;
     auto add = [&](rulesets_maze::point c) {
-        const wall cand[4] = {{c, {uint16_t(c.x + 1), c.y}}, {c, {c.x, uint16_t(c.y + 1)}},
-                              {{uint16_t(c.x - 1), c.y}, c}, {{c.x, uint16_t(c.y - 1)}, c}};
+        const wall cand[4] = {{c, {uint16_t(c.x + 1), c.y}},
+                              {c, {c.x, uint16_t(c.y + 1)}},
+                              {{uint16_t(c.x - 1), c.y}, c},
+                              {{c.x, uint16_t(c.y - 1)}, c}};
         for (const wall& w : cand)
             if (walls.count(w)) frontier.insert(w);
     };
@@ -1005,8 +1008,8 @@ TEST_F(Modes, MazePinwheelsComeFromTheRandomSearch) {
                 EXPECT_GT(p->y, grid_s);
                 EXPECT_LT(p->y, grid_h);
                 EXPECT_TRUE(p->counted);
-                const bool centre = std::fabs(std::remainder(p->x - 56, 80)) < 1e-3 &&
-                                    std::fabs(std::remainder(p->y - 56, 80)) < 1e-3;
+                const bool centre =
+                    std::fabs(std::remainder(p->x - 56, 80)) < 1e-3 && std::fabs(std::remainder(p->y - 56, 80)) < 1e-3;
                 ++(centre ? centred : searched);
             }
             m->onButton(category_player, players[0], m->button);
@@ -1063,8 +1066,8 @@ TEST_F(Modes, MazeScoresTheSizeAndTheSpeed) {
         int columns;
         int32_t score;
     };
-    const Row rows[] = {{150, 4, 190},  {239, 4, 41}, {240, 4, 40},  {270, 4, 40},
-                        {3600, 4, 40},  {59, 5, 451}, {30, 4, 390},  {0, 4, 440}};
+    const Row rows[] = {{150, 4, 190}, {239, 4, 41}, {240, 4, 40}, {270, 4, 40},
+                        {3600, 4, 40}, {59, 5, 451}, {30, 4, 390}, {0, 4, 440}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.frames);
         Start("maze");
@@ -1186,8 +1189,8 @@ TEST_F(Modes, MazeShowsTheLevelTime) {
         uint32_t frames;
         const char* shown;
     };
-    const Row rows[] = {{1360, 1020, 435, "7.25"}, {1360, 1020, 7407, "123.45"}, {1920, 1080, 30, "0.50"},
-                        {1024, 768, 3900, "65.00"}};
+    const Row rows[] = {
+        {1360, 1020, 435, "7.25"}, {1360, 1020, 7407, "123.45"}, {1920, 1080, 30, "0.50"}, {1024, 768, 3900, "65.00"}};
     for (const Row& row : rows) {
         SCOPED_TRACE(std::to_string(row.width) + "x" + std::to_string(row.height) + " " + row.shown);
         modekinds_test::Prepare_Engine(engine, row.width, row.height);
@@ -1257,21 +1260,45 @@ TEST_F(Modes, PlaygroundForcesOfJetsAndSinks) {
     const Row rows[] = {
         {"on the axis", [&] { return physics::jetForce(right, 150, 100, false); }, {2, 0}},
         {"11 degrees off", [&] { return physics::jetForce(right, 150, 110, false); }, {0, 0}},
-        {"5 degrees off", [&] { return physics::jetForce(right, 100 + 50 * std::cos(5 * M_PI / 180),
-                                                          100 + 50 * std::sin(5 * M_PI / 180), false); },
+        {"5 degrees off",
+         [&] {
+             return physics::jetForce(right, 100 + 50 * std::cos(5 * M_PI / 180), 100 + 50 * std::sin(5 * M_PI / 180),
+                                      false);
+         },
          {1.5, 0}},
         {"behind the start", [&] { return physics::jetForce(right, 50, 100, false); }, {0, 0}},
         {"at the start", [&] { return physics::jetForce(right, 100, 100, false); }, {0, 0}},
         {"at the start, bypassed", [&] { return physics::jetForce(right, 100, 100, true); }, {0, 0}},
-        {"off the axis, bypassed", [&] { return physics::jetForce(right, 150, 150, true); },
+        {"off the axis, bypassed",
+         [&] { return physics::jetForce(right, 150, 150, true); },
          {100 / std::sqrt(5000.0), 0}},
         {"pointing down", [&] { return physics::jetForce(down, 100, 125, false); }, {0, 4}},
         {"no wrap at 0 degrees", [&] { return physics::jetForce(just_below, 150, 99, false); }, {0, 0}},
-        {"circular jet", [] { return physics::sinkForce({600, 400, 50}, 700, 400); }, {0.5, 0}},
-        {"circular jet below", [] { return physics::sinkForce({600, 400, 50}, 600, 500); }, {0, 0.5}},
-        {"sink", [] { return physics::sinkForce({600, 400, -50}, 700, 400); }, {-0.5, 0}},
-        {"sink far off", [] { return physics::sinkForce({600, 400, -50}, 600, 1400); }, {0, -0.05}},
-        {"at the centre", [] { return physics::sinkForce({600, 400, -50}, 600, 400); }, {0, 0}},
+        {"circular jet",
+         [] {
+             return physics::sinkForce({600, 400, 50}, 700, 400);
+         },
+         {0.5, 0}},
+        {"circular jet below",
+         [] {
+             return physics::sinkForce({600, 400, 50}, 600, 500);
+         },
+         {0, 0.5}},
+        {"sink",
+         [] {
+             return physics::sinkForce({600, 400, -50}, 700, 400);
+         },
+         {-0.5, 0}},
+        {"sink far off",
+         [] {
+             return physics::sinkForce({600, 400, -50}, 600, 1400);
+         },
+         {0, -0.05}},
+        {"at the centre",
+         [] {
+             return physics::sinkForce({600, 400, -50}, 600, 400);
+         },
+         {0, 0}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -1361,10 +1388,11 @@ TEST_F(Playground, GesturesLayJetsAndSinks) {
 // and the cursor is drawn there: the pointer's pixels go through the window's drawing scale.
 TEST_F(Playground, GesturesFollowThePointerOnEveryWindowShape) {
     struct Row {
-        double w, h;       // the window
+        double w, h;          // the window
         float x1, y1, x2, y2; // the drag, window pixels
     };
-    const Row rows[] = {{1280, 1024, 100, 120, 400, 300}, {800, 600, 60, 70, 300, 200}, {1280, 720, 900, 600, 1200, 650}};
+    const Row rows[] = {
+        {1280, 1024, 100, 120, 400, 300}, {800, 600, 60, 70, 300, 200}, {1280, 720, 900, 600, 1200, 650}};
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.w << "x" << row.h);
         engine.video.settings["width"].AssignNumber(row.w);
@@ -1377,7 +1405,8 @@ TEST_F(Playground, GesturesFollowThePointerOnEveryWindowShape) {
         engine.input.SetAxis("mouse.x", at, row.x1).SetAxis("mouse.y", at, row.y1);
         engine.input.Press("mouse.b1", at, at + 3);
         Frames(2);
-        engine.input.SetAxis("mouse.x", engine.input.frame + 1, row.x2).SetAxis("mouse.y", engine.input.frame + 1, row.y2);
+        engine.input.SetAxis("mouse.x", engine.input.frame + 1, row.x2)
+            .SetAxis("mouse.y", engine.input.frame + 1, row.y2);
         engine.video.Reset();
         Frames(4);
         ASSERT_EQ(mode->jets.size(), 1u);
@@ -1594,8 +1623,10 @@ TEST_F(Playground, KeysSpawnToggleAndClear) {
         bool physics::*flag;
         bool after;
     };
-    const Row rows[] = {{"keyboard.a", &physics::drawGradient, true}, {"keyboard.a", &physics::drawGradient, false},
-                        {"keyboard.s", &physics::showOutlines, true}, {"keyboard.return", &physics::showHelp, false},
+    const Row rows[] = {{"keyboard.a", &physics::drawGradient, true},
+                        {"keyboard.a", &physics::drawGradient, false},
+                        {"keyboard.s", &physics::showOutlines, true},
+                        {"keyboard.return", &physics::showHelp, false},
                         {"keyboard.return", &physics::showHelp, false}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.key);
@@ -1977,9 +2008,9 @@ TEST_F(Modes, AsteroidsDifficultyWalksByTheDraw) {
         int draw;
         int32_t after;
     };
-    const Row rows[] = {{2, 0, 0, 3},           {8, 1800, 0, 9},     {9, 3600, 0, 10},       {10, 3600, 3277, 11},
-                        {10, 3600, 3276, 9},    {10, 1800, 0, 9},    {10, 5400, 32767, 11},  {17, 36000, 3277, 18},
-                        {24, 1800, 3276, 23},   {10, 1802, 0, 10},   {10, 900, 32767, 10}};
+    const Row rows[] = {{2, 0, 0, 3},         {8, 1800, 0, 9},   {9, 3600, 0, 10},      {10, 3600, 3277, 11},
+                        {10, 3600, 3276, 9},  {10, 1800, 0, 9},  {10, 5400, 32767, 11}, {17, 36000, 3277, 18},
+                        {24, 1800, 3276, 23}, {10, 1802, 0, 10}, {10, 900, 32767, 10}};
     Start("asteroids");
     Without_Kinds none(enemy_ids);
     for (const Row& row : rows) {
@@ -1999,9 +2030,9 @@ TEST_F(Modes, AsteroidsWavesComeEveryIntervalNeverFasterThan150) {
         uint32_t g;
         bool wave;
     };
-    const Row rows[] = {{3, 1200, true},  {3, 600, false},  {11, 654, true},  {11, 650, false}, {24, 150, true},
-                        {24, 300, true},  {25, 144, false}, {25, 288, false}, {25, 150, true},  {40, 90, false},
-                        {40, 450, true},  {1000, 4, false}, {1000, 6, false}};
+    const Row rows[] = {{3, 1200, true}, {3, 600, false},  {11, 654, true},  {11, 650, false}, {24, 150, true},
+                        {24, 300, true}, {25, 144, false}, {25, 288, false}, {25, 150, true},  {40, 90, false},
+                        {40, 450, true}, {1000, 4, false}, {1000, 6, false}};
     Start("asteroids");
     for (const Row& row : rows) {
         SCOPED_TRACE(std::to_string(row.difficulty) + " at " + std::to_string(row.g));

@@ -195,8 +195,8 @@ TEST_F(ObjectTest, ForceAndStandingAccelerationTimesMass) {
     Probe p(100, 50);
     const double m = p.mass;
     p.preProcess();
-    p.ax = 2;  // m/s², passed on unconverted
-    p.fx = 3;  // N
+    p.ax = 2; // m/s², passed on unconverted
+    p.fx = 3; // N
     p.ay = -1;
     p.postProcess();
     Step();
@@ -454,7 +454,8 @@ TEST_F(ObjectTest, DefaultCollisionRule) {
     } cases[] = {
         {"player bullet", 0x20, false, 0x80, 0x80, true, true, 100, ""},
         {"enemy bullet", 0x20, false, 0xa0, 0xa0, true, true, 75, "Probe7 collided with enemy bullet, subtract 25"},
-        {"bullet field counts", 0x20, false, 0x80, 0xa0, true, true, 75, "Probe7 collided with enemy bullet, subtract 25"},
+        {"bullet field counts", 0x20, false, 0x80, 0xa0, true, true, 75,
+         "Probe7 collided with enemy bullet, subtract 25"},
         {"bullet without object", 0x20, false, 0x80, -1, true, false, 100, ""},
         {"already dead", 0x20, true, 0x80, 0x80, false, false, 100, ""},
         {"not a bullet", 0x20, false, 0x20, 0x20, false, false, 100, ""},

@@ -42,10 +42,8 @@ TEST_F(ObjectToolsTest, AliveByPointerAndSpawnId) {
         int32_t id;
         bool alive;
     } cases[] = {
-        {"listed, same id", a, 7, true},
-        {"listed, another id: the address was reused", a, 8, false},
-        {"marked dead", b, 8, false},
-        {"not listed", &stray, 9, false},
+        {"listed, same id", a, 7, true}, {"listed, another id: the address was reused", a, 8, false},
+        {"marked dead", b, 8, false},    {"not listed", &stray, 9, false},
         {"null", nullptr, 0, false},
     };
     for (const Case& c : cases) EXPECT_EQ(Object_Alive(c.o, c.id), c.alive) << c.what;
@@ -60,11 +58,23 @@ TEST_F(ObjectToolsTest, HeadingOfAVector) {
     struct Case {
         double dx, dy, fallback, want;
     } cases[] = {
-        {1, 0, -1, 0},      {0, 1, -1, 90},     {-1, 0, -1, 180},    {0, -1, -1, 270}, {1, -1, -1, 315},
-        {1, 1, -1, 45},     {-1, 1, -1, 135},   {-1, -1, -1, 225},   {3, 4, -1, std::atan2(4.0, 3.0) * 180 / M_PI},
-        {-0.0, 1, -1, 90},  {1e-30, -1, -1, 270}, {600, 1e-9, -1, 0},
+        {1, 0, -1, 0},
+        {0, 1, -1, 90},
+        {-1, 0, -1, 180},
+        {0, -1, -1, 270},
+        {1, -1, -1, 315},
+        {1, 1, -1, 45},
+        {-1, 1, -1, 135},
+        {-1, -1, -1, 225},
+        {3, 4, -1, std::atan2(4.0, 3.0) * 180 / M_PI},
+        {-0.0, 1, -1, 90},
+        {1e-30, -1, -1, 270},
+        {600, 1e-9, -1, 0},
         // No direction: the caller's fallback, as it is.
-        {0, 0, 42, 42},     {0, 0, 0, 0},       {nan, 1, 7, 7},      {1, nan, 7, 7},
+        {0, 0, 42, 42},
+        {0, 0, 0, 0},
+        {nan, 1, 7, 7},
+        {1, nan, 7, 7},
     };
     for (const Case& c : cases) {
         const std::string what = std::to_string(c.dx) + ", " + std::to_string(c.dy);
@@ -92,9 +102,9 @@ TEST_F(ObjectToolsTest, ClampKeepsTheRadiusInsideTheWalls) {
     struct Case {
         double x, y, r, want_x, want_y;
     } cases[] = {
-        {5, 5, 20, 36, 36},          {500, 400, 20, 500, 400},  {1990, 400, 20, 980, 400},
-        {500, 900, 20, 500, 780},    {-100, -100, 10, 26, 26},  {36, 36, 20, 36, 36},
-        {980, 780, 20, 980, 780},    {1000, 800, 0.01, 999.99, 799.99},
+        {5, 5, 20, 36, 36},       {500, 400, 20, 500, 400},          {1990, 400, 20, 980, 400},
+        {500, 900, 20, 500, 780}, {-100, -100, 10, 26, 26},          {36, 36, 20, 36, 36},
+        {980, 780, 20, 980, 780}, {1000, 800, 0.01, 999.99, 799.99},
     };
     for (const Case& c : cases) {
         auto* o = new Plain(1);

@@ -33,9 +33,7 @@ std::string Mutate(std::string s, std::mt19937& rng) {
         case 0:
             if (at < s.size()) s[at] = c;
             break;
-        case 1:
-            s.insert(at, 1, c);
-            break;
+        case 1: s.insert(at, 1, c); break;
         case 2:
             if (at < s.size()) s.erase(at, rng() % 4 + 1);
             break;

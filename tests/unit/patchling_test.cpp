@@ -44,16 +44,15 @@ TEST(ChecksumList, OnlyPathsThatStayInsideAreTaken) {
 }
 
 TEST(ChecksumList, LinesSplitAtTheFirstColonAndLoseATrailingCr) {
-    std::string text =
-        "d41d8cd98f00b204e9800998ecf8427e:./a\r\n"
-        "0:./gone\n"
-        "\n"
-        ":./nohash\n"
-        "0:\n"
-        "garbage\n"
-        "0:../up\n"
-        "900150983cd24fb0d6963f7d28e17f72:./b:c\n"
-        "900150983cd24fb0d6963f7d28e17f72:./last";
+    std::string text = "d41d8cd98f00b204e9800998ecf8427e:./a\r\n"
+                       "0:./gone\n"
+                       "\n"
+                       ":./nohash\n"
+                       "0:\n"
+                       "garbage\n"
+                       "0:../up\n"
+                       "900150983cd24fb0d6963f7d28e17f72:./b:c\n"
+                       "900150983cd24fb0d6963f7d28e17f72:./last";
     List list = List_Parse(text);
     ASSERT_EQ(list.entries.size(), 3u);
     EXPECT_EQ(list.entries[0].hash, "d41d8cd98f00b204e9800998ecf8427e");
@@ -103,9 +102,15 @@ TEST(LogText, ControlBytesAreEscapedAndWholeCharactersKept) {
     } cases[] = {
         {"plain", "./gfx/a b.png", "./gfx/a b.png"},
         {"C0 and DEL", "a\nb\x1b[2J\x7f", "a\\x0ab\\x1b[2J\\x7f"},
-        {"an eight-bit CSI", "\x9b" "31m", "\\x9b31m"},
+        {"an eight-bit CSI",
+         "\x9b"
+         "31m",
+         "\\x9b31m"},
         {"every lone C1 byte", "\x80\x85\x9f", "\\x80\\x85\\x9f"},
-        {"a C1 control in UTF-8", "\xc2\x9b" "31m\xc2\x85", "\\xc2\\x9b31m\\xc2\\x85"},
+        {"a C1 control in UTF-8",
+         "\xc2\x9b"
+         "31m\xc2\x85",
+         "\\xc2\\x9b31m\\xc2\\x85"},
         {"characters whose later bytes lie in 0x80 to 0x9f", "\xc4\x80 \xe2\x82\xac \xf0\x9f\x98\x80",
          "\xc4\x80 \xe2\x82\xac \xf0\x9f\x98\x80"},
         {"the first printable characters past the C1 range", "\xc2\xa0\xc3\xa9", "\xc2\xa0\xc3\xa9"},
@@ -117,9 +122,9 @@ TEST(LogText, ControlBytesAreEscapedAndWholeCharactersKept) {
 }
 
 TEST(HttpHeaders, NamesIgnoreCaseAndBrokenLinesAreIgnored) {
-    Http_Headers h = Http_ParseHeaders(
-        "Content-Length: 12\r\nETAG:  \"x\"  \r\nno colon here\r\n: novalue-name\r\nEmpty:\r\n"
-        "Server: a\r\nserver: b\r\nX-Odd:value:with:colons");
+    Http_Headers h =
+        Http_ParseHeaders("Content-Length: 12\r\nETAG:  \"x\"  \r\nno colon here\r\n: novalue-name\r\nEmpty:\r\n"
+                          "Server: a\r\nserver: b\r\nX-Odd:value:with:colons");
     EXPECT_EQ(h["content-length"], "12");
     EXPECT_EQ(h["etag"], "\"x\"");
     EXPECT_EQ(h["server"], "b");
@@ -218,8 +223,8 @@ TEST(HttpResponse, MalformedAndOversizedAnswersFail) {
 TEST(PatchlingSettings, HostAndPortComeFromTheirSection) {
     testkit::TempDir dir;
     testkit::File_Write(dir / "pelldrift.ini",
-              "[pelldrift]\nhost = \"wrong\"\n\n[patchling]\nhost = \"127.0.0.1\" # local\nport = 8080\n"
-              "timeout = 3\nwarnpause = 0\n[other]\nport = 1\n");
+                        "[pelldrift]\nhost = \"wrong\"\n\n[patchling]\nhost = \"127.0.0.1\" # local\nport = 8080\n"
+                        "timeout = 3\nwarnpause = 0\n[other]\nport = 1\n");
     Settings s = Settings_Load(dir.path() + "/pelldrift.ini");
     EXPECT_EQ(s.host, "127.0.0.1");
     EXPECT_EQ(s.port, 8080);

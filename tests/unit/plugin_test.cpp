@@ -109,7 +109,7 @@ struct Report {
 
 struct FolderCase {
     const char* what;
-    std::vector<FolderFile> files; // created in this order
+    std::vector<FolderFile> files;            // created in this order
     std::map<std::string, std::string> kinds; // id -> title
     std::map<std::string, std::string> modes; // id -> title
     std::vector<std::string> hooks;
@@ -160,12 +160,7 @@ TEST_F(PluginLoader, FolderTable) {
          {},
          {},
          {{process, 49, "Unknown plugin type 4"}}},
-        {"a game plug-in",
-         {{"hooks.so", "loader_hooks", ""}},
-         {},
-         {},
-         {"tracker"},
-         {}},
+        {"a game plug-in", {{"hooks.so", "loader_hooks", ""}}, {}, {}, {"tracker"}, {}},
         {"everything at once",
          {{"kinds.so", "loader_kinds", ""},
           {"info.so", "loader_info", ""},
@@ -222,7 +217,9 @@ TEST_F(PluginLoader, FilesThatAreNotLibrariesAreReportedTwiceAndTheScanGoesOn) {
     // Sorted: ".so", "broken.so", "kinds.so", "zz.so"; a directory named like a library too.
     testkit::WriteFile(Plugins() + "broken.so", "this is text, not a library\n");
     testkit::WriteFile(Plugins() + ".so", "");
-    testkit::WriteFile(Plugins() + "zz.so", std::string("\x7f" "ELF", 4));
+    testkit::WriteFile(Plugins() + "zz.so", std::string("\x7f"
+                                                        "ELF",
+                                                        4));
     fs::create_directory(Plugins() + "folder.so");
     Install("loader_kinds", "kinds.so");
 
@@ -295,7 +292,8 @@ TEST_F(PluginLoader, HostileFilesBetweenTwoGoodPlugins) {
         {"i4_cut_last.so", "cut short", bytes(library.substr(0, loaded_end - 1))},
         {"j_class.so", "another kind of machine", bytes(other_class)},
         {"j_machine.so", "another kind of machine", bytes(other_machine)},
-        {"k_needs.so", "libloader_dep", [&](const std::string& p) { Install("loader_needs_dep", fs::path(p).filename()); }},
+        {"k_needs.so", "libloader_dep",
+         [&](const std::string& p) { Install("loader_needs_dep", fs::path(p).filename()); }},
     };
     Install("loader_kinds", "a_kinds.so");
     Install("loader_mode_a", "z_mode.so");
@@ -525,11 +523,10 @@ TEST_F(PluginLoader, UnfilledSlotsUnknownKindsAndNoRecord) {
         plugin_def def = Record(static_cast<uint8_t>(kind), "odd", "Odd");
         Plugin_Process(&def);
     }
-    EXPECT_EQ(capture.lines,
-              (std::vector<std::string>{Error_Text(source, process, 49, "Unknown plugin type 0"),
-                                        Error_Text(source, process, 49, "Unknown plugin type 4"),
-                                        Error_Text(source, process, 49, "Unknown plugin type 200"),
-                                        Error_Text(source, process, 49, "Unknown plugin type 255")}));
+    EXPECT_EQ(capture.lines, (std::vector<std::string>{Error_Text(source, process, 49, "Unknown plugin type 0"),
+                                                       Error_Text(source, process, 49, "Unknown plugin type 4"),
+                                                       Error_Text(source, process, 49, "Unknown plugin type 200"),
+                                                       Error_Text(source, process, 49, "Unknown plugin type 255")}));
     EXPECT_TRUE(obj_plugins.empty());
     EXPECT_TRUE(rs_plugins.empty());
     EXPECT_TRUE(game_plugins.empty());

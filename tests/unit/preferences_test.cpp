@@ -5,9 +5,9 @@
 #include <cstdio>
 
 #include "launcher.h"
-#include "vorpane/backends.h"
 #include "support/menus.h"
 #include "support/reports.h"
+#include "vorpane/backends.h"
 
 namespace {
 
@@ -53,8 +53,8 @@ TEST_F(Preferences, VideoScreenOffersTheWindowSizeAndClampsStoredValues) {
     config["splash"].AssignNumber(2);
     config["grid_mode"].AssignNumber(1);
     Open(21);
-    EXPECT_EQ(Labels(), (std::vector<std::string>{"Screen Size", "Fullscreen", "Grid Quality", "Splash",
-                                                  "GFX Quality", "Glow Effect", "Back"}));
+    EXPECT_EQ(Labels(), (std::vector<std::string>{"Screen Size", "Fullscreen", "Grid Quality", "Splash", "GFX Quality",
+                                                  "Glow Effect", "Back"}));
     EXPECT_EQ(Options(0), (std::vector<std::string>{"1360x1020", "1024x768", "800x600", "1024x700"}));
     std::vector<uint16_t> current;
     for (const MenuItem& i : menu_items) current.push_back(i.current);
@@ -85,11 +85,11 @@ TEST_F(Preferences, AStoredValueOutsideTheOptionsShowsWhatTheGameDoesWithIt) {
     // particle and picture levels are low and middle for 0 and 1 and full for anything else,
     // and the glow runs for anything but 0.
     const ShownCase cases[] = {
-        {true, "fullscreen", 2, 1, "No"},     {true, "fullscreen", -1, 1, "No"},  {true, "fullscreen", 1.5, 1, "Yes"},
-        {true, "fullscreen", 1, 1, "Yes"},    {false, "grid_mode", 3, 2, "Low"},  {false, "grid_mode", 0.5, 2, "Low"},
-        {false, "grid_mode", 1, 2, "High"},   {false, "splash", -1, 3, "High"},   {false, "splash", 1.5, 3, "High"},
-        {false, "splash", 1, 3, "Medium"},    {true, "quality", 0.5, 4, "High"},  {true, "quality", 0, 4, "Low"},
-        {false, "glow", 5, 5, "On"},          {false, "glow", 0.25, 5, "On"},     {false, "glow", 0, 5, "Off"},
+        {true, "fullscreen", 2, 1, "No"},   {true, "fullscreen", -1, 1, "No"}, {true, "fullscreen", 1.5, 1, "Yes"},
+        {true, "fullscreen", 1, 1, "Yes"},  {false, "grid_mode", 3, 2, "Low"}, {false, "grid_mode", 0.5, 2, "Low"},
+        {false, "grid_mode", 1, 2, "High"}, {false, "splash", -1, 3, "High"},  {false, "splash", 1.5, 3, "High"},
+        {false, "splash", 1, 3, "Medium"},  {true, "quality", 0.5, 4, "High"}, {true, "quality", 0, 4, "Low"},
+        {false, "glow", 5, 5, "On"},        {false, "glow", 0.25, 5, "On"},    {false, "glow", 0, 5, "Off"},
     };
     for (const ShownCase& c : cases) {
         engine.video.settings["fullscreen"].AssignNumber(0);
@@ -129,9 +129,9 @@ TEST_F(Preferences, ApplyingTheVideoScreenRestartsAndReloadsEverything) {
     sprites["logo"] = logo;
     sprites["pause"] = snapshot;
     Open(21);
-    menu_items[0].current = 0;  // 1360x1020
-    menu_items[4].current = 0;  // GFX Low
-    menu_items[5].current = 0;  // Glow Off
+    menu_items[0].current = 0; // 1360x1020
+    menu_items[4].current = 0; // GFX Low
+    menu_items[5].current = 0; // Glow Off
     engine.video.Reset();
     testkit::ReportCapture reports;
     Choose(6);
@@ -146,8 +146,8 @@ TEST_F(Preferences, ApplyingTheVideoScreenRestartsAndReloadsEverything) {
     EXPECT_EQ(config["splash"].ToNumber(), 0);
     EXPECT_TRUE(Reset_Called);
     ASSERT_EQ(reports.lines.size(), 1u);
-    EXPECT_EQ(reports.lines[0],
-              "Error:../src/game/menu:bool Menu_Preferences(short unsigned int&):375:\tUnable to unload graphics of zz_without");
+    EXPECT_EQ(reports.lines[0], "Error:../src/game/menu:bool Menu_Preferences(short unsigned int&):375:\tUnable to "
+                                "unload graphics of zz_without");
     EXPECT_TRUE(sprites.empty());
     EXPECT_TRUE(static_cast<testkit::RecordingSprite*>(logo)->freed);
     EXPECT_TRUE(static_cast<testkit::RecordingSprite*>(snapshot)->freed);
@@ -285,7 +285,8 @@ TEST_F(Preferences, ShootingRowsFollowTheFireMode) {
         double stored;
         std::vector<std::string> labels;
     };
-    const std::vector<std::string> axis = {"Fire Mode", "Fire Up", "Fire Down", "Fire Left", "Fire Right", "Bomb", "Back"};
+    const std::vector<std::string> axis = {"Fire Mode",  "Fire Up", "Fire Down", "Fire Left",
+                                           "Fire Right", "Bomb",    "Back"};
     const std::vector<std::string> mouse = {"Fire Mode", "Fire", "Bomb", "Back"};
     const Case cases[] = {{0, axis}, {1, mouse}, {7, axis}, {-1, axis}};
     for (const Case& c : cases) {
@@ -420,10 +421,18 @@ TEST_F(Preferences, ACaptureThatWouldLockTheMenusIsRefusedWithItsReason) {
         {"select on left's key", {}, 2214, "menu.s", "keyboard.left", own},
         {"pause on select's key", {}, 2216, "menu.p", "keyboard.return", own},
         {"down on select's key", {}, 2211, "menu.1", "keyboard.return", own},
-        {"down on back's key with up there already", {{"menu.0", "keyboard.escape"}}, 2211, "menu.1",
-         "keyboard.escape", move},
-        {"down on the pause key with up on back's", {{"menu.0", "keyboard.escape"}, {"menu.p", "keyboard.p"}}, 2211,
-         "menu.1", "keyboard.p", move},
+        {"down on back's key with up there already",
+         {{"menu.0", "keyboard.escape"}},
+         2211,
+         "menu.1",
+         "keyboard.escape",
+         move},
+        {"down on the pause key with up on back's",
+         {{"menu.0", "keyboard.escape"}, {"menu.p", "keyboard.p"}},
+         2211,
+         "menu.1",
+         "keyboard.p",
+         move},
         {"back on the one moving key", {{"menu.1", "keyboard.up"}}, 2215, "menu.b", "keyboard.up", move},
         // Everything else the capture allows stays allowed.
         {"up on back's key, down still moving", {}, 2210, "menu.0", "keyboard.escape", nullptr},

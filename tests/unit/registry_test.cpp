@@ -225,7 +225,11 @@ TEST_F(RegistryTest, PurgeShowsDestructorsTheListAsItStands) {
 
 TEST_F(RegistryTest, EveryDeletionClearsThePlayerSlot) {
     const std::vector<std::pair<const char*, std::function<void(objects::base*)>>> forms = {
-        {"purge", [](objects::base* o) { o->dead = true; Object_Delete(); }},
+        {"purge",
+         [](objects::base* o) {
+             o->dead = true;
+             Object_Delete();
+         }},
         {"by object", [](objects::base* o) { Object_Delete(o); }},
         {"by index", [](objects::base*) { Object_Delete(static_cast<unsigned short>(1)); }},
     };
@@ -296,9 +300,7 @@ TEST_F(RegistryTest, DeletingInsideAPassOnlyMarksTheObject) {
             EXPECT_TRUE(destroyed.empty()) << form.first;
             // Nor may the purge run while a walk is going on.
             EXPECT_EQ(Object_Delete(), 0) << form.first;
-            {
-                Object_Pass nested;
-            }
+            { Object_Pass nested; }
             Object_Delete(obj[0]);
             EXPECT_TRUE(destroyed.empty()) << form.first << ": passes nest";
         }
@@ -412,11 +414,10 @@ TEST_F(RegistryTest, FrameSortGivesTheComparatorsOrder) {
         int count, player_every, nan_every, distinct_y;
         bool odd_values;
         int stirred;
-    } cases[] = {{0, 1, 1, 1, false, 0},         {1, 1, 1, 1, false, 0},           {40, 9, 0, 5, false, 0},
-                 {600, 23, 7, 50, false, 0},     {2000, 50, 0, 100000, false, 0},  {700, 31, 11, 3, true, 0},
-                 {1000, 100000, 0, 0, false, 30}, {1000, 100000, 0, 0, false, 300},
-                 {1000, 100000, 0, 0, false, 1},  {800, 100000, 0, 400, false, 30},
-                 {800, 200, 0, 0, false, 30},     {800, 100000, 13, 0, true, 30}};
+    } cases[] = {{0, 1, 1, 1, false, 0},           {1, 1, 1, 1, false, 0},           {40, 9, 0, 5, false, 0},
+                 {600, 23, 7, 50, false, 0},       {2000, 50, 0, 100000, false, 0},  {700, 31, 11, 3, true, 0},
+                 {1000, 100000, 0, 0, false, 30},  {1000, 100000, 0, 0, false, 300}, {1000, 100000, 0, 0, false, 1},
+                 {800, 100000, 0, 400, false, 30}, {800, 200, 0, 0, false, 30},      {800, 100000, 13, 0, true, 30}};
     const double inf = std::numeric_limits<double>::infinity();
     const double odd[] = {-0.0, 0.0, inf, -inf, -1e300};
     for (const Case& c : cases) {
@@ -438,7 +439,8 @@ TEST_F(RegistryTest, FrameSortGivesTheComparatorsOrder) {
             std::sort(list.begin(), list.end(), Object_Compare);
             for (int i = 0; i + 1 < c.count; ++i) {
                 if (game_rand() % 1000 >= c.stirred) continue;
-                const int far = game_rand() % 10 == 0 ? game_rand() % c.count : std::min(i + 1 + game_rand() % 3, c.count - 1);
+                const int far =
+                    game_rand() % 10 == 0 ? game_rand() % c.count : std::min(i + 1 + game_rand() % 3, c.count - 1);
                 std::swap(list[i], list[far]);
             }
         }
@@ -490,14 +492,16 @@ TEST_F(RegistryTest, TheFirstPlayerIsWhatAWalkFindsAfterEveryChange) {
         {"enemies only", [&] { add("e1", false), add("e2", false), add("e3", false); }},
         {"an enemy closed out of the list, then a player added: the size kept",
          [&] { empty_in_place("e2"), close_up(), add("a", true, 500); }},
-        {"an enemy deleted before the player, then a second player", [&] { Object_Delete(tagged("e1")), add("b", true, 100); }},
+        {"an enemy deleted before the player, then a second player",
+         [&] { Object_Delete(tagged("e1")), add("b", true, 100); }},
         {"sorted: the higher player first", [] { Object_Sort(obj); }},
         {"the first player's entry emptied in place", [&] { empty_in_place("b"); }},
         {"the empty entry closed up", close_up},
         {"a player no more", [&] { tagged("a")->categoryBits = category_enemy; }},
         {"a player again, then dead and purged", [&] { tagged("a")->categoryBits = category_player, add("c", true); }},
         {"purged", [&] { tagged("a")->dead = true, Object_Delete(); }},
-        {"the last player deleted, an enemy added: the size kept", [&] { Object_Delete(tagged("c")), add("e4", false); }},
+        {"the last player deleted, an enemy added: the size kept",
+         [&] { Object_Delete(tagged("c")), add("e4", false); }},
         // Players by their bit alone are sorted among the rest by height: one can pass another
         // while the first keeps its place.
         {"an enemy low down, then two unnamed players",

@@ -198,8 +198,8 @@ TEST_F(Ruleset, TheBombPushesTheGridAwayFromThePlayerAndClearsTheField) {
         {26, 25, 625, 625, -625},    // 16 px to the right: dy = 0 counts as positive
         {24, 24, -441, -441, -441},  // 22.6 px up and left
         {2, 2, -19, -19, -19},
-        {84, 62, 8, 8, -8},          // the last inner node each way
-        {1, 1, 0, 0, 0},             // the fixed border is left alone
+        {84, 62, 8, 8, -8}, // the last inner node each way
+        {1, 1, 0, 0, 0},    // the fixed border is left alone
         {85, 30, 0, 0, 0},
         {40, 63, 0, 0, 0},
     };
@@ -298,8 +298,7 @@ TEST_F(Ruleset, SpawnClampsIntoTheWalls) {
         double wantX, wantY;
     };
     const Case cases[] = {
-        {5, 5, 36, 36},       {2000, 2000, 1340, 1000}, {100, 100, 100, 100},
-        {-50, 500, 36, 500},  {700, 1015, 700, 1000},
+        {5, 5, 36, 36}, {2000, 2000, 1340, 1000}, {100, 100, 100, 100}, {-50, 500, 36, 500}, {700, 1015, 700, 1000},
     };
     for (const Case& c : cases) {
         int before = ruleset->enemyCount;
@@ -373,9 +372,9 @@ TEST_F(Ruleset, RandomSpawnsKeepClearOfWallsPlayersBulletsAndButtons) {
 }
 
 TEST_F(Ruleset, ARandomSpawnWithNoRoomReportsAndStillPlaces) {
-    const std::string report = Error_Text("../src/game/../rulesets/base",
-                                          "objects::base* rulesets::base::rand_spawn(std::string)", 165,
-                                          "Unable to find suitable spawn point after 100 tries.");
+    const std::string report =
+        Error_Text("../src/game/../rulesets/base", "objects::base* rulesets::base::rand_spawn(std::string)", 165,
+                   "Unable to find suitable spawn point after 100 tries.");
     // 100 by 100: every candidate's box reaches a wall. 48 by 48: no cell is accessible at all, and
     // the search must still end.
     for (int16_t size : {100, 48}) {
@@ -430,8 +429,8 @@ TEST_F(Ruleset, AddedLivesSaturate) {
     struct Case {
         int before, add, after;
     };
-    for (const Case& c : {Case{3, 2, 5}, Case{126, 5, 127}, Case{127, 1, 127}, Case{100, 1000, 127},
-                          Case{2, -5, 0}, Case{-3, 1, 0}}) {
+    for (const Case& c :
+         {Case{3, 2, 5}, Case{126, 5, 127}, Case{127, 1, 127}, Case{100, 1000, 127}, Case{2, -5, 0}, Case{-3, 1, 0}}) {
         lives = static_cast<int8_t>(c.before);
         rulesets::base::addLives(c.add);
         EXPECT_EQ(lives, c.after) << c.before << " + " << c.add;

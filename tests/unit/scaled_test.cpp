@@ -4,8 +4,8 @@
 #include "scaled.h"
 #include "support/recording.h"
 
-using Vorpane::Video::Scaled::Core;
 using testkit::RecordingVideo;
+using Vorpane::Video::Scaled::Core;
 
 namespace {
 

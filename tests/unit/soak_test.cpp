@@ -57,8 +57,8 @@ protected:
         ctl->startBombs = 3;
         config["splash"].AssignNumber(2);
         config["grid_mode"].AssignNumber(1);
-        const char* keys[][2] = {{"move.0", "keyboard.w"},    {"move.1", "keyboard.s"},    {"move.2", "keyboard.a"},
-                                 {"move.3", "keyboard.d"},    {"fire.0", "keyboard.up"},   {"fire.1", "keyboard.down"},
+        const char* keys[][2] = {{"move.0", "keyboard.w"},    {"move.1", "keyboard.s"},     {"move.2", "keyboard.a"},
+                                 {"move.3", "keyboard.d"},    {"fire.0", "keyboard.up"},    {"fire.1", "keyboard.down"},
                                  {"fire.2", "keyboard.left"}, {"fire.3", "keyboard.right"}, {"bomb", "keyboard.b"}};
         for (auto& k : keys) controls[0][k[0]].AssignString(k[1]);
 
@@ -183,8 +183,8 @@ TEST_F(Soak, ALongRunStaysSound) {
     RecordProperty("kills", st.kills);
     RecordProperty("deaths", st.deaths);
     RecordProperty("restarts", st.restarts);
-    std::printf("soak of %d frames: %d kills, %d deaths, %d bombs, %d restarts, peak %zu objects, %zu particles\n", frames,
-                st.kills, st.deaths, st.bombs_used, st.restarts, st.peak_objects, st.peak_particles);
+    std::printf("soak of %d frames: %d kills, %d deaths, %d bombs, %d restarts, peak %zu objects, %zu particles\n",
+                frames, st.kills, st.deaths, st.bombs_used, st.restarts, st.peak_objects, st.peak_particles);
 }
 
 } // namespace

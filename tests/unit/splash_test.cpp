@@ -76,8 +76,8 @@ TEST_F(SplashTest, LifeRangeFollowsTheSplashSetting) {
         uint32_t lo, hi;
     };
     const Case cases[] = {
-        {"never stored", false, 0, 45, 60}, {"0", true, 0, 45, 60},       {"1", true, 1, 90, 120},
-        {"2", true, 2, 180, 240},           {"7", true, 7, 180, 240},     {"0.5", true, 0.5, 180, 240},
+        {"never stored", false, 0, 45, 60}, {"0", true, 0, 45, 60},   {"1", true, 1, 90, 120},
+        {"2", true, 2, 180, 240},           {"7", true, 7, 180, 240}, {"0.5", true, 0.5, 180, 240},
         {"-1", true, -1, 180, 240},
     };
     for (const Case& c : cases) {
@@ -177,9 +177,8 @@ TEST_F(SplashTest, SortIsAscendingByColourAndStableWithinAColour) {
     std::vector<std::pair<uint32_t, double>> got;
     for (const splash& p : splash_list) got.push_back({p.color >> 8, p.x});
     const std::vector<std::pair<uint32_t, double>> want = {
-        {ui_blue >> 8, 5},     {ui_blue >> 8, 8},     {ui_cyan >> 8, 1},     {ui_cyan >> 8, 4},
-        {ui_cyan >> 8, 6},     {ui_redpink >> 8, 0},  {ui_redpink >> 8, 2},  {ui_redpink >> 8, 7},
-        {ui_white >> 8, 3},
+        {ui_blue >> 8, 5},    {ui_blue >> 8, 8},    {ui_cyan >> 8, 1},    {ui_cyan >> 8, 4},  {ui_cyan >> 8, 6},
+        {ui_redpink >> 8, 0}, {ui_redpink >> 8, 2}, {ui_redpink >> 8, 7}, {ui_white >> 8, 3},
     };
     EXPECT_EQ(got, want);
 
@@ -208,9 +207,9 @@ TEST_F(SplashTest, OrderIsAStableSortOfTheWholeListEveryFrame) {
     struct Case {
         const char* what;
         int frames;
-        int most_per_frame; // particles of one burst
-        int hues;           // distinct RGB values the bursts take
-        bool erase_some;    // someone takes particles out of the middle between frames
+        int most_per_frame;   // particles of one burst
+        int hues;             // distinct RGB values the bursts take
+        bool erase_some;      // someone takes particles out of the middle between frames
         bool reorder = false; // someone moves particles about in the list between frames
         bool white = false;   // one hue is white, the top of the colour range
     } cases[] = {
@@ -335,8 +334,7 @@ TEST_F(SplashTest, DrawnFrameIsTheStepThenTheDrawing) {
             for (int b = game_rand() % 3; b > 0; --b) {
                 config["splash"].AssignNumber(game_rand() % 3);
                 const Vorpane::Video::Base::Color hue = 0x102030ffu + 0x31415900u * (game_rand() % 4);
-                Splash_Create(static_cast<unsigned short>(game_rand() % 40), game_rand() % 900, game_rand() % 700,
-                              hue);
+                Splash_Create(static_cast<unsigned short>(game_rand() % 40), game_rand() % 900, game_rand() % 700, hue);
             }
             if (frame % 23 == 22 && splash_list.size() > 12) {
                 auto at = std::next(splash_list.begin(), static_cast<long>(splash_list.size() / 4));
@@ -396,20 +394,19 @@ TEST_F(SplashTest, GeometryIsScaledShiftedAndBatchedByColour) {
         p.tailY = ty;
         p.color = c;
     };
-    add(200, 100, 10, 0, 0x112233ffu);     // ends 195 and 205
-    add(200.5, 100, 0, -7, 0x112233ffu);   // halves round away from zero: 201; ends 103.5 -> 104, 96.5 -> 97
-    add(-10, -20, 1, 1, 0x445566ffu);      // negative halves too: -10.5 -> -11, -9.5 -> -10
-    add(40000, 0, 0, 0, 0x445566ffu);      // 40000 - 100 wraps at 16 bits
-    add(300, 300, 4, 4, 0x112233ffu);      // a colour seen before starts a new batch
+    add(200, 100, 10, 0, 0x112233ffu);   // ends 195 and 205
+    add(200.5, 100, 0, -7, 0x112233ffu); // halves round away from zero: 201; ends 103.5 -> 104, 96.5 -> 97
+    add(-10, -20, 1, 1, 0x445566ffu);    // negative halves too: -10.5 -> -11, -9.5 -> -10
+    add(40000, 0, 0, 0, 0x445566ffu);    // 40000 - 100 wraps at 16 bits
+    add(300, 300, 4, 4, 0x112233ffu);    // a colour seen before starts a new batch
     SplashGeometry g;
     Splash_Build(ps, 0.5f, 100, 50, g);
 
     const std::vector<double> want = {
-        0.5 * (195 - 100),   0.5 * (100 - 50),    0.5 * (205 - 100), 0.5 * (100 - 50),
-        0.5 * (201 - 100),   0.5 * (104 - 50),    0.5 * (201 - 100), 0.5 * (97 - 50),
-        0.5 * (-11 - 100),   0.5 * (-21 - 50),    0.5 * (-10 - 100), 0.5 * (-20 - 50),
-        0.5 * (39900 - 65536), 0.5 * (0 - 50),    0.5 * (39900 - 65536), 0.5 * (0 - 50),
-        0.5 * (298 - 100),   0.5 * (298 - 50),    0.5 * (302 - 100), 0.5 * (302 - 50),
+        0.5 * (195 - 100), 0.5 * (100 - 50),  0.5 * (205 - 100),     0.5 * (100 - 50),  0.5 * (201 - 100),
+        0.5 * (104 - 50),  0.5 * (201 - 100), 0.5 * (97 - 50),       0.5 * (-11 - 100), 0.5 * (-21 - 50),
+        0.5 * (-10 - 100), 0.5 * (-20 - 50),  0.5 * (39900 - 65536), 0.5 * (0 - 50),    0.5 * (39900 - 65536),
+        0.5 * (0 - 50),    0.5 * (298 - 100), 0.5 * (298 - 50),      0.5 * (302 - 100), 0.5 * (302 - 50),
     };
     ASSERT_EQ(g.xy.size(), want.size());
     for (size_t n = 0; n < want.size(); ++n) EXPECT_DOUBLE_EQ(g.xy[n], want[n]) << "value " << n;
@@ -440,7 +437,7 @@ TEST_F(SplashTest, GeometryIsScaledShiftedAndBatchedByColour) {
 TEST_F(SplashTest, GeometryOfFarEndsWrapsAsTheNearOnes) {
     const double nan = std::nan("");
     const double cases[] = {-40000.5, 2147418111.5, 2147418112.5, -3000000000.5, 5e9 + 0.5, 4503599627370497.0,
-                            1e17, -1e300, nan};
+                            1e17,     -1e300,       nan};
     for (double x : cases) {
         SCOPED_TRACE(x);
         std::list<splash> ps;

@@ -132,8 +132,8 @@ TEST(PerlinTest, TablesArePermutationAndUnitGradients) {
         ASSERT_GE(p.grad1[i], -1.0f);
         ASSERT_LT(p.grad1[i], 1.0f);
         float l2 = std::hypot(p.grad2[i][0], p.grad2[i][1]);
-        float l3 = std::sqrt(p.grad3[i][0] * p.grad3[i][0] + p.grad3[i][1] * p.grad3[i][1] +
-                             p.grad3[i][2] * p.grad3[i][2]);
+        float l3 =
+            std::sqrt(p.grad3[i][0] * p.grad3[i][0] + p.grad3[i][1] * p.grad3[i][1] + p.grad3[i][2] * p.grad3[i][2]);
         // A drawn zero vector stays zero; every other one has length 1.
         ASSERT_TRUE(l2 == 0 || std::fabs(l2 - 1) < 1e-5f) << i << " " << l2;
         ASSERT_TRUE(l3 == 0 || std::fabs(l3 - 1) < 1e-5f) << i << " " << l3;
@@ -208,9 +208,7 @@ TEST(PerlinTest, OctaveSum) {
 
 // A star index comes from one draw of 32768 values, so stars share pixels now and then (about
 // n * n / 65536 of them); far fewer lit pixels than stars means stars went missing.
-int FewestLit(int stars) {
-    return stars - stars / 20 - 1;
-}
+int FewestLit(int stars) { return stars - stars / 20 - 1; }
 
 class StarsTest : public ::testing::Test {
 protected:
@@ -454,11 +452,7 @@ TEST_F(StarsTest, FewLayersTable) {
         int tex;
         std::vector<int> m; // 0: the layer stays still, 1: it follows the camera
     } cases[] = {
-        {0, {}},
-        {1, {0}},
-        {2, {0, 1}},
-        {3, {0, 1, 1}},
-        {9, {0, 0, 0, 1, 1, 1, 1, 1, 1}},
+        {0, {}}, {1, {0}}, {2, {0, 1}}, {3, {0, 1, 1}}, {9, {0, 0, 0, 1, 1, 1, 1, 1, 1}},
     };
     camera_x = 680 + 90;
     camera_y = 510 - 90;

@@ -238,8 +238,7 @@ TEST_F(TextTest, EveryGlyphMatchesTheReferenceAtThreeBoxSizes) {
     const RefBox boxes[] = {{100, 50, 16, 16}, {-37, -211, 27, 40}, {1201, 903, 33, 20}};
     for (const RefBox& box : boxes) {
         for (const RefGlyph& g : Reference()) {
-            SCOPED_TRACE(std::string("glyph ") + g.ch + " in " + std::to_string(box.w) + "x" +
-                         std::to_string(box.h));
+            SCOPED_TRACE(std::string("glyph ") + g.ch + " in " + std::to_string(box.w) + "x" + std::to_string(box.h));
             EXPECT_EQ(Draw(std::string(1, g.ch), static_cast<short>(box.x), static_cast<short>(box.y),
                            static_cast<short>(box.w), static_cast<short>(box.h)),
                       Expected(g, box));
@@ -283,7 +282,9 @@ TEST_F(TextTest, LayoutTable) {
         {"blank advances like a glyph", "A B", join({Expected(a, {x, y, w, h}), Expected(b, {x + 50, y, w, h})})},
         {"line end after an advance", "AI\n\nI",
          join({Expected(a, {x, y, w, h}), Expected(i, {x + 25, y, w, h}), Expected(i, {x, y + 70, w, h})})},
-        {"unknown keeps the layout", "A\x01" "B",
+        {"unknown keeps the layout",
+         "A\x01"
+         "B",
          join({Expected(a, {x, y, w, h}), Expected(tilde, {x + 25, y, w, h}), Expected(b, {x + 50, y, w, h})})},
     };
     for (const Case& c : cases) {

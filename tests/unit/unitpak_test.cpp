@@ -23,12 +23,22 @@ TEST(Unitpak, RegistersSixteenKindsAsItLoads) {
     EXPECT_TRUE(reports.lines.empty()) << reports.lines[0];
 
     const std::pair<const char*, const char*> kinds[] = {
-        {"pinwheel", "Pinwheel"},  {"button", "Button"},   {"spinner", "Spinner"},
-        {"snake", "snake"},        {"splitter_small", "Small Splitter"},
-        {"bullet", "Bullet"},      {"asteroid", "Asteroid"}, {"splitter", "Splitter"},
-        {"turret", "Turret"},      {"diamond", "Diamond"}, {"dodger", "Dodger"},
-        {"vortex", "Vortex"},      {"quark", "Quark"},     {"bomb", "Bomb"},
-        {"proton", "Proton"},      {"player", "Player"},
+        {"pinwheel", "Pinwheel"},
+        {"button", "Button"},
+        {"spinner", "Spinner"},
+        {"snake", "snake"},
+        {"splitter_small", "Small Splitter"},
+        {"bullet", "Bullet"},
+        {"asteroid", "Asteroid"},
+        {"splitter", "Splitter"},
+        {"turret", "Turret"},
+        {"diamond", "Diamond"},
+        {"dodger", "Dodger"},
+        {"vortex", "Vortex"},
+        {"quark", "Quark"},
+        {"bomb", "Bomb"},
+        {"proton", "Proton"},
+        {"player", "Player"},
     };
     EXPECT_EQ(obj_plugins.size(), 16u);
     for (const auto& k : kinds) {
@@ -50,7 +60,8 @@ TEST(Unitpak, RegistersSixteenKindsAsItLoads) {
     EXPECT_EQ(preload_state, 2);
     EXPECT_GE(calls, 16 + 2 * 91);
     bool pinwheel = false;
-    for (const testkit::Call& c : engine.video.Named("LoadSprite")) pinwheel |= c.text.find("pinwheel.png") != std::string::npos;
+    for (const testkit::Call& c : engine.video.Named("LoadSprite"))
+        pinwheel |= c.text.find("pinwheel.png") != std::string::npos;
     EXPECT_TRUE(pinwheel);
     for (auto& e : obj_plugins)
         if (e.second->resetGraphics) e.second->resetGraphics();

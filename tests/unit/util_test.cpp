@@ -35,11 +35,19 @@ TEST(Itoa, Table) {
         int value, radix;
         const char* text;
     } cases[] = {
-        {255, 16, "ff"}, {-10, 10, "-10"}, {0, 2, "0"}, {5, 1, ""}, {5, 17, ""}, {5, 0, ""},
-        {7, 2, "111"}, {-255, 16, "-ff"}, {2147483647, 16, "7fffffff"},
-        {std::numeric_limits<int>::min(), 10, "-2147483648"}, {std::numeric_limits<int>::min(), 2,
-                                                                 "-10000000000000000000000000000000"},
-        {123456, 10, "123456"}, {35, 3, "1022"},
+        {255, 16, "ff"},
+        {-10, 10, "-10"},
+        {0, 2, "0"},
+        {5, 1, ""},
+        {5, 17, ""},
+        {5, 0, ""},
+        {7, 2, "111"},
+        {-255, 16, "-ff"},
+        {2147483647, 16, "7fffffff"},
+        {std::numeric_limits<int>::min(), 10, "-2147483648"},
+        {std::numeric_limits<int>::min(), 2, "-10000000000000000000000000000000"},
+        {123456, 10, "123456"},
+        {35, 3, "1022"},
     };
     for (const Case& c : cases) EXPECT_EQ(itoa(c.value, c.radix), c.text) << c.value << " radix " << c.radix;
 }
@@ -49,8 +57,8 @@ TEST(Ftoa, Table) {
         double value;
         const char* text;
     } cases[] = {
-        {0.1, "0.1"}, {100, "100"}, {1234567, "1.23457e+06"}, {0, "0"}, {-2.5, "-2.5"}, {1e-7, "1e-07"},
-        {123456, "123456"}, {0.000123456789, "0.000123457"},
+        {0.1, "0.1"},   {100, "100"},    {1234567, "1.23457e+06"}, {0, "0"},
+        {-2.5, "-2.5"}, {1e-7, "1e-07"}, {123456, "123456"},       {0.000123456789, "0.000123457"},
     };
     for (const Case& c : cases) EXPECT_EQ(ftoa(c.value), c.text);
 }
@@ -115,9 +123,27 @@ TEST(Random, ClassicSequenceAndRange) {
 
 // Bit for bit what std::round gives, the sign of a zero included.
 TEST(RoundHalfAway, SameAsTheLibrary) {
-    const double cases[] = {0.0, -0.0, 0.4, -0.4, 0.5, -0.5, 1.5, -1.5, 2.5, 0.49999999999999994,
-                            -0.49999999999999994, 4503599627370495.5, -4503599627370495.5, 4503599627370496.0,
-                            9007199254740993.0, 1e300, -1e300, INFINITY, -INFINITY, std::nan(""), 5e-324};
+    const double cases[] = {0.0,
+                            -0.0,
+                            0.4,
+                            -0.4,
+                            0.5,
+                            -0.5,
+                            1.5,
+                            -1.5,
+                            2.5,
+                            0.49999999999999994,
+                            -0.49999999999999994,
+                            4503599627370495.5,
+                            -4503599627370495.5,
+                            4503599627370496.0,
+                            9007199254740993.0,
+                            1e300,
+                            -1e300,
+                            INFINITY,
+                            -INFINITY,
+                            std::nan(""),
+                            5e-324};
     auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
     for (double x : cases) EXPECT_TRUE(same(round_half_away(x), std::round(x))) << x;
     game_srand(3);
@@ -132,8 +158,9 @@ TEST(ToShort, Table) {
         double value;
         int16_t result;
     } cases[] = {
-        {0, 0}, {1.9, 1}, {-1.9, -1}, {32767, 32767}, {32768, -32768}, {65536 + 5, 5}, {-32769, 32767},
-        {1813.33, 1813}, {std::nan(""), 0}, {INFINITY, 0}, {-INFINITY, 0}, {1e300, 0}, {-65536.5, 0},
+        {0, 0},         {1.9, 1},        {-1.9, -1},      {32767, 32767},    {32768, -32768},
+        {65536 + 5, 5}, {-32769, 32767}, {1813.33, 1813}, {std::nan(""), 0}, {INFINITY, 0},
+        {-INFINITY, 0}, {1e300, 0},      {-65536.5, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(to_short(c.value), c.result) << c.value;
 }
@@ -151,7 +178,8 @@ TEST(ErrorReport, ExactLineOnStderrAndSink) {
     testing::internal::CaptureStderr();
     Error_Report("../src/main", "int main(int, char**)", 60, "No framerate manager, cannot ensure a stable FPS");
     std::string err = testing::internal::GetCapturedStderr();
-    const char* expected = "Error:../src/main:int main(int, char**):60:\tNo framerate manager, cannot ensure a stable FPS";
+    const char* expected =
+        "Error:../src/main:int main(int, char**):60:\tNo framerate manager, cannot ensure a stable FPS";
     EXPECT_EQ(err, std::string(expected) + "\n");
     ASSERT_EQ(capture.lines.size(), 1u);
     EXPECT_EQ(capture.lines[0], expected);

@@ -34,7 +34,6 @@ int ClampVolume(double volume) {
 
 int MixerVolume(int volume) { return volume * MIX_MAX_VOLUME / 100; }
 
-
 class MixerSound : public Audio::Base::Sound {
 public:
     explicit MixerSound(std::string path) : path(std::move(path)) {}

@@ -207,8 +207,7 @@ std::string AbsolutePath(const std::string& name) {
 // write fails instead and the old store stays. A handler someone installed is left alone.
 void IgnoreFileSizeSignal() {
     struct sigaction current;
-    if (sigaction(SIGXFSZ, nullptr, &current) == 0 && !(current.sa_flags & SA_SIGINFO) &&
-        current.sa_handler == SIG_DFL)
+    if (sigaction(SIGXFSZ, nullptr, &current) == 0 && !(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_DFL)
         signal(SIGXFSZ, SIG_IGN);
 }
 
@@ -286,9 +285,10 @@ private:
             return;
         }
         std::set<Refusal> refusals;
-        std::string data = Config::Ini::Write(sections, &saved, [&](const std::string& section, const std::string* key, bool kept) {
-            refusals.insert(Refusal{section, key ? *key : std::string(), key == nullptr, kept});
-        });
+        std::string data =
+            Config::Ini::Write(sections, &saved, [&](const std::string& section, const std::string* key, bool kept) {
+                refusals.insert(Refusal{section, key ? *key : std::string(), key == nullptr, kept});
+            });
         // Each entry that cannot be written is told once, not at every save that still holds it.
         for (const Refusal& r : refusals) {
             if (reported.count(r)) continue;
@@ -331,7 +331,7 @@ private:
     std::set<Refusal> reported;
     std::string last_complaint;
     std::string failure; // why the last save did not reach the file; empty when it did
-    std::string path; // absolute, fixed at Init so a later change of folder does not move the file
+    std::string path;    // absolute, fixed at Init so a later change of folder does not move the file
     bool writable = false;
 };
 

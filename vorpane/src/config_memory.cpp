@@ -19,9 +19,7 @@ public:
         return it == sections.end() ? Config::Base::Section() : it->second;
     }
 
-    void SetSection(std::string name, const Config::Base::Section& section) override {
-        sections[name] = section;
-    }
+    void SetSection(std::string name, const Config::Base::Section& section) override { sections[name] = section; }
 
 private:
     std::map<std::string, Config::Base::Section> sections;

@@ -48,7 +48,9 @@ const Xlib& X() {
         Xlib l;
         void* lib = dlopen("libX11.so.6", RTLD_NOW);
         if (!lib) return l;
-        auto get = [lib](auto& f, const char* name) { f = reinterpret_cast<std::decay_t<decltype(f)>>(dlsym(lib, name)); };
+        auto get = [lib](auto& f, const char* name) {
+            f = reinterpret_cast<std::decay_t<decltype(f)>>(dlsym(lib, name));
+        };
         get(l.set_error_handler, "XSetErrorHandler");
         get(l.set_io_error_handler, "XSetIOErrorHandler");
         get(l.open_display, "XOpenDisplay");

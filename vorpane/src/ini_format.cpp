@@ -91,12 +91,8 @@ void AppendValue(std::string& out, const ConfigKey& key) {
         out += Config::NumberText(std::isfinite(value) ? value : 0.0);
         break;
     }
-    case ConfigKey::String:
-        AppendQuoted(out, key.ToString());
-        break;
-    default:
-        out += "unset";
-        break;
+    case ConfigKey::String: AppendQuoted(out, key.ToString()); break;
+    default: out += "unset"; break;
     }
 }
 
@@ -154,8 +150,7 @@ const char* ReadName(Cursor& c, std::string& out) {
     c.SkipSpace();
     if (c.p < c.end && *c.p == '"') return ReadQuoted(c, out);
     const char* start = c.p;
-    while (c.p < c.end && !IsSpecial(static_cast<unsigned char>(*c.p)) &&
-           !IsControl(static_cast<unsigned char>(*c.p)))
+    while (c.p < c.end && !IsSpecial(static_cast<unsigned char>(*c.p)) && !IsControl(static_cast<unsigned char>(*c.p)))
         ++c.p;
     const char* last = c.p;
     while (last > start && last[-1] == ' ') --last;

@@ -281,9 +281,7 @@ private:
 
     void Take(const SDL_Event& event) {
         switch (event.type) {
-        case SDL_QUIT:
-            running = false;
-            break;
+        case SDL_QUIT: running = false; break;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) running = false;
             break;
@@ -313,9 +311,7 @@ private:
                     table.Release(name);
             }
             break;
-        case SDL_MOUSEMOTION:
-            SetPointer(event.motion.x, event.motion.y);
-            break;
+        case SDL_MOUSEMOTION: SetPointer(event.motion.x, event.motion.y); break;
         case SDL_JOYAXISMOTION:
             if (Stick* stick = FindStick(event.jaxis.which)) {
                 int axis = event.jaxis.axis;
@@ -336,11 +332,8 @@ private:
         case SDL_JOYDEVICEADDED:
             if (joysticks_started) OpenJoystick(event.jdevice.which);
             break;
-        case SDL_JOYDEVICEREMOVED:
-            CloseJoystick(event.jdevice.which);
-            break;
-        default:
-            break;
+        case SDL_JOYDEVICEREMOVED: CloseJoystick(event.jdevice.which); break;
+        default: break;
         }
     }
 

@@ -35,18 +35,15 @@ Axis& Axis::operator=(const Button& button) {
 
 Axis::operator float() const {
     switch (mode) {
-    case Analog:
-        return state->value;
+    case Analog: return state->value;
     case Pair: {
         float value = 0.0f;
         if (neg) value -= 1.0f;
         if (pos) value += 1.0f;
         return value;
     }
-    case Single:
-        return pos ? 1.0f : 0.0f;
-    case Unbound:
-        break;
+    case Single: return pos ? 1.0f : 0.0f;
+    case Unbound: break;
     }
     return 0.0f;
 }

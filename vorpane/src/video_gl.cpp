@@ -69,10 +69,22 @@ int CircleSegments(double radius) {
 void FrameQuads(float ox0, float oy0, float ox1, float oy1, float ix0, float iy0, float ix1, float iy1) {
     glBegin(GL_QUADS);
     // top and bottom bands span the full width; the sides fill in between
-    glVertex2f(ox0, oy0); glVertex2f(ox1, oy0); glVertex2f(ox1, iy0); glVertex2f(ox0, iy0);
-    glVertex2f(ox0, iy1); glVertex2f(ox1, iy1); glVertex2f(ox1, oy1); glVertex2f(ox0, oy1);
-    glVertex2f(ox0, iy0); glVertex2f(ix0, iy0); glVertex2f(ix0, iy1); glVertex2f(ox0, iy1);
-    glVertex2f(ix1, iy0); glVertex2f(ox1, iy0); glVertex2f(ox1, iy1); glVertex2f(ix1, iy1);
+    glVertex2f(ox0, oy0);
+    glVertex2f(ox1, oy0);
+    glVertex2f(ox1, iy0);
+    glVertex2f(ox0, iy0);
+    glVertex2f(ox0, iy1);
+    glVertex2f(ox1, iy1);
+    glVertex2f(ox1, oy1);
+    glVertex2f(ox0, oy1);
+    glVertex2f(ox0, iy0);
+    glVertex2f(ix0, iy0);
+    glVertex2f(ix0, iy1);
+    glVertex2f(ox0, iy1);
+    glVertex2f(ix1, iy0);
+    glVertex2f(ox1, iy0);
+    glVertex2f(ox1, iy1);
+    glVertex2f(ix1, iy1);
     glEnd();
 }
 
@@ -143,7 +155,8 @@ bool HeaderSize(SDL_RWops* stream, long& w, long& h) {
     Sint64 at = SDL_RWtell(stream);
     size_t got = SDL_RWread(stream, head, 1, sizeof head);
     SDL_RWseek(stream, at, RW_SEEK_SET);
-    if (got != sizeof head || std::memcmp(head, signature, sizeof signature) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0)
+    if (got != sizeof head || std::memcmp(head, signature, sizeof signature) != 0 ||
+        std::memcmp(head + 12, "IHDR", 4) != 0)
         return false;
     auto big_endian = [&](int i) {
         return static_cast<long>((static_cast<unsigned long>(head[i]) << 24) | (head[i + 1] << 16) |
@@ -320,8 +333,8 @@ private:
         }
         failed.clear();
         if (!FromSurface(surface.s, part))
-            Report("Could not use the picture \"" + path + "\": " +
-                   (part ? "the part lies outside it or it is too large" : "it is too large or unreadable"));
+            Report("Could not use the picture \"" + path +
+                   "\": " + (part ? "the part lies outside it or it is too large" : "it is too large or unreadable"));
     }
 
     // Converts to RGBA bytes in memory order and uploads; false leaves the sprite empty.
@@ -592,7 +605,8 @@ public:
             glBegin(GL_LINE_LOOP);
             for (int i = 0; i < n; ++i) {
                 double a = 2.0 * pi * i / n;
-                glVertex2f(static_cast<float>(cx + radius * std::cos(a)), static_cast<float>(cy + radius * std::sin(a)));
+                glVertex2f(static_cast<float>(cx + radius * std::cos(a)),
+                           static_cast<float>(cy + radius * std::sin(a)));
             }
             glEnd();
         } else {
@@ -762,7 +776,8 @@ private:
             if (Display_Watch_Broken()) Display_End();
             if (!started) return false;
             if (!display || attempt == 20) {
-                SDL_SetError(display ? "the display cannot be reached" : "no display (DISPLAY and WAYLAND_DISPLAY are not set)");
+                SDL_SetError(display ? "the display cannot be reached"
+                                     : "no display (DISPLAY and WAYLAND_DISPLAY are not set)");
                 return false;
             }
             SDL_Delay(25);

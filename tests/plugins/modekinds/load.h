@@ -22,13 +22,9 @@ struct Loaded {
 };
 
 /// The stand-in kinds of the mode tests.
-inline std::string Stand_Ins() {
-    return testkit::Env("PELLDRIFT_TEST_PLUGINS") + "/modekinds/modekinds.so";
-}
+inline std::string Stand_Ins() { return testkit::Env("PELLDRIFT_TEST_PLUGINS") + "/modekinds/modekinds.so"; }
 /// A plug-in of the game's own installation.
-inline std::string Game_Plugin(const std::string& file) {
-    return testkit::Env("PELLDRIFT_BIN") + "/plugins/" + file;
-}
+inline std::string Game_Plugin(const std::string& file) { return testkit::Env("PELLDRIFT_BIN") + "/plugins/" + file; }
 
 /// Loads the files (once per process; later calls return the first result).
 inline const Loaded& Load(const std::vector<std::string>& files) {

@@ -20,9 +20,9 @@ struct Kind {
 };
 
 const Kind kinds[] = {
-    {"pinwheel", "Pinwheel", 18, 25}, {"diamond", "Diamond", 20, 50},  {"dodger", "Dodger", 20, 100},
-    {"splitter", "Splitter", 18, 75}, {"proton", "Proton", 18, 100},   {"vortex", "Vortex", 24, 150},
-    {"snake", "Snake", 8, 100},       {"turret", "Turret", 20, 500},   {"bomb", "Bomb", 20, 500},
+    {"pinwheel", "Pinwheel", 18, 25}, {"diamond", "Diamond", 20, 50}, {"dodger", "Dodger", 20, 100},
+    {"splitter", "Splitter", 18, 75}, {"proton", "Proton", 18, 100},  {"vortex", "Vortex", 24, 150},
+    {"snake", "Snake", 8, 100},       {"turret", "Turret", 20, 500},  {"bomb", "Bomb", 20, 500},
     {"asteroid", "Asteroid", 31, 50},
 };
 
@@ -58,13 +58,9 @@ objects::base* Create(float x, float y) {
     return new stand_in(x, y, kinds[I]);
 }
 
-objects::base* Create_Player(float x, float y) {
-    return new objects::player(x, y);
-}
+objects::base* Create_Player(float x, float y) { return new objects::player(x, y); }
 
-objects::base* Create_Button(float x, float y) {
-    return new objects::button(x, y);
-}
+objects::base* Create_Button(float x, float y) { return new objects::button(x, y); }
 
 plugin_def Kind_Record(const char* id, objects::base* (*create)(float, float)) {
     plugin_def def;

@@ -16,7 +16,7 @@ namespace testpak {
 
 /// The plug-in's control block, or null when the plug-in could not be loaded.
 inline Control* Load() {
-    static Control* control = [] () -> Control* {
+    static Control* control = []() -> Control* {
         testkit::Forget_Registries_At_Exit();
         static testkit::TempDir dir;
         const std::string source = testkit::Env("PELLDRIFT_TEST_PLUGINS") + "/testpak/testpak.so";

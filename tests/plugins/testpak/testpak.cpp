@@ -140,17 +140,11 @@ objects::base* Create_Probe(float x, float y) {
     return new probe(x, y, V);
 }
 
-objects::base* Create_Player(float x, float y) {
-    return new objects::player(x, y);
-}
+objects::base* Create_Player(float x, float y) { return new objects::player(x, y); }
 
-rulesets::base* Create_Mode() {
-    return new mode();
-}
+rulesets::base* Create_Mode() { return new mode(); }
 
-void Frame_Hook() {
-    ctl().Log("hook");
-}
+void Frame_Hook() { ctl().Log("hook"); }
 
 void Reset_Statics() {
     objects::player::sprite = nullptr;

@@ -53,12 +53,12 @@ struct Control {
     bool shieldCounts = true;        ///< the player's ai advances its shield timer
     bool draw = true;                ///< kinds issue their video calls
 
-    std::function<void(mode&)> onInit;                         ///< end of the mode's init
-    std::function<void(mode&)> onMain;                         ///< the mode's main
-    std::function<void(probe&)> onAi;                          ///< each probe's ai (after its own)
-    std::function<void(probe&, short, objects::base*)> onHit;  ///< replaces a probe's collision rule
-    std::function<void(probe&)> onDelete;                      ///< each probe's destructor
-    std::function<void(objects::player&)> onPlayerAi;          ///< the player's ai (after its own)
+    std::function<void(mode&)> onInit;                        ///< end of the mode's init
+    std::function<void(mode&)> onMain;                        ///< the mode's main
+    std::function<void(probe&)> onAi;                         ///< each probe's ai (after its own)
+    std::function<void(probe&, short, objects::base*)> onHit; ///< replaces a probe's collision rule
+    std::function<void(probe&)> onDelete;                     ///< each probe's destructor
+    std::function<void(objects::player&)> onPlayerAi;         ///< the player's ai (after its own)
 
     /// Releases the statics that point into an engine a test is about to drop (sprites, sounds).
     void (*resetStatics)() = nullptr;
@@ -95,9 +95,7 @@ inline std::string Tag(objects::base* o) {
 }
 
 /// The probe behind an object of a probe kind, else null.
-inline probe* As_Probe(objects::base* o) {
-    return o && o->name == probe_name ? static_cast<probe*>(o) : nullptr;
-}
+inline probe* As_Probe(objects::base* o) { return o && o->name == probe_name ? static_cast<probe*>(o) : nullptr; }
 
 } // namespace testpak
 

@@ -54,8 +54,7 @@ public:
     virtual void DrawScaled(int x, int y, float angle, float sx, float sy) = 0;
     /// Draws the image rectangle (left, top, w, h) as Draw draws the whole picture.
     virtual void DrawPart(int x, int y, int left, int top, int w, int h, float angle, float scale) = 0;
-    virtual void DrawPartScaled(int x, int y, int left, int top, int w, int h, float angle, float sx,
-                                float sy) = 0;
+    virtual void DrawPartScaled(int x, int y, int left, int top, int w, int h, float angle, float sx, float sy) = 0;
 
     bool operator<(const Sprite& other) const { return name < other.name; }
     bool operator==(const Sprite& other) const { return name == other.name; }
