@@ -26,20 +26,13 @@ using testkit::Store;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-// Polls until cond holds; false once `seconds` have gone by without it.
+// Polls as often as its waits need: a kill is timed to a few milliseconds.
 template <class Cond>
 bool Within(double seconds, Cond cond) {
-    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
-    for (;;) {
-        if (cond()) return true;
-        if (Clock::now() > end) return false;
-        Sleep(5);
-    }
+    return testkit::Within(seconds, cond, 5);
 }
+
+void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 int Count_Lines(const std::string& log, const std::string& text) {
     int n = 0;

@@ -26,17 +26,10 @@ using testkit::Env;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// Polls until cond holds; false once `seconds` have gone by without it.
+// Polls as often as its waits need: the programs take seconds to start.
 template <class Cond>
 bool Within(double seconds, Cond cond) {
-    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
-    for (;;) {
-        if (cond()) return true;
-        if (Clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    return testkit::Within(seconds, cond, 50);
 }
 
 int Count_Lines(const std::string& text, const std::string& part) {

@@ -23,18 +23,7 @@ namespace {
 
 void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-using Clock = std::chrono::steady_clock;
-
-// Polls until cond holds; false once `seconds` have gone by without it.
-template <class Cond>
-bool Within(double seconds, Cond cond) {
-    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
-    for (;;) {
-        if (cond()) return true;
-        if (Clock::now() > end) return false;
-        Sleep(20);
-    }
-}
+using testkit::Within;
 
 // A rectangle of the 1360 by 1020 design area.
 struct Area {

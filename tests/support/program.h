@@ -3,11 +3,24 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace testkit {
+
+/// Polls cond every poll_ms until it holds; false once `seconds` have gone by without it.
+template <class Cond>
+bool Within(double seconds, Cond cond, int poll_ms = 20) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
+    for (;;) {
+        if (cond()) return true;
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(poll_ms));
+    }
+}
 
 class Program {
 public:
